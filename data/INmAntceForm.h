@@ -1,0 +1,20 @@
+#pragma once
+// What the data module's rules need of the main form, and nothing more, so that the rules library
+// links no widgets. The main form TfrmNmAntCe implements it and hands itself to the data module
+// when it is created.
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class INmAntceForm {
+public:
+    virtual ~INmAntceForm() = default;
+    // The logged-in user's code (the session's gStCodiUsua).
+    virtual QString CodiUsua() = 0;
+    // The settlement of the current advance's concept lines (the "&Liquidar Novedades" button's
+    // handler). Throws zentra::Error on a refusal; called directly, also while the button is disabled.
+    virtual void FDestinoClick(QObject* sender) = 0;
+    // Enables (true) or disables (false) the edits of TOT_ANTI and VAL_ANTI; enabled ones are painted
+    // in the palette's window background, disabled ones in the colour of an inactive window frame.
+    virtual void ActivarValores(bool pBoActivar) = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The refusal mechanism of the suite: every rule, dataset and server failure throws a zentra::Error
+// whose message (Spanish, for the user) the suite's guard hands to the message service.
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+namespace zentra {
+
+enum class ErrorCode {
+    General,        // a rule's refusal or any other failure
+    Validation,     // a value refused by a field before it reaches the server
+    Server,         // the database rejected a statement
+    Conflict,       // the row was changed or removed by another user
+    DuplicateKey,   // a unique or primary key already holds the value
+    Busy,           // the database stayed locked by another writer
+    ConnectionLost, // the link to the database server is gone
+    Login,          // wrong user or password, or a company the user may not open
+    NotFound,       // a field, parameter, provider or object that does not exist
+};
+
+class Error : public std::exception {
+public:
+    explicit Error(QString message, ErrorCode code = ErrorCode::General);
+    const QString& Message() const noexcept { return m_message; }
+    ErrorCode Code() const noexcept { return m_code; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    ErrorCode m_code;
+    QByteArray m_utf8;
+};
+
+}  // namespace zentra

@@ -1,0 +1,26 @@
+#pragma once
+// Process-wide format settings that the suite's controls and the lookup dialog read and set.
+// Defaults follow Colombian usage: 1.234.567,89 and dd/MM/yyyy.
+#include <QChar>
+#include <QString>
+
+namespace zentra {
+
+struct FormatSettingsData {
+    QString ShortDateFormat = QStringLiteral("dd/MM/yyyy");  // Qt date-format syntax
+    QChar DecimalSeparator = QLatin1Char(',');
+    QChar ThousandSeparator = QLatin1Char('.');
+};
+
+FormatSettingsData& FormatSettings();
+
+// Formats a number with a "#,##0.00"-style mask ('#' optional digit, '0' mandatory digit, ','
+// grouping, '.' decimal point), using the process separators. An empty mask gives general format.
+QString FormatFloat(const QString& mask, double value);
+// General number format: no trailing zeros, whole numbers without decimals, process decimal point.
+QString FormatGeneral(double value);
+// Parses a number typed by a user with the process separators (thousands separators are skipped);
+// false when the text is not a number.
+bool ParseFloat(const QString& text, double* value);
+
+}  // namespace zentra

@@ -1,0 +1,72 @@
+#include "MessageService.h"
+#include "Error.h"
+#include <cstdio>
+
+namespace zentra {
+
+namespace {
+class StderrMessageService : public IMessageService {
+public:
+    void Show(MessageKind, const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+};
+StderrMessageService gStderrService;
+IMessageService* gInstalled = nullptr;
+IMessageService* gDefault = nullptr;
+}  // namespace
+
+IMessageService& MessageService()
+{
+    if (gInstalled) return *gInstalled;
+    if (gDefault) return *gDefault;
+    return gStderrService;
+}
+
+IMessageService* SetMessageService(IMessageService* service)
+{
+    IMessageService* previous = gInstalled;
+    gInstalled = service;
+    return previous;
+}
+
+void SetDefaultMessageService(IMessageService* service)
+{
+    if (!gDefault) gDefault = service;
+}
+
+void ShowMessage(const QString& text, MessageKind kind)
+{
+    MessageService().Show(kind, text);
+}
+
+bool Guard(const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const Error& e) {
+        ShowMessage(e.Message(), MessageKind::Error);
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromLocal8Bit(e.what()), MessageKind::Error);
+    } catch (...) {
+        ShowMessage(QStringLiteral("Error inesperado."), MessageKind::Error);
+    }
+    return false;
+}
+
+RecordingMessageService::RecordingMessageService() : m_previous(SetMessageService(this)) {}
+
+RecordingMessageService::~RecordingMessageService()
+{
+    SetMessageService(m_previous);
+}
+
+void RecordingMessageService::Show(MessageKind kind, const QString& text)
+{
+    messages << text;
+    kinds << kind;
+}
+
+}  // namespace zentra

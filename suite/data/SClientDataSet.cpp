@@ -1,0 +1,723 @@
+#include "SClientDataSet.h"
+#include "SDCOMConnection.h"
+#include "Error.h"
+#include <algorithm>
+
+namespace zentra {
+
+namespace {
+
+bool SameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn) return an == bn;
+    return a == b;
+}
+
+bool IsEditing(DataSetState s) { return s == DataSetState::Insert || s == DataSetState::Edit; }
+
+}  // namespace
+
+SClientDataSet::SClientDataSet(QObject* owner, const QString& name)
+    : QObject(owner), m_sql([this] { StatementChanged(); })
+{
+    if (!name.isEmpty()) setObjectName(name);
+}
+
+SClientDataSet::~SClientDataSet()
+{
+    // Fields are children, but must go while this object's members still exist.
+    std::vector<SField*> fields = m_fields;
+    m_fields.clear();
+    for (SField* f : fields) {
+        f->m_dataSet = nullptr;
+        delete f;
+    }
+}
+
+// ---------------------------------------------------------------- statement
+
+void SClientDataSet::SetCommandText(const QString& text)
+{
+    m_sql.SetText(text);
+}
+
+void SClientDataSet::StatementChanged()
+{
+    m_parsedValid = false;
+}
+
+void SClientDataSet::EnsureParsed()
+{
+    if (m_parsedValid) return;
+    m_parsed = ParsedSql(m_sql.Text());
+    m_params.Rebuild(m_parsed.Names());
+    m_parsedValid = true;
+}
+
+SParams& SClientDataSet::Params()
+{
+    EnsureParsed();
+    return m_params;
+}
+
+const ParsedSql& SClientDataSet::Statement()
+{
+    EnsureParsed();
+    return m_parsed;
+}
+
+// ---------------------------------------------------------------- fields
+
+void SClientDataSet::AddField(SField* field)
+{
+    if (field->IsCalculated()) field->m_slot = m_calcCount++;
+    if (!field->m_dynamic) m_persistent = true;
+    m_fields.push_back(field);
+}
+
+void SClientDataSet::RemoveField(SField* field)
+{
+    m_fields.erase(std::remove(m_fields.begin(), m_fields.end(), field), m_fields.end());
+}
+
+SField* SClientDataSet::FindField(const QString& name) const
+{
+    for (SField* f : m_fields)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f;
+    return nullptr;
+}
+
+SField* SClientDataSet::FieldByName(const QString& name) const
+{
+    if (SField* f = FindField(name)) return f;
+    throw Error(QStringLiteral("%1: Campo '%2' no encontrado.").arg(objectName(), name), ErrorCode::NotFound);
+}
+
+void SClientDataSet::DropDynamicFields()
+{
+    std::vector<SField*> dynamic;
+    for (SField* f : m_fields)
+        if (f->m_dynamic) dynamic.push_back(f);
+    for (SField* f : dynamic) delete f;
+}
+
+void SClientDataSet::BindFields(const ResultSet& result)
+{
+    if (!m_persistent) {
+        DropDynamicFields();
+        for (int i = 0; i < result.columns.size(); ++i) {
+            const ResultColumn& c = result.columns[i];
+            auto* f = new SField(nullptr, c.name, c.type, c.size);
+            f->setParent(this);
+            f->m_dataSet = this;
+            f->m_dynamic = true;
+            f->m_slot = i;
+            m_fields.push_back(f);
+        }
+        return;
+    }
+    for (SField* f : m_fields) {
+        if (f->IsCalculated()) continue;
+        int found = -1;
+        for (int i = 0; i < result.columns.size(); ++i)
+            if (result.columns[i].name.compare(f->FieldName(), Qt::CaseInsensitive) == 0) { found = i; break; }
+        if (found < 0)
+            throw Error(QStringLiteral("%1: Campo '%2' no encontrado.").arg(objectName(), f->FieldName()), ErrorCode::NotFound);
+        f->m_slot = found;
+    }
+}
+
+const QVariantList* SClientDataSet::ActiveRowPtr() const
+{
+    if (m_calcInto) {
+        const DataSetState s = m_stateBeforeCalc;
+        if (m_calcRow == m_current && IsEditing(s)) return &m_buffer;
+        if (m_calcRow >= 0 && m_calcRow < m_rows.size()) return &m_rows[m_calcRow];
+        return nullptr;
+    }
+    if (IsEditing(m_state)) return &m_buffer;
+    if (m_current >= 0 && m_current < m_rows.size()) return &m_rows[m_current];
+    return nullptr;
+}
+
+QVariantList& SClientDataSet::ActiveRow()
+{
+    return m_buffer;
+}
+
+QVariant SClientDataSet::FieldValue(const SField* field) const
+{
+    if (field->IsCalculated()) {
+        const int slot = field->m_slot;
+        if (m_calcInto) return slot < static_cast<int>(m_calcInto->size()) ? (*m_calcInto)[slot] : QVariant();
+        return slot < static_cast<int>(m_currentCalc.size()) ? m_currentCalc[slot] : QVariant();
+    }
+    const QVariantList* row = ActiveRowPtr();
+    if (!row || field->m_slot < 0 || field->m_slot >= row->size()) return QVariant();
+    return row->at(field->m_slot);
+}
+
+QVariant SClientDataSet::FieldOldValue(const SField* field) const
+{
+    if (field->IsCalculated()) return QVariant();
+    const QVariantList* row = IsEditing(m_state) ? &m_original
+                              : (m_current >= 0 && m_current < m_rows.size() ? &m_rows[m_current] : nullptr);
+    if (!row || field->m_slot < 0 || field->m_slot >= row->size()) return QVariant();
+    return row->at(field->m_slot);
+}
+
+void SClientDataSet::StoreFieldValue(SField* field, const QVariant& value)
+{
+    if (field->IsCalculated()) {
+        std::vector<QVariant>& into = m_calcInto ? *m_calcInto : m_currentCalc;
+        if (static_cast<int>(into.size()) < m_calcCount) into.resize(m_calcCount);
+        into[field->m_slot] = value;
+        return;
+    }
+    if (!IsEditing(m_state)) throw Error(QStringLiteral("'%1' no está en modo de edición o inserción.").arg(objectName()));
+    if (field->m_slot < 0 || field->m_slot >= m_buffer.size()) return;
+    m_buffer[field->m_slot] = value;
+    m_modified = true;
+    emit fieldChanged(field);
+    emit rowChanged(m_current);
+}
+
+// ---------------------------------------------------------------- calculated fields
+
+void SClientDataSet::ClearCalcCache()
+{
+    m_rowCalc.clear();
+    m_rowCalcValid.clear();
+}
+
+QVariant SClientDataSet::LookupRowValue(const QStringList& keyFields, const QVariantList& keyValues,
+                                        const QString& resultField) const
+{
+    if (!Active()) return QVariant();
+    std::vector<SField*> keys;
+    for (const QString& k : keyFields) {
+        SField* f = FindField(k);
+        if (!f) return QVariant();
+        keys.push_back(f);
+    }
+    SField* result = FindField(resultField);
+    if (!result || result->IsCalculated()) return QVariant();
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_inserting && r == m_current) continue;
+        const QVariantList& row = m_rows[r];
+        bool match = true;
+        for (std::size_t i = 0; i < keys.size() && match; ++i) {
+            const QVariant& v = row.at(keys[i]->m_slot);
+            const QVariant& k = keyValues.value(static_cast<qsizetype>(i));
+            if (v.isNull() || !v.isValid() || k.isNull() || !k.isValid()) match = false;
+            else if (v.typeId() == QMetaType::QString || k.typeId() == QMetaType::QString) match = v.toString().trimmed() == k.toString().trimmed();
+            else match = v.toDouble() == k.toDouble();
+        }
+        if (match) return row.at(result->m_slot);
+    }
+    return QVariant();
+}
+
+void SClientDataSet::ComputeCalcFor(int row, std::vector<QVariant>& into)
+{
+    into.assign(m_calcCount, QVariant());
+    if (m_calcCount == 0 || row < 0 || row >= m_rows.size()) return;
+    const int savedRow = m_calcRow;
+    std::vector<QVariant>* savedInto = m_calcInto;
+    const DataSetState savedState = m_state;
+    const DataSetState savedBefore = m_stateBeforeCalc;
+    m_calcRow = row;
+    m_calcInto = &into;
+    m_stateBeforeCalc = savedState == DataSetState::CalcFields ? savedBefore : savedState;
+    m_state = DataSetState::CalcFields;
+    auto restore = [&] {
+        m_calcRow = savedRow;
+        m_calcInto = savedInto;
+        m_state = savedState;
+        m_stateBeforeCalc = savedBefore;
+    };
+    try {
+        for (SField* f : m_fields) {
+            if (f->Kind() != FieldKind::Lookup || !f->LookupDataSet()) continue;
+            QVariantList keys;
+            for (const QString& k : f->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                SField* kf = FindField(k);
+                keys << (kf ? kf->Value() : QVariant());
+            }
+            into[f->m_slot] = f->LookupDataSet()->LookupRowValue(f->LookupKeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts),
+                                                                 keys, f->LookupResultField());
+        }
+        if (OnCalcFields) OnCalcFields(this);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void SClientDataSet::CalculateFields()
+{
+    if (m_calcCount == 0 || m_current < 0) return;
+    std::vector<QVariant> values;
+    ComputeCalcFor(m_current, values);
+    m_currentCalc = std::move(values);
+    if (m_current < static_cast<int>(m_rowCalcValid.size())) m_rowCalcValid[m_current] = 0;
+    emit rowChanged(m_current);
+}
+
+QVariant SClientDataSet::RowValue(int row, SField* field)
+{
+    if (!field || row < 0 || row >= m_rows.size()) return QVariant();
+    if (!field->IsCalculated()) {
+        if (row == m_current && IsEditing(m_state)) return m_buffer.value(field->m_slot);
+        return m_rows[row].value(field->m_slot);
+    }
+    if (row == m_current) {
+        if (static_cast<int>(m_currentCalc.size()) < m_calcCount) CalculateFields();
+        return m_currentCalc[field->m_slot];
+    }
+    if (static_cast<int>(m_rowCalcValid.size()) < m_rows.size()) {
+        m_rowCalc.resize(m_rows.size());
+        m_rowCalcValid.resize(m_rows.size(), 0);
+    }
+    if (!m_rowCalcValid[row]) {
+        ComputeCalcFor(row, m_rowCalc[row]);
+        m_rowCalcValid[row] = 1;
+    }
+    return m_rowCalc[row][field->m_slot];
+}
+
+QString SClientDataSet::RowDisplayText(int row, SField* field)
+{
+    if (!field) return QString();
+    if (row == m_current) return field->DisplayText();
+    // Read the row through the field so its formats apply.
+    const int savedRow = m_calcRow;
+    std::vector<QVariant>* savedInto = m_calcInto;
+    const DataSetState savedBefore = m_stateBeforeCalc;
+    std::vector<QVariant> calc;
+    if (field->IsCalculated()) {
+        RowValue(row, field);
+        calc = m_rowCalc[row];
+    }
+    m_stateBeforeCalc = m_state;
+    m_calcRow = row;
+    m_calcInto = &calc;
+    QString text;
+    try {
+        text = field->DisplayText();
+    } catch (...) {
+        m_calcRow = savedRow;
+        m_calcInto = savedInto;
+        m_stateBeforeCalc = savedBefore;
+        throw;
+    }
+    m_calcRow = savedRow;
+    m_calcInto = savedInto;
+    m_stateBeforeCalc = savedBefore;
+    return text;
+}
+
+// ---------------------------------------------------------------- open, close, move
+
+void SClientDataSet::Open()
+{
+    if (Active()) return;
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    if (BeforeOpen) BeforeOpen(this);
+    EnsureParsed();
+    ResultSet result = m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values());
+    BindFields(result);
+    m_columnCount = static_cast<int>(result.columns.size());
+    m_rows = std::move(result.rows);
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    m_inserting = false;
+    m_modified = false;
+    m_buffer.clear();
+    m_original.clear();
+    m_currentCalc.clear();
+    ClearCalcCache();
+    m_state = DataSetState::Browse;
+    emit rowsReset();
+    emit activeChanged();
+    emit stateChanged();
+    CalculateFields();
+    emit currentChanged(m_current);
+    if (AfterOpen) AfterOpen(this);
+    if (AfterScroll) AfterScroll(this);
+}
+
+void SClientDataSet::Close()
+{
+    if (!Active()) return;
+    if (BeforeClose) BeforeClose(this);
+    m_state = DataSetState::Inactive;
+    m_rows.clear();
+    m_buffer.clear();
+    m_original.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_inserting = false;
+    m_modified = false;
+    m_currentCalc.clear();
+    ClearCalcCache();
+    if (!m_persistent) DropDynamicFields();
+    emit stateChanged();
+    emit activeChanged();
+    emit rowsReset();
+    if (AfterClose) AfterClose(this);
+}
+
+void SClientDataSet::Refresh()
+{
+    if (!Active()) {
+        Open();
+        return;
+    }
+    std::vector<SField*> keys;
+    for (SField* f : m_fields)
+        if (!f->IsCalculated() && (f->ProviderFlags() & pfInKey)) keys.push_back(f);
+    QVariantList keyValues;
+    for (SField* f : keys) keyValues << f->OldValue();
+    const int recNo = RecNo();
+    Close();
+    Open();
+    if (keys.empty()) {
+        if (recNo > 1 && recNo <= RecordCount()) SetRecNo(recNo);
+        return;
+    }
+    QStringList names;
+    for (SField* f : keys) names << f->FieldName();
+    if (!keyValues.isEmpty() && keyValues.first().isValid())
+        Locate(names.join(QLatin1Char(';')), keyValues.size() == 1 ? keyValues.first() : QVariant(keyValues));
+}
+
+void SClientDataSet::SetCurrent(int row, bool fireScroll)
+{
+    m_current = row;
+    CalculateFields();
+    emit currentChanged(row);
+    if (fireScroll && AfterScroll) AfterScroll(this);
+}
+
+static void RequireActive(const SClientDataSet* ds)
+{
+    if (!ds->Active()) throw Error(QStringLiteral("'%1' no está abierto.").arg(ds->objectName()));
+}
+
+void SClientDataSet::CheckBrowseMode()
+{
+    RequireActive(this);
+    if (!IsEditing(m_state)) return;
+    emit updateRecord();
+    if (m_modified) Post();
+    else Cancel();
+}
+
+void SClientDataSet::First()
+{
+    CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll(this);
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    SetCurrent(m_rows.isEmpty() ? -1 : 0, true);
+}
+
+void SClientDataSet::Last()
+{
+    CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll(this);
+    m_eof = true;
+    m_bof = m_rows.size() <= 1;
+    SetCurrent(static_cast<int>(m_rows.size()) - 1, true);
+}
+
+int SClientDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    if (m_rows.isEmpty()) {
+        m_bof = m_eof = true;
+        return 0;
+    }
+    const int target = std::clamp(m_current + distance, 0, static_cast<int>(m_rows.size()) - 1);
+    const int moved = target - m_current;
+    if (distance > 0 && moved < distance) m_eof = true;
+    if (distance < 0 && moved > distance) m_bof = true;
+    if (moved == 0) return 0;
+    if (BeforeScroll) BeforeScroll(this);
+    if (moved > 0) m_bof = false;
+    if (moved < 0) m_eof = false;
+    SetCurrent(target, true);
+    return moved;
+}
+
+void SClientDataSet::Next() { MoveBy(1); }
+void SClientDataSet::Prior() { MoveBy(-1); }
+
+bool SClientDataSet::IsEmpty() const
+{
+    return m_rows.isEmpty();
+}
+
+int SClientDataSet::RecordCount() const
+{
+    return static_cast<int>(m_rows.size()) - (m_inserting ? 1 : 0);
+}
+
+void SClientDataSet::SetRecNo(int recNo)
+{
+    CheckBrowseMode();
+    const int target = recNo - 1;
+    if (target < 0 || target >= m_rows.size() || target == m_current) return;
+    if (BeforeScroll) BeforeScroll(this);
+    m_bof = m_eof = false;
+    SetCurrent(target, true);
+}
+
+bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, int options)
+{
+    RequireActive(this);
+    std::vector<SField*> fields;
+    for (const QString& n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields.push_back(FieldByName(n.trimmed()));
+    QVariantList wanted;
+    if (fields.size() == 1 && values.typeId() != QMetaType::QVariantList) wanted << values;
+    else wanted = values.toList();
+    const bool caseless = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_inserting && r == m_current) continue;
+        bool match = true;
+        for (std::size_t i = 0; i < fields.size() && match; ++i) {
+            const QVariant v = RowValue(r, fields[i]);
+            const QVariant w = wanted.value(static_cast<qsizetype>(i));
+            const bool vn = !v.isValid() || v.isNull(), wn = !w.isValid() || w.isNull();
+            if (vn || wn) { match = vn && wn; continue; }
+            if (v.typeId() == QMetaType::QString || w.typeId() == QMetaType::QString) {
+                const QString a = v.toString(), b = w.toString();
+                const Qt::CaseSensitivity cs = caseless ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                match = partial ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+            } else if (v.typeId() == QMetaType::QDateTime || w.typeId() == QMetaType::QDateTime) {
+                match = v.toDateTime() == w.toDateTime();
+            } else {
+                match = v.toDouble() == w.toDouble();
+            }
+        }
+        if (match) {
+            CheckBrowseMode();
+            if (r != m_current) {
+                if (BeforeScroll) BeforeScroll(this);
+                m_bof = m_eof = false;
+                SetCurrent(r, true);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- editing
+
+void SClientDataSet::SetState(DataSetState state)
+{
+    if (m_state == state) return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void SClientDataSet::DropInsertPlaceholder()
+{
+    if (!m_inserting) return;
+    const int row = m_current;
+    m_rows.remove(row);
+    m_inserting = false;
+    ClearCalcCache();
+    emit rowRemoved(row);
+    m_current = m_rows.isEmpty() ? -1 : std::clamp(m_insertedFrom, 0, static_cast<int>(m_rows.size()) - 1);
+}
+
+void SClientDataSet::BeginInsert(int row)
+{
+    RequireActive(this);
+    CheckBrowseMode();
+    if (BeforeInsert) BeforeInsert(this);
+    if (BeforeScroll) BeforeScroll(this);
+    if (row < 0) row = 0;
+    m_insertedFrom = m_current;
+    m_rows.insert(row, QVariantList(m_columnCount));
+    m_inserting = true;
+    m_current = row;
+    ClearCalcCache();
+    m_buffer = QVariantList(m_columnCount);
+    m_original = QVariantList(m_columnCount);
+    m_modified = false;
+    m_currentCalc.assign(m_calcCount, QVariant());
+    emit rowInserted(row);
+    SetState(DataSetState::Insert);
+    emit currentChanged(row);
+    try {
+        if (OnNewRecord) OnNewRecord(this);
+        CalculateFields();
+    } catch (...) {
+        m_buffer.clear();
+        m_original.clear();
+        m_modified = false;
+        DropInsertPlaceholder();
+        m_state = DataSetState::Browse;
+        try {
+            CalculateFields();
+        } catch (...) {
+        }
+        emit stateChanged();
+        emit currentChanged(m_current);
+        throw;
+    }
+    // The defaults are not the user's change: leaving an untouched new record drops it.
+    m_modified = false;
+    m_eof = m_bof = false;
+    if (AfterInsert) AfterInsert(this);
+    if (AfterScroll) AfterScroll(this);
+}
+
+void SClientDataSet::Insert()
+{
+    BeginInsert(m_current < 0 ? 0 : m_current);
+}
+
+void SClientDataSet::Append()
+{
+    BeginInsert(static_cast<int>(m_rows.size()));
+}
+
+void SClientDataSet::Edit()
+{
+    RequireActive(this);
+    if (IsEditing(m_state)) return;
+    if (m_rows.isEmpty()) {
+        Insert();
+        return;
+    }
+    if (BeforeEdit) BeforeEdit(this);
+    m_buffer = m_rows[m_current];
+    m_original = m_buffer;
+    m_modified = false;
+    SetState(DataSetState::Edit);
+    try {
+        CalculateFields();
+    } catch (...) {
+        m_buffer.clear();
+        m_original.clear();
+        SetState(DataSetState::Browse);
+        throw;
+    }
+    if (AfterEdit) AfterEdit(this);
+}
+
+RowDelta SClientDataSet::BuildDelta(UpdateKind kind) const
+{
+    RowDelta delta;
+    delta.kind = kind;
+    delta.table = m_mainTable;
+    const QVariantList& current = kind == UpdateKind::Delete ? m_rows[m_current] : m_buffer;
+    const QVariantList& original = kind == UpdateKind::Delete ? m_rows[m_current] : m_original;
+    for (SField* f : m_fields) {
+        if (f->IsCalculated() || f->m_slot < 0) continue;
+        const int flags = f->ProviderFlags();
+        if (!(flags & (pfInUpdate | pfInWhere | pfInKey))) continue;
+        DeltaField d;
+        d.name = f->FieldName();
+        d.type = f->DataType();
+        d.newValue = current.value(f->m_slot);
+        d.oldValue = original.value(f->m_slot);
+        d.changed = kind == UpdateKind::Insert || !SameValue(d.newValue, d.oldValue);
+        d.inUpdate = flags & pfInUpdate;
+        d.inWhere = flags & pfInWhere;
+        d.inKey = flags & pfInKey;
+        delta.fields.push_back(d);
+    }
+    return delta;
+}
+
+void SClientDataSet::Post()
+{
+    RequireActive(this);
+    if (!IsEditing(m_state)) return;
+    emit updateRecord();
+    const UpdateKind kind = m_state == DataSetState::Insert ? UpdateKind::Insert : UpdateKind::Modify;
+    SDCOMConnection::Save save(m_remoteServer);
+    if (BeforePost) BeforePost(this);
+    if (m_mainTable.isEmpty())
+        throw Error(QStringLiteral("'%1' no tiene tabla principal para grabar.").arg(objectName()));
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(kind));
+    m_remoteServer->TouchInTransaction(this);
+    save.Commit();
+    m_rows[m_current] = m_buffer;
+    m_inserting = false;
+    m_modified = false;
+    m_buffer.clear();
+    m_original.clear();
+    if (m_current < static_cast<int>(m_rowCalcValid.size())) m_rowCalcValid[m_current] = 0;
+    SetState(DataSetState::Browse);
+    emit rowChanged(m_current);
+    if (AfterPost) AfterPost(this);
+}
+
+void SClientDataSet::Cancel()
+{
+    if (!IsEditing(m_state)) return;
+    if (BeforeCancel) BeforeCancel(this);
+    const bool wasInsert = m_state == DataSetState::Insert;
+    m_buffer.clear();
+    m_original.clear();
+    m_modified = false;
+    if (wasInsert) DropInsertPlaceholder();
+    m_state = DataSetState::Browse;
+    CalculateFields();
+    emit stateChanged();
+    emit currentChanged(m_current);
+    if (AfterCancel) AfterCancel(this);
+    if (wasInsert && AfterScroll) AfterScroll(this);
+}
+
+void SClientDataSet::Delete()
+{
+    RequireActive(this);
+    if (m_state == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    CheckBrowseMode();
+    if (m_rows.isEmpty()) throw Error(QStringLiteral("No hay registros para eliminar."));
+    SDCOMConnection::Save save(m_remoteServer);
+    if (BeforeDelete) BeforeDelete(this);
+    if (BeforeScroll) BeforeScroll(this);
+    if (m_mainTable.isEmpty())
+        throw Error(QStringLiteral("'%1' no tiene tabla principal para grabar.").arg(objectName()));
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(UpdateKind::Delete));
+    m_remoteServer->TouchInTransaction(this);
+    save.Commit();
+    const int row = m_current;
+    m_rows.remove(row);
+    ClearCalcCache();
+    emit rowRemoved(row);
+    m_eof = m_rows.isEmpty();
+    m_bof = m_rows.isEmpty();
+    SetState(DataSetState::Browse);
+    m_current = m_rows.isEmpty() ? -1 : std::min(row, static_cast<int>(m_rows.size()) - 1);
+    CalculateFields();
+    emit currentChanged(m_current);
+    if (AfterDelete) AfterDelete(this);
+    if (AfterScroll) AfterScroll(this);
+}
+
+bool SClientDataSet::DataAvailable() const
+{
+    return Active() && m_current >= 0;
+}
+
+}  // namespace zentra

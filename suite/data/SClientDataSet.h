@@ -1,0 +1,213 @@
+#pragma once
+// The suite's remote client dataset. Rows come from a named provider of the application server
+// behind RemoteServer (an SDCOMConnection); posted changes go back to that provider's main table
+// (SMainTable) at once, as one server transaction per Post or Delete (see SDCOMConnection).
+//
+// States and events:
+//   Open:    BeforeOpen, rows fetched, Browse, AfterOpen, AfterScroll.
+//   Close:   BeforeClose, Inactive (pending edits are discarded), AfterClose.
+//   Insert/Append: (pending edits posted) BeforeInsert, BeforeScroll, Insert state with an empty
+//            record, OnNewRecord, calculated fields, AfterInsert, AfterScroll.
+//   Edit:    BeforeEdit, Edit state (buffer = current record), calculated fields, AfterEdit.
+//   Post:    BeforePost, the row is written to the server, Browse, AfterPost.
+//   Cancel:  BeforeCancel, buffer dropped, Browse, AfterCancel; after a cancelled insert
+//            AfterScroll on the record that becomes current.
+//   Delete:  (an insert or edit is cancelled instead) BeforeDelete, BeforeScroll, the row is
+//            deleted on the server, Browse, AfterDelete, AfterScroll.
+//   Moves (First, Next, Prior, Last, MoveBy, RecNo, Locate): pending edits are posted
+//            (or cancelled when nothing changed), BeforeScroll, AfterScroll.
+// A throw from a before-event or from OnNewRecord cancels the operation: the state stays, the
+// edit buffer stays as it was when it threw (including what the handler assigned), and nothing
+// reaches the server (an insert refused by OnNewRecord is dropped: Browse on the previous record).
+// A failure of the server during Post or Delete leaves the state and buffer likewise.
+//
+// Calculated and lookup fields are computed when a record is read: when it becomes current, when
+// a grid reads a row (RowValue), when editing begins, and after every assignment to a field of
+// the record being inserted or edited — never for every fetched row at open.
+//
+// Errors are thrown as zentra::Error. Not thread-safe: one thread (the GUI thread) only.
+#include "SField.h"
+#include "SParams.h"
+#include "SStrings.h"
+#include "SqlTypes.h"
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+class SDCOMConnection;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+
+enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+
+class SClientDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit SClientDataSet(QObject* owner = nullptr, const QString& name = QString());
+    ~SClientDataSet() override;
+
+    // --- configuration
+    const QString& ProviderName() const { return m_providerName; }
+    void SetProviderName(const QString& name) { m_providerName = name; }
+    SDCOMConnection* RemoteServer() const { return m_remoteServer; }
+    void SetRemoteServer(SDCOMConnection* connection) { m_remoteServer = connection; }
+    const QString& SMainTable() const { return m_mainTable; }
+    void SetSMainTable(const QString& table) { m_mainTable = table; }
+    bool SAuditFields() const { return m_auditFields; }
+    void SetSAuditFields(bool on) { m_auditFields = on; }
+    int Company() const { return m_company; }
+    void SetCompany(int company) { m_company = company; }
+    const QString& Filter() const { return m_filter; }
+    void SetFilter(const QString& filter) { m_filter = filter; }
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool on) { m_filtered = on; }
+
+    // The statement: SQL line by line, or CommandText as one text; both are the same statement.
+    // Setting it (re)creates the parameters from its :NAME placeholders (values kept by name).
+    SStrings& SQL() { return m_sql; }
+    QString CommandText() const { return m_sql.Text(); }
+    void SetCommandText(const QString& text);
+    SParams& Params();
+    SParam& ParamByName(const QString& name) { return Params().ParamByName(name); }
+    // The statement as parsed for the server (placeholders found once per statement text).
+    const ParsedSql& Statement();
+
+    // --- fields
+    int FieldCount() const { return static_cast<int>(m_fields.size()); }
+    SField* Field(int index) const { return m_fields.at(index); }
+    SField* FindField(const QString& name) const;       // case-insensitive; null when none
+    SField* FieldByName(const QString& name) const;     // throws NotFound "Campo 'X' no encontrado"
+    const std::vector<SField*>& Fields() const { return m_fields; }
+    bool HasPersistentFields() const { return m_persistent; }
+
+    // --- opening and moving
+    void Open();
+    void Close();
+    bool Active() const { return m_state != DataSetState::Inactive; }
+    void SetActive(bool on) { on ? Open() : Close(); }
+    // Closes and opens again with the same statement and parameters, back on the same record
+    // (same key when the dataset has key fields, else the same position) when it still exists.
+    void Refresh();
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const { return m_current + 1; }   // 1-based; 0 when empty
+    void SetRecNo(int recNo);
+    // Moves to the first record whose fields (';'-separated names) match the values; stays and
+    // returns false when none matches.
+    bool Locate(const QString& fieldNames, const QVariant& values, int options = 0);
+
+    // --- editing
+    DataSetState State() const { return m_state; }
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return m_modified; }
+    // Posts pending edits (or cancels them when nothing changed).
+    void CheckBrowseMode();
+
+    // --- events (handlers get this dataset)
+    using Handler = std::function<void(SClientDataSet*)>;
+    Handler BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Handler BeforeInsert, OnNewRecord, AfterInsert;
+    Handler BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    Handler BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    Handler OnCalcFields;
+
+    // --- row access for grids and reports (row from 0; includes a record being inserted)
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    int CurrentRow() const { return m_current; }
+    // The row's value of a field; computes the row's calculated fields when they are asked for.
+    QVariant RowValue(int row, SField* field);
+    QString RowDisplayText(int row, SField* field);
+    // Recomputes the calculated fields of the current record.
+    void CalculateFields();
+
+    // Used by the fields.
+    QVariant FieldValue(const SField* field) const;
+    QVariant FieldOldValue(const SField* field) const;
+    void StoreFieldValue(SField* field, const QVariant& value);  // after validation
+
+signals:
+    void stateChanged();
+    void activeChanged();
+    void rowsReset();              // opened, closed or refreshed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);      // a row's values changed (post, assignment while editing)
+    void currentChanged(int row);  // another record became current
+    void fieldChanged(zentra::SField* field);  // an assignment stored a value
+    // Before a post: controls holding typed text write it to their fields now (a refusal
+    // thrown from a field cancels the post).
+    void updateRecord();
+
+private:
+    friend class SField;
+    friend class SDCOMConnection;
+    void AddField(SField* field);
+    void RemoveField(SField* field);
+    void StatementChanged();
+    void EnsureParsed();
+    void DropDynamicFields();
+    void DropInsertPlaceholder();
+    // Value of resultField in the first row whose keyFields equal keyValues (lookup fields).
+    QVariant LookupRowValue(const QStringList& keyFields, const QVariantList& keyValues,
+                            const QString& resultField) const;
+    void BindFields(const ResultSet& result);
+    void SetState(DataSetState state);
+    void SetCurrent(int row, bool fireScroll);
+    void ClearCalcCache();
+    void ComputeCalcFor(int row, std::vector<QVariant>& into);
+    void BeginInsert(int row);
+    RowDelta BuildDelta(UpdateKind kind) const;
+    QVariantList& ActiveRow();
+    const QVariantList* ActiveRowPtr() const;
+    bool DataAvailable() const;
+
+    QString m_providerName, m_mainTable, m_filter;
+    SDCOMConnection* m_remoteServer = nullptr;
+    bool m_auditFields = false, m_filtered = false;
+    int m_company = 0;
+    SStrings m_sql;
+    ParsedSql m_parsed;
+    bool m_parsedValid = false;
+    SParams m_params;
+
+    std::vector<SField*> m_fields;
+    bool m_persistent = false;
+    int m_columnCount = 0;      // columns of a row
+    int m_calcCount = 0;        // calculated slots
+
+    DataSetState m_state = DataSetState::Inactive;
+    QVector<QVariantList> m_rows;
+    int m_current = -1;
+    bool m_eof = true, m_bof = true;
+    // Edit buffer and the row as read (for the update's WHERE).
+    QVariantList m_buffer;
+    QVariantList m_original;
+    bool m_modified = false;
+    bool m_inserting = false;   // the current row is a placeholder for the record being inserted
+    int m_insertedFrom = -1;    // record current before the insert
+    // Calculated values: of the current record, and of rows read by grids.
+    std::vector<QVariant> m_currentCalc;
+    std::vector<std::vector<QVariant>> m_rowCalc;
+    std::vector<char> m_rowCalcValid;
+    // While a row is being calculated, fields read from it.
+    int m_calcRow = -1;
+    std::vector<QVariant>* m_calcInto = nullptr;
+    DataSetState m_stateBeforeCalc = DataSetState::Inactive;
+};
+
+}  // namespace zentra

@@ -1,0 +1,99 @@
+#include "SDCOMConnection.h"
+#include "SClientDataSet.h"
+#include "Error.h"
+
+namespace zentra {
+
+SDCOMConnection::SDCOMConnection(QObject* owner, const QString& name) : QObject(owner)
+{
+    if (!name.isEmpty()) setObjectName(name);
+}
+
+SDCOMConnection::~SDCOMConnection() = default;
+
+void SDCOMConnection::SetConnected(bool on)
+{
+    if (on == Connected()) return;
+    if (!on) {
+        if (m_depth > 0) throw Error(QStringLiteral("No se puede desconectar mientras se graba."));
+        m_server.reset();
+        return;
+    }
+    m_server = std::shared_ptr<IAppServer>(ConnectAppServer(ServerConfig::FromSession()));
+}
+
+void SDCOMConnection::SetAppServer(std::shared_ptr<IAppServer> server)
+{
+    m_server = std::move(server);
+}
+
+IAppServer* SDCOMConnection::AppServer()
+{
+    if (!m_server) SetConnected(true);
+    return m_server.get();
+}
+
+std::shared_ptr<IAppServer> SDCOMConnection::SharedAppServer()
+{
+    AppServer();
+    return m_server;
+}
+
+void SDCOMConnection::BeginSave()
+{
+    if (m_depth == 0) {
+        AppServer()->BeginTransaction();
+        m_failed = false;
+        m_touched.clear();
+    }
+    ++m_depth;
+}
+
+void SDCOMConnection::TouchInTransaction(SClientDataSet* dataSet)
+{
+    if (m_depth == 0 || !dataSet) return;
+    for (const auto& d : m_touched)
+        if (d == dataSet) return;
+    m_touched.append(dataSet);
+}
+
+void SDCOMConnection::RollbackAndReopen() noexcept
+{
+    try {
+        if (m_server) m_server->RollbackTransaction();
+    } catch (...) {
+    }
+    const auto touched = m_touched;
+    m_touched.clear();
+    for (const auto& d : touched) {
+        // The dataset whose own save failed keeps what the user typed.
+        if (!d || d->State() == DataSetState::Insert || d->State() == DataSetState::Edit) continue;
+        try {
+            d->Refresh();
+        } catch (...) {
+        }
+    }
+}
+
+void SDCOMConnection::EndSave(bool ok)
+{
+    if (m_depth == 0) return;
+    --m_depth;
+    if (!ok) m_failed = true;
+    if (m_depth > 0) return;
+    if (m_failed) {
+        RollbackAndReopen();
+        // A caller that swallowed an inner failure must not believe the save went through.
+        if (ok) throw Error(QStringLiteral("La grabación fue cancelada por un error anterior; no se guardó ningún cambio."));
+        return;
+    }
+    try {
+        m_server->CommitTransaction();
+    } catch (...) {
+        RollbackAndReopen();
+        throw;
+    }
+    m_touched.clear();
+}
+
+}  // namespace zentra

@@ -1,0 +1,77 @@
+#pragma once
+// The application server as the client side sees it: what the suite's DCOM server offered, served
+// in-process over SQLite or PostgreSQL. Nothing above this interface knows which engine is behind.
+// Every failure is thrown as zentra::Error with a clear Spanish message, except EjecutarSQL and
+// ExecRemoteFunction, which report failure through their results as the callers expect.
+#include "SqlTypes.h"
+#include <memory>
+
+namespace zentra {
+
+struct ServerConfig {
+    QString engine;    // "SQLITE" or "POSTGRESQL" (from gStProtocolo, case-insensitive)
+    QString database;  // SQLite: the file; PostgreSQL: the database name (gStAliasCnx)
+    QString host;      // PostgreSQL host, or the folder of its unix socket (from gStParSrv "host:port")
+    int port = 5432;
+    QString user;      // user code, at most 8 characters (gStParUsu)
+    QString password;  // never logged, never shown (gStParPas)
+
+    // Reads the session globals gStProtocolo, gStAliasCnx, gStParSrv, gStParUsu, gStParPas.
+    static ServerConfig FromSession();
+};
+
+class IAppServer {
+public:
+    virtual ~IAppServer() = default;
+
+    virtual QString Engine() const = 0;        // "SQLITE" or "POSTGRESQL"
+    virtual QString UserCode() const = 0;      // the verified user of this connection
+    virtual QString UserType() const = 0;      // TIP_USUA of that user
+
+    // Runs `sql` for the named provider with `values` in the order of sql.Names().
+    // Throws NotFound for an unknown provider, Server for a rejected statement.
+    virtual ResultSet Open(const QString& provider, const ParsedSql& sql, const QVariantList& values) = 0;
+
+    // Writes one row's change to the provider's main table (delta.table must be that table).
+    // Modify and Delete match the key fields and every in-where field by its original value
+    // (IS NULL for NULL); when no row matches, throws Conflict and nothing is written.
+    // Returns the number of rows written (1).
+    virtual qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) = 0;
+
+    // Executes the statement held in sql[0] (a one-element list). Returns QVariant(1) when it
+    // failed (error receives the server's description), QVariant(0) otherwise; rowsAffected
+    // receives the number of rows the statement changed.
+    virtual QVariant EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error) = 0;
+
+    // Help keys of a program: names[0] is the quoted lookup name ("\"ZBiEmple\""); user is
+    // "<user code> <password> <company><user type>"; result receives a one-element list holding
+    // the comma-separated keys (empty text when there are none).
+    virtual void BuscarPathProgramaArreglo(QVariant& names, const QString& user, QString& userType,
+                                           QString& userCode, QVariant& result) = 0;
+
+    // Runs a named remote function; 0 when it ran (result then holds the result list), any other
+    // value on failure (error receives the reason). "LiquidarConcepto" takes [COD_EMPL (double),
+    // NRO_CONT (text), COD_CONC (int), VAL_ANTI (double)] and answers [value], the company being the
+    // session's current one (the application object's Tag).
+    virtual int ExecRemoteFunction(const QString& name, const QVariant& args, QVariant& result,
+                                   QString& error) = 0;
+
+    // One server transaction. Begin starts one that may write (SQLite: BEGIN IMMEDIATE, waiting
+    // for another writer up to the busy timeout). Nesting is the client's matter: these are called
+    // once per outermost save. Rollback without a transaction does nothing.
+    virtual void BeginTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+    virtual void RollbackTransaction() = 0;
+    virtual bool InTransaction() const = 0;
+
+    // Number of requests served (Open, ApplyUpdate, EjecutarSQL, BuscarPathProgramaArreglo,
+    // ExecRemoteFunction, and the transaction statements), for benchmarks.
+    virtual qint64 RequestCount() const = 0;
+};
+
+// Connects to the engine the config names, verifies the credentials, applies pending schema
+// upgrades and returns the server. Throws Login for wrong credentials (the message never contains
+// the password), ConnectionLost when the database cannot be reached or opened.
+std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config);
+
+}  // namespace zentra

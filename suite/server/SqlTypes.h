@@ -1,0 +1,80 @@
+#pragma once
+// Values and result shapes that travel between the dataset layer and the application server.
+// A value is a QVariant; an invalid QVariant is SQL NULL. Texts are QString, 16-bit and 32-bit
+// integers int, floats double, dates and times QDateTime (local wall-clock time, no zone shift).
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace zentra {
+
+enum class FieldType {
+    Unknown,
+    String,     // variable text up to Size characters
+    FixedChar,  // blank-padded text of exactly Size characters
+    SmallInt,   // 16-bit signed integer
+    Integer,    // 32-bit signed integer
+    LargeInt,   // 64-bit signed integer (results of count() and the like)
+    Float,      // double precision
+    DateTime,   // date and time of day
+};
+
+struct ResultColumn {
+    QString name;     // as the engine reports it (PostgreSQL folds unquoted names to lower case)
+    FieldType type = FieldType::Unknown;
+    int size = 0;     // declared text width where the engine knows it, else 0
+};
+
+// The rows of one opened statement, every row holding one value per column, in column order.
+struct ResultSet {
+    QVector<ResultColumn> columns;
+    QVector<QVariantList> rows;
+};
+
+// A statement whose :NAME placeholders have been found once. Quoted text ('…', "…"), comments
+// (-- … and /* … */) and :: casts are skipped. Each distinct name (compared case-insensitively)
+// is one parameter; the values of a call are given in the order of `names`.
+class ParsedSql {
+public:
+    ParsedSql() = default;
+    explicit ParsedSql(const QString& text);
+
+    const QString& Text() const { return m_text; }
+    const QStringList& Names() const { return m_names; }
+    // The text with each placeholder replaced by ?N (SQLite) or $N (PostgreSQL), N from 1 in the
+    // order of Names(); computed once per engine.
+    const QString& ForSqlite() const;
+    const QString& ForPostgres() const;
+
+private:
+    struct Slot { int start; int length; int index; };
+    QString Render(QChar mark) const;
+    QString m_text;
+    QStringList m_names;
+    QVector<Slot> m_slots;
+    mutable QString m_sqlite, m_postgres;
+};
+
+// One row's change, resolved to the main table of a provider.
+enum class UpdateKind { Insert, Modify, Delete };
+
+struct DeltaField {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    QVariant newValue;   // Insert/Modify: the value to store
+    QVariant oldValue;   // Modify/Delete: the value as read from the server (for the WHERE)
+    bool changed = false;
+    bool inUpdate = true;
+    bool inWhere = true;
+    bool inKey = false;
+};
+
+struct RowDelta {
+    UpdateKind kind = UpdateKind::Insert;
+    QString table;
+    QVector<DeltaField> fields;
+};
+
+}  // namespace zentra
