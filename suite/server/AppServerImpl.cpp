@@ -1,0 +1,405 @@
+#include "AppServerImpl.h"
+#include "Application.h"
+#include "Globals.h"
+#include "Passwords.h"
+#include "Schema.h"
+#include "ServerAdmin.h"
+#include <QRegularExpression>
+
+namespace zentra {
+
+namespace {
+
+struct Provider {
+    const char* name;
+    const char* mainTable;  // null: read-only
+};
+
+// The providers of the module and of the suite's own controls.
+constexpr Provider kProviders[] = {
+    {"DtsPNmAntce", "NM_ANTCE"}, {"DtsPNmDAntc", "NM_DANTC"}, {"DtsPEmple", nullptr},
+    {"DtsPProto", nullptr},      {"DtsPNmProto", nullptr},    {"DtsPTemporal", nullptr},
+    {"DtsPNmCesen", nullptr},    {"DtsPError", nullptr},      {"DtsPGnUempr", nullptr},
+    {"DtsPGnEmpre", "GN_EMPRE"}, {"DtsPGnNotas", "GN_NOTAS"}, {"DtsPGnAyuda", nullptr},
+};
+
+const Provider& FindProvider(const QString& name)
+{
+    for (const Provider& p : kProviders)
+        if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0) return p;
+    throw Error(QStringLiteral("El servidor de aplicaciones no tiene el proveedor «%1».").arg(name),
+                ErrorCode::NotFound);
+}
+
+QString LoginRefused() { return QStringLiteral("Usuario o contraseña incorrectos."); }
+
+QString ConflictText()
+{
+    return QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a "
+                          "consultar los datos.");
+}
+
+// Table and column names come from the client: only plain identifiers reach a statement.
+const QString& CheckIdentifier(const QString& name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!valid.match(name).hasMatch())
+        throw Error(QStringLiteral("Nombre no válido en una actualización: «%1».").arg(name),
+                    ErrorCode::General);
+    return name;
+}
+
+struct Statement {
+    QString text;
+    QVariantList values;
+    QString Add(const QString& prefix, const QVariant& value)
+    {
+        values.append(value);
+        return QLatin1Char(':') + prefix + QString::number(values.size());
+    }
+};
+
+Statement BuildUpdate(const RowDelta& delta, const Dialect& dialect)
+{
+    const QString& table = CheckIdentifier(delta.table);
+    for (const DeltaField& f : delta.fields) CheckIdentifier(f.name);
+    Statement st;
+
+    if (delta.kind == UpdateKind::Insert) {
+        QStringList columns, marks;
+        for (const DeltaField& f : delta.fields) {
+            if (!f.inUpdate) continue;
+            columns.append(f.name);
+            marks.append(st.Add(QStringLiteral("V"), f.newValue));
+        }
+        if (columns.isEmpty())
+            throw Error(QStringLiteral("No hay campos que guardar en %1.").arg(table), ErrorCode::General);
+        st.text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        return st;
+    }
+
+    QStringList sets;
+    QString firstKey, firstWhere;
+    bool hasKey = false;
+    for (const DeltaField& f : delta.fields) {
+        if (f.inKey) {
+            hasKey = true;
+            if (firstKey.isEmpty()) firstKey = f.name;
+        }
+        if ((f.inKey || f.inWhere) && firstWhere.isEmpty()) firstWhere = f.name;
+        if (delta.kind == UpdateKind::Modify && f.changed && f.inUpdate)
+            sets.append(f.name + QStringLiteral(" = ") + st.Add(QStringLiteral("V"), f.newValue));
+    }
+    if (firstWhere.isEmpty())
+        throw Error(QStringLiteral("La actualización de %1 no tiene campos que identifiquen el registro.")
+                        .arg(table),
+                    ErrorCode::General);
+    // Nothing changed: still write, so a row changed meanwhile is detected.
+    if (delta.kind == UpdateKind::Modify && sets.isEmpty()) {
+        const QString& any = firstKey.isEmpty() ? firstWhere : firstKey;
+        sets.append(any + QStringLiteral(" = ") + any);
+    }
+
+    QStringList conditions;
+    for (const DeltaField& f : delta.fields) {
+        if (!f.inKey && !f.inWhere) continue;
+        if (!f.oldValue.isValid())
+            conditions.append(f.name + QStringLiteral(" IS NULL"));
+        else
+            conditions.append(f.name + QStringLiteral(" = ") + st.Add(QStringLiteral("W"), f.oldValue));
+    }
+    QString where = conditions.join(QStringLiteral(" AND "));
+    // Without a key two equal rows may match: touch exactly one of them.
+    if (!hasKey) {
+        const QString loc = dialect.RowLocator();
+        where = QStringLiteral("%1 = (SELECT %1 FROM %2 WHERE %3 LIMIT 1%4)")
+                    .arg(loc, table, where, dialect.LockOneRow());
+    }
+    if (delta.kind == UpdateKind::Modify)
+        st.text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
+    else
+        st.text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where);
+    return st;
+}
+
+QStringList Texts(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QStringList) return value.toStringList();
+    if (value.metaType().id() == QMetaType::QVariantList) {
+        QStringList out;
+        for (const QVariant& v : value.toList()) out.append(v.toString());
+        return out;
+    }
+    if (value.metaType().id() == QMetaType::QString) return {value.toString()};
+    return {};
+}
+
+bool IsNumber(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+AppServerImpl::AppServerImpl(std::unique_ptr<SqlDriver> driver, QString userCode, QString userType)
+    : m_driver(std::move(driver)), m_userCode(std::move(userCode)), m_userType(std::move(userType))
+{
+}
+
+QString AppServerImpl::Engine() const { return m_driver->GetDialect().Name(); }
+
+void AppServerImpl::RefuseIfFailed() const
+{
+    if (m_failed)
+        throw Error(QStringLiteral("La operación en curso falló y se deshizo; no se puede continuar. "
+                                   "Cancele la operación y vuelva a intentar."),
+                    ErrorCode::General);
+}
+
+template <typename Work>
+auto AppServerImpl::Serve(Work&& work) -> decltype(work())
+{
+    ++m_requests;
+    RefuseIfFailed();
+    try {
+        return work();
+    } catch (...) {
+        if (m_inTransaction) {
+            m_driver->Rollback();
+            m_failed = true;
+        }
+        throw;
+    }
+}
+
+ResultSet AppServerImpl::Open(const QString& provider, const ParsedSql& sql, const QVariantList& values)
+{
+    return Serve([&] {
+        FindProvider(provider);
+        ResultSet rows;
+        m_driver->Run(sql, values, &rows);
+        return rows;
+    });
+}
+
+qint64 AppServerImpl::ApplyUpdate(const QString& provider, const RowDelta& delta)
+{
+    return Serve([&] {
+        const Provider& p = FindProvider(provider);
+        if (!p.mainTable)
+            throw Error(QStringLiteral("El proveedor %1 no admite actualizaciones.").arg(provider),
+                        ErrorCode::General);
+        if (delta.table.compare(QLatin1String(p.mainTable), Qt::CaseInsensitive) != 0)
+            throw Error(QStringLiteral("El proveedor %1 actualiza la tabla %2, no «%3».")
+                            .arg(provider, QLatin1String(p.mainTable), delta.table),
+                        ErrorCode::General);
+        const Statement st = BuildUpdate(delta, m_driver->GetDialect());
+        const qint64 written = m_driver->Run(ParsedSql(st.text), st.values, nullptr);
+        if (written == 0 && delta.kind != UpdateKind::Insert) throw Error(ConflictText(), ErrorCode::Conflict);
+        return written;
+    });
+}
+
+QVariant AppServerImpl::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error)
+{
+    rowsAffected = 0;
+    try {
+        return Serve([&] {
+            const QStringList texts = Texts(sql);
+            if (texts.size() != 1)
+                throw DbError(QStringLiteral("EjecutarSQL recibe una sola instrucción."), ErrorCode::General,
+                              QStringLiteral("EjecutarSQL recibe una sola instrucción."));
+            const ParsedSql statement(texts.first());
+            if (!statement.Names().isEmpty()) {
+                const QString why = QStringLiteral("la instrucción tiene parámetros (:%1) y EjecutarSQL "
+                                                   "no recibe valores")
+                                        .arg(statement.Names().first());
+                throw DbError(why, ErrorCode::General, why);
+            }
+            rowsAffected = static_cast<int>(m_driver->Run(statement, {}, nullptr));
+            return QVariant(0);
+        });
+    } catch (const DbError& e) {
+        // Busy and lost connections say it better in our words than in the engine's.
+        error = e.Code() == ErrorCode::Busy || e.Code() == ErrorCode::ConnectionLost ? e.Message()
+                                                                                     : e.EngineText();
+    } catch (const Error& e) {
+        error = e.Message();
+    }
+    return QVariant(1);
+}
+
+void AppServerImpl::BuscarPathProgramaArreglo(QVariant& names, const QString& user, QString& userType,
+                                              QString& userCode, QVariant& result)
+{
+    Q_UNUSED(userType);
+    Q_UNUSED(userCode);
+    Serve([&] {
+        // The user text carries the password: it is compared and dropped, never repeated.
+        const QString claimed = user.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (claimed != m_userCode)
+            throw Error(QStringLiteral("La consulta de ayuda no corresponde al usuario conectado."),
+                        ErrorCode::Login);
+        const QStringList list = Texts(names);
+        if (list.isEmpty())
+            throw Error(QStringLiteral("Falta el nombre del programa de ayuda."), ErrorCode::General);
+        QString program = list.first();
+        program.remove(QLatin1Char('"'));
+        ResultSet rows;
+        m_driver->Run(ParsedSql(QStringLiteral("SELECT LLA_AYUD FROM GN_AYUDA WHERE NOM_PROG = :PROG")),
+                      {program}, &rows);
+        const QString keys = rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
+        result = QVariantList{keys};
+    });
+}
+
+int AppServerImpl::ExecRemoteFunction(const QString& name, const QVariant& args, QVariant& result,
+                                      QString& error)
+{
+    if (name.compare(QLatin1String("LiquidarConcepto"), Qt::CaseInsensitive) == 0)
+        return LiquidarConcepto(args, result, error);
+    ++m_requests;
+    error = QStringLiteral("El servidor de aplicaciones no tiene la función remota «%1».").arg(name);
+    return -1;
+}
+
+// LiquidarConcepto values one concept of an advance: VAL_ANTI x NM_FACON.FAC_CONC of the session's
+// current company (the application object's Tag) and the concept. The employee and contract are
+// accepted for the caller's sake and do not enter the rule. A concept without a factor row in the
+// company is a failure, not a zero, so a missing configuration is noticed.
+int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QString& error)
+{
+    const QVariantList a = args.toList();
+    const bool shaped = a.size() == 4 && IsNumber(a[0]) && a[1].metaType().id() == QMetaType::QString
+                        && IsNumber(a[2]) && IsNumber(a[3]);
+    const double conceptCode = shaped ? a[2].toDouble() : 0;
+    if (!shaped || conceptCode != static_cast<int>(conceptCode) || conceptCode < -32768 || conceptCode > 32767) {
+        ++m_requests;
+        error = QStringLiteral("LiquidarConcepto espera [COD_EMPL (número), NRO_CONT (texto), "
+                               "COD_CONC (entero), VAL_ANTI (número)].");
+        return -1;
+    }
+    const int company = Application().Tag();
+    try {
+        return Serve([&] {
+            ResultSet rows;
+            m_driver->Run(ParsedSql(QStringLiteral(
+                              "SELECT FAC_CONC FROM NM_FACON WHERE COD_EMPR = :EMPR AND COD_CONC = :CONC")),
+                          {company, static_cast<int>(conceptCode)}, &rows);
+            if (rows.rows.isEmpty() || !rows.rows.first().value(0).isValid()) {
+                error = QStringLiteral("El concepto %1 no tiene factor de liquidación en la empresa %2.")
+                            .arg(static_cast<int>(conceptCode))
+                            .arg(company);
+                return -1;
+            }
+            result = QVariantList{a[3].toDouble() * rows.rows.first().value(0).toDouble()};
+            return 0;
+        });
+    } catch (const Error& e) {
+        error = e.Message();
+        return -1;
+    }
+}
+
+void AppServerImpl::BeginTransaction()
+{
+    ++m_requests;
+    if (m_inTransaction)
+        throw Error(QStringLiteral("Ya hay una transacción abierta en esta conexión."), ErrorCode::General);
+    m_driver->Begin();
+    m_inTransaction = true;
+    m_failed = false;
+}
+
+void AppServerImpl::CommitTransaction()
+{
+    ++m_requests;
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("No hay una transacción abierta que confirmar."), ErrorCode::General);
+    m_inTransaction = false;
+    if (m_failed) {
+        m_failed = false;
+        throw Error(QStringLiteral("La operación falló y se deshizo; no se guardó nada."), ErrorCode::General);
+    }
+    try {
+        m_driver->Commit();
+    } catch (...) {
+        m_driver->Rollback();
+        throw;
+    }
+}
+
+void AppServerImpl::RollbackTransaction()
+{
+    ++m_requests;
+    m_driver->Rollback();
+    m_inTransaction = false;
+    m_failed = false;
+}
+
+ServerConfig ServerConfig::FromSession()
+{
+    ServerConfig c;
+    c.engine = gStProtocolo;
+    c.database = gStAliasCnx;
+    c.user = gStParUsu;
+    c.password = gStParPas;
+    // "host:port", "host", "[v6 address]:port", or the folder of a unix socket.
+    QString server = gStParSrv.trimmed();
+    QString port;
+    if (server.startsWith(QLatin1Char('['))) {
+        const qsizetype close = server.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            port = server.mid(close + 1).startsWith(QLatin1Char(':')) ? server.mid(close + 2) : QString();
+            server = server.mid(1, close - 1);
+        }
+    } else if (server.count(QLatin1Char(':')) == 1) {
+        port = server.section(QLatin1Char(':'), 1);
+        server = server.section(QLatin1Char(':'), 0, 0);
+    }
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    if (ok && number > 0 && number < 65536) c.port = number;
+    c.host = server;
+    return c;
+}
+
+std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
+{
+    if (config.user.isEmpty()) throw Error(LoginRefused(), ErrorCode::Login);
+    std::unique_ptr<SqlDriver> driver = OpenDriver(config, false);
+    const int installed = InstalledSchemaVersion(*driver);
+    if (installed == 0)
+        throw Error(QStringLiteral("La base de datos %1 no tiene las tablas de Zentra; instálelas con "
+                                   "zentra-admin.")
+                        .arg(config.database),
+                    ErrorCode::ConnectionLost);
+    if (installed > LatestSchemaVersion()) ApplySchema(*driver);  // refuses with its message
+
+    // Only a verified user may bring the schema up to date.
+    ResultSet rows;
+    driver->Run(ParsedSql(QStringLiteral("SELECT TIP_USUA, CLA_USUA FROM GN_USUAR WHERE COD_USUA = :U")),
+                {config.user}, &rows);
+    if (rows.rows.isEmpty()) throw Error(LoginRefused(), ErrorCode::Login);
+    const QString type = rows.rows.first().value(0).toString();
+    if (driver->GetDialect().Kind() == Engine::Sqlite
+        && !VerifyPassword(rows.rows.first().value(1).toString(), config.password))
+        throw Error(LoginRefused(), ErrorCode::Login);
+    ApplySchema(*driver);
+    return std::make_unique<AppServerImpl>(std::move(driver), config.user, type);
+}
+
+}  // namespace zentra

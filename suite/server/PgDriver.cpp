@@ -1,0 +1,378 @@
+#include "PgDriver.h"
+#include <libpq-fe.h>
+#include <sodium.h>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+namespace {
+
+constexpr int kPreparedLimit = 128;
+
+// Type OIDs of pg_type that the product's columns and expressions produce.
+enum : Oid {
+    kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+    kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114,
+    kTimestampTz = 1184, kNumeric = 1700,
+};
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+struct PgFailure {
+    QByteArray sqlstate;
+    QString text;
+};
+
+PgFailure Describe(const PGresult* r, PGconn* conn)
+{
+    PgFailure f;
+    if (!r) {
+        f.text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        return f;
+    }
+    f.sqlstate = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL);
+    f.text = primary ? QString::fromUtf8(primary)
+                     : QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    if (detail) f.text += QStringLiteral(" (") + QString::fromUtf8(detail) + QLatin1Char(')');
+    return f;
+}
+
+bool IsOk(const PGresult* r)
+{
+    const ExecStatusType s = PQresultStatus(r);
+    return r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY);
+}
+
+QByteArray ToText(const QVariant& value, bool* isNull)
+{
+    *isNull = false;
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: *isNull = true; return {};
+    case QMetaType::Bool: return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar: return QByteArray::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar: return QByteArray::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isnan(d)) return QByteArrayLiteral("NaN");
+        if (std::isinf(d)) return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+        return DoubleToSqlText(d).toLatin1();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime when = value.toDateTime();
+        if (!when.isValid()) { *isNull = true; return {}; }
+        return DateTimeToSqlText(when).toLatin1();
+    }
+    case QMetaType::QDate: {
+        const QDate day = value.toDate();
+        if (!day.isValid()) { *isNull = true; return {}; }
+        return DateTimeToSqlText(QDateTime(day, QTime(0, 0))).toLatin1();
+    }
+    case QMetaType::QByteArray: return value.toByteArray();
+    default: return value.toString().toUtf8();
+    }
+}
+
+FieldType TypeOf(Oid type, int modifier, int* size)
+{
+    *size = 0;
+    switch (type) {
+    case kInt2: return FieldType::SmallInt;
+    case kInt4: return FieldType::Integer;
+    case kInt8:
+    case kOid: return FieldType::LargeInt;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: return FieldType::Float;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: return FieldType::DateTime;
+    case kVarchar:
+    case kBpchar:
+        if (modifier >= 4) *size = modifier - 4;  // the type modifier carries a 4-byte header
+        return type == kBpchar ? FieldType::FixedChar : FieldType::String;
+    case kBool: return FieldType::Unknown;
+    default: return FieldType::String;
+    }
+}
+
+QVariant FromText(Oid type, const char* text, int length)
+{
+    switch (type) {
+    case kBool: return QVariant(text[0] == 't');
+    case kInt2:
+    case kInt4: return QVariant(QByteArray::fromRawData(text, length).toInt());
+    case kInt8:
+    case kOid: return QVariant(QByteArray::fromRawData(text, length).toLongLong());
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: {
+        const QByteArray t = QByteArray::fromRawData(text, length);
+        if (t == "NaN") return QVariant(std::nan(""));
+        if (t == "Infinity") return QVariant(HUGE_VAL);
+        if (t == "-Infinity") return QVariant(-HUGE_VAL);
+        return QVariant(t.toDouble());
+    }
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: {
+        const QString t = QString::fromLatin1(text, length);
+        const QDateTime when = SqlTextToDateTime(t);
+        return when.isValid() ? QVariant(when) : QVariant(t);
+    }
+    default: return QVariant(QString::fromUtf8(text, length));
+    }
+}
+
+}  // namespace
+
+PgDriver::PgDriver(const PgLogin& login)
+{
+    m_where = (login.host.isEmpty() ? QStringLiteral("localhost") : login.host) + QLatin1Char(':')
+              + QString::number(login.port) + QLatin1Char('/') + login.database;
+    const QByteArray host = login.host.toUtf8();
+    const QByteArray port = QByteArray::number(login.port);
+    const QByteArray database = login.database.toUtf8();
+    const QByteArray user = login.user.toUtf8();
+    QByteArray password = login.password.toUtf8();
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* key, const char* value) {
+        keys.push_back(key);
+        values.push_back(value);
+    };
+    if (!host.isEmpty()) add("host", host.constData());
+    add("port", port.constData());
+    add("dbname", database.constData());
+    add("user", user.constData());
+    if (!password.isEmpty()) add("password", password.constData());
+    add("client_encoding", "UTF8");
+    add("application_name", "zentra");
+    add("connect_timeout", "10");
+    // ISO dates are what the reader parses; extra_float_digits gives exact, shortest doubles.
+    add("options", "-c DateStyle=ISO,YMD -c extra_float_digits=3");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    sodium_memzero(password.data(), static_cast<size_t>(password.size()));
+
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const bool usedPassword = PQconnectionUsedPassword(m_conn);
+        const bool needsPassword = PQconnectionNeedsPassword(m_conn);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        // The server checks the password before it looks for the database.
+        if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist")))
+            throw DbError(QStringLiteral("No existe la base de datos %1 en el servidor PostgreSQL.")
+                              .arg(m_where),
+                          ErrorCode::ConnectionLost, text);
+        if (usedPassword || needsPassword || text.contains(QLatin1String("authentication failed"))
+            || text.contains(QLatin1String("role \"")))
+            throw Error(QStringLiteral("Usuario o contraseña incorrectos."), ErrorCode::Login);
+        throw DbError(QStringLiteral("No se pudo conectar con el servidor PostgreSQL %1: %2")
+                          .arg(m_where, text),
+                      ErrorCode::ConnectionLost, text);
+    }
+}
+
+PgDriver::~PgDriver() { PQfinish(m_conn); }
+
+void PgDriver::ThrowLost()
+{
+    const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    throw DbError(QStringLiteral("Se perdió la conexión con el servidor de base de datos %1. "
+                                 "Lo que no se había guardado se descartó; vuelva a intentar.")
+                      .arg(m_where),
+                  ErrorCode::ConnectionLost, text);
+}
+
+void PgDriver::EnsureConnected()
+{
+    if (PQstatus(m_conn) == CONNECTION_OK) return;
+    // One attempt per request; what the server had prepared went with the old session.
+    m_prepared.clear();
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK) ThrowLost();
+}
+
+PGresult* PgDriver::Check(PGresult* raw)
+{
+    if (IsOk(raw)) return raw;
+    Result result(raw);
+    const PgFailure f = Describe(raw, m_conn);
+    if (!raw || PQstatus(m_conn) == CONNECTION_BAD || f.sqlstate.startsWith("08")) ThrowLost();
+    if (f.sqlstate == "23505")
+        throw DbError(msg::Duplicate(f.text), ErrorCode::DuplicateKey, f.text);
+    if (f.sqlstate == "40001" || f.sqlstate == "40P01" || f.sqlstate == "55P03")
+        throw DbError(QStringLiteral("La base de datos está ocupada por otro usuario (conflicto "
+                                     "entre operaciones simultáneas); no se guardó nada, intente "
+                                     "de nuevo."),
+                      ErrorCode::Busy, f.text);
+    throw DbError(msg::ServerError(f.text), ErrorCode::Server, f.text);
+}
+
+QByteArray PgDriver::PreparedName(const QString& text, int nParams)
+{
+    auto it = m_prepared.constFind(text);
+    if (it != m_prepared.constEnd()) return *it;
+    if (m_prepared.size() >= kPreparedLimit) {
+        // Prepared statements belong to the session, not to the transaction: safe at any time.
+        PQclear(Check(PQexec(m_conn, "DEALLOCATE ALL")));
+        m_prepared.clear();
+    }
+    const QByteArray name = "zs" + QByteArray::number(++m_nextName);
+    PQclear(Check(PQprepare(m_conn, name.constData(), text.toUtf8().constData(), nParams, nullptr)));
+    m_prepared.insert(text, name);
+    return name;
+}
+
+qint64 PgDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows)
+{
+    if (values.size() != sql.Names().size())
+        throw Error(QStringLiteral("La instrucción espera %1 parámetros y recibió %2.")
+                        .arg(sql.Names().size())
+                        .arg(values.size()),
+                    ErrorCode::General);
+    EnsureConnected();
+    const QString& text = m_dialect.Render(sql);
+    const int n = static_cast<int>(values.size());
+    std::vector<QByteArray> storage(n);
+    std::vector<const char*> params(n, nullptr);
+    for (int i = 0; i < n; ++i) {
+        bool isNull = false;
+        storage[i] = ToText(values[i], &isNull);
+        if (!isNull) params[i] = storage[i].constData();
+    }
+
+    PGresult* raw;
+    if (n > 0) {
+        // Statements with parameters are the ones run again and again: prepare them once.
+        const QByteArray name = PreparedName(text, n);
+        raw = PQexecPrepared(m_conn, name.constData(), n, params.data(), nullptr, nullptr, 0);
+        if (!IsOk(raw)) {
+            const QByteArray state = raw ? QByteArray(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) : QByteArray();
+            // A plan made stale by a change of the tables, or a statement the server forgot.
+            if (state == "0A000" || state == "26000") m_prepared.remove(text);
+        }
+    } else {
+        raw = PQexecParams(m_conn, text.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+    Result result(Check(raw));
+
+    if (rows && PQresultStatus(result.get()) == PGRES_TUPLES_OK) {
+        const int ncol = PQnfields(result.get());
+        const int nrow = PQntuples(result.get());
+        rows->columns.resize(ncol);
+        std::vector<Oid> types(ncol);
+        for (int c = 0; c < ncol; ++c) {
+            types[c] = PQftype(result.get(), c);
+            ResultColumn& col = rows->columns[c];
+            col.name = QString::fromUtf8(PQfname(result.get(), c));
+            col.type = TypeOf(types[c], PQfmod(result.get(), c), &col.size);
+        }
+        rows->rows.clear();
+        rows->rows.reserve(nrow);
+        for (int r = 0; r < nrow; ++r) {
+            QVariantList row;
+            row.reserve(ncol);
+            for (int c = 0; c < ncol; ++c) {
+                if (PQgetisnull(result.get(), r, c))
+                    row.append(QVariant());
+                else
+                    row.append(FromText(types[c], PQgetvalue(result.get(), r, c),
+                                        PQgetlength(result.get(), r, c)));
+            }
+            rows->rows.append(std::move(row));
+        }
+    } else if (rows) {
+        *rows = ResultSet();
+    }
+    const char* changed = PQcmdTuples(result.get());
+    return changed && *changed ? QByteArray(changed).toLongLong() : 0;
+}
+
+void PgDriver::RunScript(const QString& script)
+{
+    EnsureConnected();
+    PQclear(Check(PQexec(m_conn, script.toUtf8().constData())));
+}
+
+void PgDriver::Begin()
+{
+    EnsureConnected();
+    PQclear(Check(PQexec(m_conn, "BEGIN")));
+}
+
+void PgDriver::Commit()
+{
+    Result result(Check(PQexec(m_conn, "COMMIT")));
+    // COMMIT of a failed transaction answers ROLLBACK without an error.
+    if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0) {
+        const QString why = QStringLiteral("la transacción había fallado y se deshizo");
+        throw DbError(msg::ServerError(why), ErrorCode::Server, why);
+    }
+}
+
+void PgDriver::Rollback() noexcept
+{
+    if (m_conn && InTransaction()) PQclear(PQexec(m_conn, "ROLLBACK"));
+}
+
+bool PgDriver::InTransaction() const
+{
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+QByteArray PgDriver::QuoteIdentifier(const QString& name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (!quoted) throw Error(msg::ServerError(QString::fromUtf8(PQerrorMessage(m_conn))), ErrorCode::Server);
+    QByteArray out(quoted);
+    PQfreemem(quoted);
+    return out;
+}
+
+QByteArray PgDriver::QuoteLiteral(const QByteArray& text) const
+{
+    char* quoted = PQescapeLiteral(m_conn, text.constData(), static_cast<size_t>(text.size()));
+    if (!quoted) throw Error(msg::ServerError(QString::fromUtf8(PQerrorMessage(m_conn))), ErrorCode::Server);
+    QByteArray out(quoted);
+    PQfreemem(quoted);
+    return out;
+}
+
+QByteArray PgDriver::EncryptPassword(const QString& role, const QString& password) const
+{
+    QByteArray secret = password.toUtf8();
+    char* verifier = PQencryptPasswordConn(m_conn, secret.constData(), role.toUtf8().constData(),
+                                           "scram-sha-256");
+    sodium_memzero(secret.data(), static_cast<size_t>(secret.size()));
+    if (!verifier)
+        throw Error(msg::ServerError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()), ErrorCode::Server);
+    QByteArray out(verifier);
+    PQfreemem(verifier);
+    return out;
+}
+
+int PgDriver::BackendPid() const { return PQbackendPID(m_conn); }
+
+}  // namespace zentra

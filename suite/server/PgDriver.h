@@ -1,0 +1,58 @@
+#pragma once
+// PostgreSQL through libpq. Values travel as text parameters of type 0, so the server gives each
+// the type of the column it meets; results come back as text and are read by the column's type.
+#include "SqlDriver.h"
+#include <QHash>
+
+struct pg_conn;
+struct pg_result;
+
+namespace zentra {
+
+struct PgLogin {
+    QString host;      // name, address, or the folder of the server's unix socket; empty: libpq's default
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;  // never logged, never put in a message
+};
+
+class PgDriver final : public SqlDriver {
+public:
+    // Throws Login for a refused user or password, ConnectionLost when the server cannot be
+    // reached or the database does not exist.
+    explicit PgDriver(const PgLogin& login);
+    ~PgDriver() override;
+    PgDriver(const PgDriver&) = delete;
+    PgDriver& operator=(const PgDriver&) = delete;
+
+    const Dialect& GetDialect() const override { return m_dialect; }
+    qint64 Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows) override;
+    void RunScript(const QString& script) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    bool InTransaction() const override;
+
+    // For statements that cannot take parameters (CREATE ROLE and the like).
+    QByteArray QuoteIdentifier(const QString& name) const;
+    QByteArray QuoteLiteral(const QByteArray& text) const;
+    // The SCRAM verifier of a password, so the password itself never reaches the server or its log.
+    QByteArray EncryptPassword(const QString& role, const QString& password) const;
+    // The server process of this connection (tests end it to simulate a lost connection).
+    int BackendPid() const;
+
+private:
+    void EnsureConnected();
+    pg_result* Check(pg_result* result);
+    [[noreturn]] void ThrowLost();
+    QByteArray PreparedName(const QString& text, int nParams);
+
+    pg_conn* m_conn = nullptr;
+    Dialect m_dialect{Engine::Postgres};
+    QString m_where;  // host:port/database, for messages
+    QHash<QString, QByteArray> m_prepared;
+    int m_nextName = 0;
+};
+
+}  // namespace zentra

@@ -1,0 +1,75 @@
+#include "Schema.h"
+#include "EmbeddedSql.h"
+
+namespace zentra {
+
+int LatestSchemaVersion()
+{
+    return embedded::kSchemaFileCount == 0
+               ? 0
+               : embedded::kSchemaFiles[embedded::kSchemaFileCount - 1].version;
+}
+
+int InstalledSchemaVersion(SqlDriver& driver)
+{
+    ResultSet found;
+    driver.Run(ParsedSql(driver.GetDialect().TableExistsSql()), {QStringLiteral("gn_versi")}, &found);
+    if (found.rows.isEmpty() || found.rows[0].value(0).toLongLong() == 0) return 0;
+    ResultSet version;
+    driver.Run(ParsedSql(QStringLiteral("SELECT MAX(NUM_VERS) FROM GN_VERSI")), {}, &version);
+    return version.rows.isEmpty() ? 0 : version.rows[0].value(0).toInt();
+}
+
+namespace {
+
+void RefuseNewer(int installed)
+{
+    if (installed > LatestSchemaVersion())
+        throw Error(QStringLiteral("La base de datos tiene la versión %1 del esquema y este programa "
+                                   "conoce hasta la %2. Actualice el programa antes de usarla.")
+                        .arg(installed)
+                        .arg(LatestSchemaVersion()),
+                    ErrorCode::General);
+}
+
+}  // namespace
+
+int ApplySchema(SqlDriver& driver)
+{
+    int installed = InstalledSchemaVersion(driver);
+    RefuseNewer(installed);
+    if (installed == LatestSchemaVersion()) return installed;
+
+    driver.Begin();
+    try {
+        // Two programs starting at once on PostgreSQL: the second waits, then finds it done.
+        if (driver.GetDialect().Kind() == Engine::Postgres)
+            driver.Run(ParsedSql(QStringLiteral("SELECT pg_advisory_xact_lock(7301955)")), {}, nullptr);
+        installed = InstalledSchemaVersion(driver);
+        RefuseNewer(installed);
+        driver.RunScript(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS GN_VERSI (NUM_VERS INTEGER NOT NULL PRIMARY KEY)"));
+        for (int i = 0; i < embedded::kSchemaFileCount; ++i) {
+            const embedded::SqlFile& file = embedded::kSchemaFiles[i];
+            if (file.version <= installed) continue;
+            try {
+                driver.RunScript(QString::fromUtf8(file.text));
+            } catch (const DbError& e) {
+                throw DbError(QStringLiteral("No se pudo aplicar la versión %1 del esquema (%2): %3")
+                                  .arg(file.version)
+                                  .arg(QString::fromLatin1(file.name), e.EngineText()),
+                              ErrorCode::Server, e.EngineText());
+            }
+            driver.Run(ParsedSql(QStringLiteral("INSERT INTO GN_VERSI (NUM_VERS) VALUES (:V)")),
+                       {file.version}, nullptr);
+            installed = file.version;
+        }
+        driver.Commit();
+    } catch (...) {
+        driver.Rollback();
+        throw;
+    }
+    return installed;
+}
+
+}  // namespace zentra

@@ -1,0 +1,134 @@
+#include "ServerAdmin.h"
+#include "PgDriver.h"
+#include "Schema.h"
+#include "ServerOptions.h"
+#include "SqliteDriver.h"
+#include <QRegularExpression>
+#include <atomic>
+
+namespace zentra {
+
+namespace {
+
+std::atomic<int> gBusyTimeoutMs{5000};
+
+void CheckUserCode(const QString& code)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,7}$"));
+    if (!valid.match(code).hasMatch())
+        throw Error(QStringLiteral("El código de usuario «%1» no es válido: hasta 8 letras, dígitos "
+                                   "o '_', sin empezar por un dígito.")
+                        .arg(code),
+                    ErrorCode::Validation);
+}
+
+}  // namespace
+
+int SqliteBusyTimeoutMs() { return gBusyTimeoutMs.load(); }
+void SetSqliteBusyTimeoutMs(int ms) { gBusyTimeoutMs.store(ms); }
+
+QString NormalizeEngine(const QString& engine)
+{
+    const QString e = engine.trimmed().toUpper();
+    if (e == QLatin1String("SQLITE") || e == QLatin1String("SQLITE3")) return QStringLiteral("SQLITE");
+    if (e == QLatin1String("POSTGRESQL") || e == QLatin1String("POSTGRES") || e == QLatin1String("PG"))
+        return QStringLiteral("POSTGRESQL");
+    throw Error(QStringLiteral("Protocolo de base de datos desconocido: «%1». Use SQLITE o POSTGRESQL.")
+                    .arg(engine),
+                ErrorCode::General);
+}
+
+std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSqliteFile)
+{
+    if (config.database.trimmed().isEmpty())
+        throw Error(QStringLiteral("No se indicó la base de datos (alias de conexión)."), ErrorCode::ConnectionLost);
+    if (NormalizeEngine(config.engine) == QLatin1String("SQLITE"))
+        return std::make_unique<SqliteDriver>(
+            config.database,
+            createSqliteFile ? SqliteDriver::OpenMode::CreateNew : SqliteDriver::OpenMode::Existing,
+            SqliteBusyTimeoutMs());
+    PgLogin login;
+    login.host = config.host;
+    login.port = config.port;
+    login.database = config.database;
+    login.user = config.user;
+    login.password = config.password;
+    return std::make_unique<PgDriver>(login);
+}
+
+AdminConnection::AdminConnection(std::unique_ptr<SqlDriver> driver) : m_driver(std::move(driver)) {}
+AdminConnection::~AdminConnection() = default;
+
+std::unique_ptr<AdminConnection> AdminConnection::Open(const ServerConfig& config, SqliteFile mode)
+{
+    return std::unique_ptr<AdminConnection>(
+        new AdminConnection(OpenDriver(config, mode == SqliteFile::CreateNew)));
+}
+
+QString AdminConnection::Engine() const { return m_driver->GetDialect().Name(); }
+int AdminConnection::ApplySchema() { return zentra::ApplySchema(*m_driver); }
+int AdminConnection::SchemaVersion() { return InstalledSchemaVersion(*m_driver); }
+
+ResultSet AdminConnection::Query(const QString& sql, const QVariantList& values)
+{
+    ResultSet rows;
+    m_driver->Run(ParsedSql(sql), values, &rows);
+    return rows;
+}
+
+qint64 AdminConnection::Execute(const QString& sql, const QVariantList& values)
+{
+    return m_driver->Run(ParsedSql(sql), values, nullptr);
+}
+
+void AdminConnection::RunScript(const QString& script) { m_driver->RunScript(script); }
+void AdminConnection::Begin() { m_driver->Begin(); }
+void AdminConnection::Commit() { m_driver->Commit(); }
+void AdminConnection::Rollback() { m_driver->Rollback(); }
+bool AdminConnection::InTransaction() const { return m_driver->InTransaction(); }
+
+void AdminConnection::AddUser(const NewUser& user)
+{
+    CheckUserCode(user.code);
+    if (user.password.isEmpty())
+        throw Error(QStringLiteral("La contraseña del usuario %1 no puede estar vacía.").arg(user.code),
+                    ErrorCode::Validation);
+    const bool ownTransaction = !InTransaction();
+    if (ownTransaction) Begin();
+    try {
+        QVariant hash;  // NULL on PostgreSQL: the role's login is the check
+        if (auto* pg = dynamic_cast<PgDriver*>(m_driver.get())) {
+            const QByteArray role = pg->QuoteIdentifier(user.code);
+            const QByteArray secret = pg->QuoteLiteral(pg->EncryptPassword(user.code, user.password));
+            const bool exists =
+                Query(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_roles WHERE rolname = :R"),
+                      {user.code})
+                    .rows.value(0)
+                    .value(0)
+                    .toLongLong()
+                > 0;
+            const QByteArray verb = exists ? "ALTER ROLE " : "CREATE ROLE ";
+            RunScript(QString::fromUtf8(verb + role + " LOGIN PASSWORD " + secret));
+            RunScript(QString::fromUtf8(
+                "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role
+                + "; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO "
+                + role));
+        } else {
+            hash = HashPassword(user.password, user.strength);
+        }
+        Execute(QStringLiteral("DELETE FROM GN_UEMPR WHERE COD_USUA = :U"), {user.code});
+        Execute(QStringLiteral("DELETE FROM GN_USUAR WHERE COD_USUA = :U"), {user.code});
+        Execute(QStringLiteral("INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, CLA_USUA) "
+                               "VALUES (:U, :N, :T, :C)"),
+                {user.code, user.name, user.type, hash});
+        for (int company : user.companies)
+            Execute(QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES (:U, :E)"),
+                    {user.code, company});
+        if (ownTransaction) Commit();
+    } catch (...) {
+        if (ownTransaction) Rollback();
+        throw;
+    }
+}
+
+}  // namespace zentra

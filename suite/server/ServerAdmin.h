@@ -1,0 +1,70 @@
+#pragma once
+// Administration of a database: creating it, installing the schema, adding users. For the admin
+// tool, the demo installer and tests; the product's own sessions go through ConnectAppServer.
+// No user of the users table is checked here: on SQLite whoever may write the file administers it,
+// on PostgreSQL the role in the config (the owner of the database, with CREATEROLE) does.
+#include "AppServer.h"
+#include "Passwords.h"
+#include <QList>
+#include <memory>
+
+namespace zentra {
+
+class SqlDriver;
+
+struct NewUser {
+    QString code;      // at most 8 characters: letters, digits, '_'; not starting with a digit
+    QString name;
+    QString type;      // TIP_USUA, e.g. "AD"
+    QString password;  // not empty; never stored in clear
+    QList<int> companies;  // GN_UEMPR rows: the companies the user may open
+    HashStrength strength = HashStrength::Interactive;  // SQLite only
+};
+
+class AdminConnection {
+public:
+    enum class SqliteFile {
+        MustExist,  // open an existing file
+        CreateNew,  // create the file; refused when it exists
+    };
+    // config.engine/database/host/port as for ConnectAppServer; user and password are those of
+    // the PostgreSQL administrator (ignored for SQLite). Throws like ConnectAppServer.
+    static std::unique_ptr<AdminConnection> Open(const ServerConfig& config,
+                                                 SqliteFile mode = SqliteFile::MustExist);
+    ~AdminConnection();
+
+    QString Engine() const;  // "SQLITE" or "POSTGRESQL"
+    // Brings the schema up to date (one transaction) and returns its version.
+    int ApplySchema();
+    int SchemaVersion();
+
+    // One statement with :NAME placeholders, values in the order of the names.
+    ResultSet Query(const QString& sql, const QVariantList& values = {});
+    qint64 Execute(const QString& sql, const QVariantList& values = {});
+    void RunScript(const QString& script);  // several statements, no parameters
+
+    // A transaction that may write; AddUser and the demo installer join an open one.
+    void Begin();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Creates or replaces a user. SQLite: GN_USUAR row with the Argon2id hash in CLA_USUA.
+    // PostgreSQL: the LOGIN role named exactly `code` (created, or its password replaced; the
+    // password travels as a SCRAM verifier), SELECT/INSERT/UPDATE/DELETE on the tables of the
+    // schema (also on tables added later by this administrator), and the GN_USUAR row with
+    // CLA_USUA NULL. Either engine: GN_UEMPR rows for `companies`, replacing the old ones.
+    void AddUser(const NewUser& user);
+
+    SqlDriver& Driver() { return *m_driver; }
+
+private:
+    explicit AdminConnection(std::unique_ptr<SqlDriver> driver);
+    std::unique_ptr<SqlDriver> m_driver;
+};
+
+// SQLITE/SQLITE3 or POSTGRESQL/POSTGRES/PG in any case; throws General for anything else.
+// Answers "SQLITE" or "POSTGRESQL".
+QString NormalizeEngine(const QString& engine);
+
+}  // namespace zentra

@@ -1,0 +1,87 @@
+#pragma once
+// The seam between the application server and an engine's C library. A driver owns one
+// connection, binds values natively by position and maps the engine's failures to DbError.
+// Drivers are used by one thread at a time.
+#include "Error.h"
+#include "SqlTypes.h"
+#include <memory>
+
+namespace zentra {
+
+// A failure reported by the engine: Message() is for the user (Spanish), EngineText() is the
+// engine's own description (what EjecutarSQL hands back).
+class DbError : public Error {
+public:
+    DbError(QString message, ErrorCode code, QString engineText)
+        : Error(std::move(message), code), m_engineText(std::move(engineText)) {}
+    const QString& EngineText() const noexcept { return m_engineText; }
+
+private:
+    QString m_engineText;
+};
+
+enum class Engine { Sqlite, Postgres };
+
+// What differs between the two engines above the drivers.
+class Dialect {
+public:
+    explicit Dialect(Engine engine) : m_engine(engine) {}
+    Engine Kind() const { return m_engine; }
+    QString Name() const;                        // "SQLITE" or "POSTGRESQL"
+    const QString& Render(const ParsedSql& sql) const;
+    // A hidden column that names one physical row, for updates of tables without a key.
+    QString RowLocator() const;
+    // Appended to the subquery that picks that one row, so a concurrent writer waits for us.
+    QString LockOneRow() const;
+    // Counts the tables of that name (one parameter, lower-case name).
+    QString TableExistsSql() const;
+
+private:
+    Engine m_engine;
+};
+
+class SqlDriver {
+public:
+    virtual ~SqlDriver() = default;
+    virtual const Dialect& GetDialect() const = 0;
+
+    // Runs one statement with `values` bound in the order of sql.Names(). Rows (if any) go to
+    // `rows` when it is not null. Returns the number of rows the statement changed.
+    virtual qint64 Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows) = 0;
+    // Runs several statements without parameters (schema and demo scripts).
+    virtual void RunScript(const QString& script) = 0;
+
+    // Begin starts a transaction that may write. Rollback never throws and does nothing outside
+    // a transaction.
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() noexcept = 0;
+    virtual bool InTransaction() const = 0;
+};
+
+// Spanish texts shared by both drivers.
+namespace msg {
+QString Busy();
+QString ServerError(const QString& engineText);
+QString Duplicate(const QString& engineText);
+}  // namespace msg
+
+// Dates travel as 'yyyy-MM-dd HH:mm:ss.zzz', local wall-clock time, on both engines.
+QString DateTimeToSqlText(const QDateTime& value);
+// Reads what either engine gives back: with or without fraction (any digits, rounded to ms),
+// 'T' or blank as separator, date alone; an offset suffix is honoured. Invalid when unreadable.
+QDateTime SqlTextToDateTime(QStringView text);
+// A double as text that reads back to exactly the same double.
+QString DoubleToSqlText(double value);
+
+}  // namespace zentra
+
+namespace zentra {
+
+struct ServerConfig;
+
+// The driver for config.engine, logged in as config.user (PostgreSQL). SQLite files must exist
+// unless createSqliteFile, which in turn refuses an existing file.
+std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSqliteFile);
+
+}  // namespace zentra

@@ -1,0 +1,396 @@
+#include "SqliteDriver.h"
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <sys/vfs.h>
+
+namespace zentra {
+
+namespace {
+
+constexpr int kCacheSize = 64;
+
+QString EngineText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+FieldType DeclaredType(const char* decl, int* size)
+{
+    *size = 0;
+    if (!decl) return FieldType::Unknown;
+    const QString d = QString::fromUtf8(decl).trimmed().toUpper();
+    if (d.startsWith(QLatin1String("TIMESTAMP")) || d.startsWith(QLatin1String("DATE")))
+        return FieldType::DateTime;
+    if (d.startsWith(QLatin1String("SMALLINT"))) return FieldType::SmallInt;
+    if (d.startsWith(QLatin1String("BIGINT"))) return FieldType::LargeInt;
+    if (d.contains(QLatin1String("INT"))) return FieldType::Integer;
+    if (d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("REAL"))
+        || d.contains(QLatin1String("FLOA")) || d.startsWith(QLatin1String("NUMERIC"))
+        || d.startsWith(QLatin1String("DECIMAL")))
+        return FieldType::Float;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT"))
+        || d.contains(QLatin1String("CLOB"))) {
+        const qsizetype open = d.indexOf(QLatin1Char('('));
+        const qsizetype close = d.indexOf(QLatin1Char(')'), open);
+        if (open > 0 && close > open) *size = d.mid(open + 1, close - open - 1).trimmed().toInt();
+        return d.startsWith(QLatin1String("CHAR")) || d.startsWith(QLatin1String("NCHAR"))
+                   ? FieldType::FixedChar
+                   : FieldType::String;
+    }
+    return FieldType::Unknown;
+}
+
+QString ColumnText(sqlite3_stmt* st, int col)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return QString::fromUtf8(text, sqlite3_column_bytes(st, col));
+}
+
+// Exactly the stored date format, so an expression such as MAX(FEC_LIQU) reads as a date.
+bool LooksLikeStoredDate(const QString& text)
+{
+    static const QString pattern = QStringLiteral("dddd-dd-dd dd:dd:dd.ddd");
+    if (text.size() != pattern.size()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool digit = pattern[i] == QLatin1Char('d');
+        if (digit ? !text[i].isDigit() : text[i] != pattern[i]) return false;
+    }
+    return true;
+}
+
+QVariant ByStorageClass(sqlite3_stmt* st, int col)
+{
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)),
+                                   sqlite3_column_bytes(st, col)));
+    case SQLITE_NULL: return QVariant();
+    default: return QVariant(ColumnText(st, col));
+    }
+}
+
+QVariant ColumnValue(sqlite3_stmt* st, int col, FieldType type)
+{
+    const int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL) return QVariant();
+    const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return numeric ? QVariant(static_cast<int>(sqlite3_column_int64(st, col)))
+                       : ByStorageClass(st, col);
+    case FieldType::LargeInt:
+        return numeric ? QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, col)))
+                       : ByStorageClass(st, col);
+    case FieldType::Float:
+        return numeric ? QVariant(sqlite3_column_double(st, col)) : ByStorageClass(st, col);
+    case FieldType::DateTime: {
+        if (storage != SQLITE_TEXT) return ByStorageClass(st, col);
+        const QString text = ColumnText(st, col);
+        const QDateTime when = SqlTextToDateTime(text);
+        return when.isValid() ? QVariant(when) : QVariant(text);
+    }
+    case FieldType::String:
+    case FieldType::FixedChar:
+        return storage == SQLITE_BLOB ? ByStorageClass(st, col) : QVariant(ColumnText(st, col));
+    case FieldType::Unknown: break;
+    }
+    return ByStorageClass(st, col);
+}
+
+FieldType TypeOfValue(sqlite3_stmt* st, int col)
+{
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return FieldType::LargeInt;
+    case SQLITE_FLOAT: return FieldType::Float;
+    case SQLITE_TEXT:
+        return LooksLikeStoredDate(ColumnText(st, col)) ? FieldType::DateTime : FieldType::String;
+    default: return FieldType::Unknown;
+    }
+}
+
+int Bind(sqlite3_stmt* st, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.metaType().id() == QMetaType::Nullptr)
+        return sqlite3_bind_null(st, index);
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(st, index, value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, value.toDouble());
+    case QMetaType::QDateTime: {
+        const QDateTime when = value.toDateTime();
+        if (!when.isValid()) return sqlite3_bind_null(st, index);
+        const QByteArray text = DateTimeToSqlText(when).toUtf8();
+        return sqlite3_bind_text(st, index, text.constData(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDate: {
+        const QDate day = value.toDate();
+        if (!day.isValid()) return sqlite3_bind_null(st, index);
+        const QByteArray text = DateTimeToSqlText(QDateTime(day, QTime(0, 0))).toUtf8();
+        return sqlite3_bind_text(st, index, text.constData(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(st, index, bytes.constData(), static_cast<int>(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(st, index, text.constData(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    }
+}
+
+bool OnlyCommentsLeft(sqlite3* db, const char* tail)
+{
+    while (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';') ++tail;
+    if (!*tail) return true;
+    sqlite3_stmt* more = nullptr;
+    const int rc = sqlite3_prepare_v2(db, tail, -1, &more, nullptr);
+    const bool empty = rc == SQLITE_OK && more == nullptr;
+    sqlite3_finalize(more);
+    return empty;
+}
+
+}  // namespace
+
+bool StatfsType(const QString& folder, long* type)
+{
+    struct statfs info {};
+    if (statfs(QFile::encodeName(folder).constData(), &info) != 0) return false;
+    *type = static_cast<long>(info.f_type);
+    return true;
+}
+
+bool IsNetworkFsType(long type)
+{
+    switch (static_cast<quint32>(type)) {
+    case 0x6969u:      // NFS
+    case 0x517Bu:      // SMB
+    case 0xFF534D42u:  // CIFS
+    case 0xFE534D42u:  // SMB2
+        return true;
+    default: return false;
+    }
+}
+
+void RefuseNetworkFileSystem(const QString& file, const FsTypeProbe& probe)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    long type = 0;
+    if (probe(folder, &type) && IsNetworkFsType(type))
+        throw Error(QStringLiteral("La base de datos %1 está en una unidad de red. SQLite no puede "
+                                   "bloquear archivos de forma segura en una unidad de red; las "
+                                   "instalaciones de varios usuarios usan PostgreSQL.")
+                        .arg(QDir::toNativeSeparators(file)),
+                    ErrorCode::ConnectionLost);
+}
+
+SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs) : m_file(file)
+{
+    const bool exists = QFileInfo::exists(file);
+    if (mode == OpenMode::Existing && !exists)
+        throw Error(QStringLiteral("No existe la base de datos %1. Revise la configuración o "
+                                   "créela con zentra-admin.")
+                        .arg(QDir::toNativeSeparators(file)),
+                    ErrorCode::ConnectionLost);
+    if (mode == OpenMode::CreateNew && exists)
+        throw Error(QStringLiteral("Ya existe el archivo %1; no se reemplaza una base de datos.")
+                        .arg(QDir::toNativeSeparators(file)),
+                    ErrorCode::General);
+    RefuseNetworkFileSystem(file);
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::CreateNew) flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = m_db ? EngineText(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw DbError(QStringLiteral("No se pudo abrir la base de datos %1: %2")
+                          .arg(QDir::toNativeSeparators(file), text),
+                      ErrorCode::ConnectionLost, text);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    SetBusyTimeout(busyTimeoutMs);
+    try {
+        // journal_mode answers with the mode in force; anything but wal means it was refused.
+        ResultSet mode;
+        Run(ParsedSql(QStringLiteral("PRAGMA journal_mode=WAL")), {}, &mode);
+        if (mode.rows.isEmpty()
+            || mode.rows[0].value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            throw DbError(QStringLiteral("La base de datos %1 no admite el modo WAL.").arg(file),
+                          ErrorCode::ConnectionLost, QString());
+        Exec("PRAGMA synchronous=FULL");
+        Exec("PRAGMA foreign_keys=ON");
+    } catch (const DbError& e) {
+        for (auto& c : m_cache) sqlite3_finalize(c.stmt);
+        m_cache.clear();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        if (e.Code() == ErrorCode::Busy) throw;
+        throw DbError(QStringLiteral("No se pudo abrir la base de datos %1: %2")
+                          .arg(QDir::toNativeSeparators(file), e.EngineText()),
+                      ErrorCode::ConnectionLost, e.EngineText());
+    }
+}
+
+SqliteDriver::~SqliteDriver()
+{
+    Rollback();
+    for (auto& c : m_cache) sqlite3_finalize(c.stmt);
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteDriver::SetBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
+
+void SqliteDriver::Fail(int code) const
+{
+    const QString text = EngineText(m_db);
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: throw DbError(msg::Busy(), ErrorCode::Busy, text);
+    default: break;
+    }
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
+        throw DbError(msg::Duplicate(text), ErrorCode::DuplicateKey, text);
+    throw DbError(msg::ServerError(text), ErrorCode::Server, text);
+}
+
+void SqliteDriver::Exec(const char* sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(sqlite3_extended_errcode(m_db));
+}
+
+sqlite3_stmt* SqliteDriver::Prepare(const QString& text)
+{
+    auto it = m_cache.find(text);
+    if (it != m_cache.end()) {
+        it->used = ++m_clock;
+        return it->stmt;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()) + 1,
+                                      &st, &tail);
+    if (rc != SQLITE_OK) Fail(sqlite3_extended_errcode(m_db));
+    if (!st)
+        throw DbError(msg::ServerError(QStringLiteral("instrucción vacía")), ErrorCode::Server,
+                      QStringLiteral("instrucción vacía"));
+    if (!OnlyCommentsLeft(m_db, tail)) {
+        sqlite3_finalize(st);
+        const QString why = QStringLiteral("se admite una sola instrucción por solicitud");
+        throw DbError(msg::ServerError(why), ErrorCode::Server, why);
+    }
+    if (m_cache.size() >= kCacheSize) {
+        auto oldest = m_cache.begin();
+        for (auto c = m_cache.begin(); c != m_cache.end(); ++c)
+            if (c->used < oldest->used) oldest = c;
+        sqlite3_finalize(oldest->stmt);
+        m_cache.erase(oldest);
+    }
+    m_cache.insert(text, Cached{st, ++m_clock});
+    return st;
+}
+
+qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows)
+{
+    if (values.size() != sql.Names().size())
+        throw Error(QStringLiteral("La instrucción espera %1 parámetros y recibió %2.")
+                        .arg(sql.Names().size())
+                        .arg(values.size()),
+                    ErrorCode::General);
+    sqlite3_stmt* st = Prepare(m_dialect.Render(sql));
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset()
+        {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{st};
+
+    for (int i = 0; i < values.size(); ++i)
+        if (Bind(st, i + 1, values[i]) != SQLITE_OK) Fail(sqlite3_extended_errcode(m_db));
+
+    const sqlite3_int64 totalBefore = sqlite3_total_changes64(m_db);
+    const int ncol = sqlite3_column_count(st);
+    QVector<ResultColumn> columns(ncol);
+    QVector<bool> undeclared(ncol, false);
+    for (int c = 0; c < ncol; ++c) {
+        columns[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
+        columns[c].type = DeclaredType(sqlite3_column_decltype(st, c), &columns[c].size);
+        undeclared[c] = columns[c].type == FieldType::Unknown;
+    }
+    QVector<QVariantList> data;
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) Fail(sqlite3_extended_errcode(m_db));
+        QVariantList row;
+        row.reserve(ncol);
+        for (int c = 0; c < ncol; ++c) {
+            if (undeclared[c] && sqlite3_column_type(st, c) != SQLITE_NULL) {
+                columns[c].type = TypeOfValue(st, c);
+                undeclared[c] = false;
+            }
+            row.append(ColumnValue(st, c, columns[c].type));
+        }
+        if (rows) data.append(std::move(row));
+    }
+    // changes64 keeps the count of the last DML, so a DDL statement would report stale rows.
+    const qint64 changed =
+        sqlite3_total_changes64(m_db) == totalBefore ? 0 : sqlite3_changes64(m_db);
+    if (rows) {
+        rows->columns = std::move(columns);
+        rows->rows = std::move(data);
+    }
+    return changed;
+}
+
+void SqliteDriver::RunScript(const QString& script)
+{
+    const QByteArray utf8 = script.toUtf8();
+    Exec(utf8.constData());
+}
+
+void SqliteDriver::Begin() { Exec("BEGIN IMMEDIATE"); }
+
+void SqliteDriver::Commit()
+{
+    try {
+        Exec("COMMIT");
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+void SqliteDriver::Rollback() noexcept
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteDriver::InTransaction() const { return !sqlite3_get_autocommit(m_db); }
+
+}  // namespace zentra

@@ -1,0 +1,59 @@
+#pragma once
+// SQLite through its C API: WAL, full synchronous commits, foreign keys on, a busy timeout on the
+// connection, extended result codes, and prepared statements reused by their text.
+#include "SqlDriver.h"
+#include <QHash>
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zentra {
+
+// Reads the file-system type (statfs f_type) of a folder; false when it cannot be read.
+using FsTypeProbe = std::function<bool(const QString& folder, long* type)>;
+bool StatfsType(const QString& folder, long* type);
+// NFS, SMB, CIFS and SMB2: where SQLite's locking cannot be trusted.
+bool IsNetworkFsType(long type);
+// Throws ConnectionLost when the folder of `file` is on a network file system.
+void RefuseNetworkFileSystem(const QString& file, const FsTypeProbe& probe = StatfsType);
+
+class SqliteDriver final : public SqlDriver {
+public:
+    enum class OpenMode {
+        Existing,   // the file must exist (a missing one is never created behind the user's back)
+        CreateNew,  // the file must not exist; it is created
+    };
+    SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs);
+    ~SqliteDriver() override;
+    SqliteDriver(const SqliteDriver&) = delete;
+    SqliteDriver& operator=(const SqliteDriver&) = delete;
+
+    void SetBusyTimeout(int ms);
+    const QString& File() const { return m_file; }
+
+    const Dialect& GetDialect() const override { return m_dialect; }
+    qint64 Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows) override;
+    void RunScript(const QString& script) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    bool InTransaction() const override;
+
+private:
+    sqlite3_stmt* Prepare(const QString& text);
+    [[noreturn]] void Fail(int code) const;
+    void Exec(const char* sql);
+
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        quint64 used = 0;
+    };
+    QString m_file;
+    sqlite3* m_db = nullptr;
+    Dialect m_dialect{Engine::Sqlite};
+    QHash<QString, Cached> m_cache;
+    quint64 m_clock = 0;
+};
+
+}  // namespace zentra

@@ -1,0 +1,165 @@
+-- The base schema. Runs unchanged on SQLite and PostgreSQL: only SMALLINT, INTEGER,
+-- DOUBLE PRECISION, VARCHAR(n), TEXT and TIMESTAMP(3). Amounts and employee numbers are
+-- DOUBLE PRECISION so an update's WHERE on the values read compares exactly; fixed-width texts
+-- are VARCHAR because the dataset layer pads them itself and both engines keep what was sent.
+-- No foreign keys: the module stores concept lines before the advance they belong to.
+
+-- Advances against severance.
+CREATE TABLE NM_ANTCE (
+    ACT_USUA VARCHAR(8),
+    ACT_HORA TIMESTAMP(3),
+    ACT_ESTA VARCHAR(1),
+    COD_EMPR SMALLINT NOT NULL,
+    RMT_ANTI INTEGER NOT NULL,
+    FEC_LIQU TIMESTAMP(3),
+    ANO_LIQU SMALLINT,
+    COD_EMPL DOUBLE PRECISION,
+    NRO_CONT VARCHAR(12),
+    COD_PROT SMALLINT,
+    COD_REGI INTEGER,
+    VAL_ANTI DOUBLE PRECISION,
+    TOT_ANTI DOUBLE PRECISION,
+    CES_CONS DOUBLE PRECISION,
+    TIP_ANTI VARCHAR(1),
+    PRO_CESA VARCHAR(1),
+    EST_ANTI VARCHAR(1),
+    OBS_ERVA VARCHAR(100),
+    CAS_CONT INTEGER,
+    ADJ_GUID VARCHAR(36),
+    PAG_MENS VARCHAR(1),
+    PRIMARY KEY (COD_EMPR, RMT_ANTI)
+);
+CREATE INDEX NM_ANTCE_EMPL ON NM_ANTCE (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU);
+
+-- Concept lines of an advance. No key: a concept may appear on two lines of one advance.
+CREATE TABLE NM_DANTC (
+    ACT_USUA VARCHAR(8),
+    ACT_HORA TIMESTAMP(3),
+    ACT_ESTA VARCHAR(1),
+    COD_EMPR SMALLINT NOT NULL,
+    RMT_ANTI INTEGER NOT NULL,
+    COD_CONC SMALLINT NOT NULL,
+    SEC_CONC SMALLINT,
+    VAL_CONC DOUBLE PRECISION
+);
+CREATE INDEX NM_DANTC_ANTI ON NM_DANTC (COD_EMPR, RMT_ANTI);
+
+-- Severance parameters: the prototype that new advances take.
+CREATE TABLE NM_PACES (
+    COD_EMPR SMALLINT NOT NULL PRIMARY KEY,
+    PRO_ANTI SMALLINT
+);
+
+-- Per-company counters; RMT_MAXI is the number the next new row receives.
+CREATE TABLE GN_CORMT (
+    COD_EMPR SMALLINT NOT NULL,
+    NOM_TABL VARCHAR(30) NOT NULL,
+    RMT_MAXI INTEGER,
+    PRIMARY KEY (COD_EMPR, NOM_TABL)
+);
+
+-- Severance settlements; TIP_CESA 'P' is the definitive one.
+CREATE TABLE NM_CESEN (
+    COD_EMPR SMALLINT NOT NULL,
+    COD_EMPL DOUBLE PRECISION NOT NULL,
+    NRO_CONT VARCHAR(12) NOT NULL,
+    ANO_LIQU SMALLINT,
+    FEC_LIQU TIMESTAMP(3),
+    TIP_CESA VARCHAR(1),
+    CES_CONS DOUBLE PRECISION,
+    CES_CAUS DOUBLE PRECISION
+);
+CREATE INDEX NM_CESEN_CONT ON NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU);
+
+-- Employment contracts.
+CREATE TABLE NM_CONTR (
+    COD_EMPR SMALLINT NOT NULL,
+    COD_EMPL DOUBLE PRECISION NOT NULL,
+    NRO_CONT VARCHAR(12) NOT NULL,
+    IND_ACTI SMALLINT,
+    PRIMARY KEY (COD_EMPR, COD_EMPL, NRO_CONT)
+);
+
+-- Employees.
+CREATE TABLE BI_EMPLE (
+    COD_EMPR SMALLINT NOT NULL,
+    COD_EMPL DOUBLE PRECISION NOT NULL,
+    NOM_EMPL VARCHAR(25),
+    APE_EMPL VARCHAR(25),
+    PRIMARY KEY (COD_EMPR, COD_EMPL)
+);
+
+-- Payroll prototypes; ACT_ESTA 'B' keeps one out of the lookup list.
+CREATE TABLE NM_TPROT (
+    COD_EMPR SMALLINT NOT NULL,
+    COD_PROT SMALLINT NOT NULL,
+    NOM_PROT VARCHAR(40),
+    ACT_ESTA VARCHAR(1),
+    PRIMARY KEY (COD_EMPR, COD_PROT)
+);
+
+-- Concepts of a prototype.
+CREATE TABLE NM_PROTO (
+    COD_EMPR SMALLINT NOT NULL,
+    COD_PROT SMALLINT NOT NULL,
+    COD_CONC SMALLINT NOT NULL,
+    PRIMARY KEY (COD_EMPR, COD_PROT, COD_CONC)
+);
+
+-- Payroll concepts.
+CREATE TABLE NM_CONCE (
+    COD_EMPR SMALLINT NOT NULL,
+    COD_CONC SMALLINT NOT NULL,
+    NOM_CONC VARCHAR(40),
+    PRIMARY KEY (COD_EMPR, COD_CONC)
+);
+
+-- Factor of each concept per company: LiquidarConcepto values a concept as VAL_ANTI x FAC_CONC.
+CREATE TABLE NM_FACON (
+    COD_EMPR SMALLINT NOT NULL,
+    COD_CONC SMALLINT NOT NULL,
+    FAC_CONC DOUBLE PRECISION NOT NULL,
+    PRIMARY KEY (COD_EMPR, COD_CONC)
+);
+
+-- Companies. The tax number is text; BMP_REPO is the logo, a PNG in base64.
+CREATE TABLE GN_EMPRE (
+    COD_EMPR SMALLINT NOT NULL PRIMARY KEY,
+    NOM_EMPR VARCHAR(80),
+    NIT_EMPR VARCHAR(20),
+    BMP_REPO TEXT
+);
+
+-- Users. CLA_USUA is an Argon2id hash on SQLite; on PostgreSQL it stays NULL and the role's own
+-- login checks the password.
+CREATE TABLE GN_USUAR (
+    COD_USUA VARCHAR(8) NOT NULL PRIMARY KEY,
+    NOM_USUA VARCHAR(60),
+    TIP_USUA VARCHAR(2),
+    CLA_USUA VARCHAR(255)
+);
+
+-- The companies each user may open.
+CREATE TABLE GN_UEMPR (
+    COD_USUA VARCHAR(8) NOT NULL,
+    COD_EMPR SMALLINT NOT NULL,
+    PRIMARY KEY (COD_USUA, COD_EMPR)
+);
+
+-- Help keys of a program: comma text.
+CREATE TABLE GN_AYUDA (
+    NOM_PROG VARCHAR(30) NOT NULL PRIMARY KEY,
+    LLA_AYUD VARCHAR(255)
+);
+
+-- Notes attached to a record of a form: one per company, form, field and value.
+CREATE TABLE GN_NOTAS (
+    COD_EMPR SMALLINT NOT NULL,
+    NOM_FORM VARCHAR(40) NOT NULL,
+    NOM_CAMP VARCHAR(30) NOT NULL,
+    VAL_CAMP VARCHAR(60) NOT NULL,
+    TEX_NOTA VARCHAR(4000),
+    ACT_USUA VARCHAR(8),
+    ACT_HORA TIMESTAMP(3),
+    PRIMARY KEY (COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP)
+);
