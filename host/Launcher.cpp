@@ -1,0 +1,218 @@
+#include "Launcher.h"
+#include "AppServer.h"
+#include "Application.h"
+#include "CNmAntce.h"
+#include "DemoData.h"
+#include "DemoPasswordDialog.h"
+#include "Error.h"
+#include "Globals.h"
+#include "HostWindow.h"
+#include "LoginDialog.h"
+#include "ServerAdmin.h"
+#include "UserCompanies.h"
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+
+using namespace zentra;
+
+namespace {
+
+const char16_t* U16(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+// "host", "host:port"; a unix-socket folder has no colon.
+void SplitServer(const QString& server, ServerConfig& config)
+{
+    const QString text = server.trimmed();
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && text.count(QLatin1Char(':')) == 1) {
+        bool ok = false;
+        const int port = text.mid(colon + 1).toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            throw Error(QStringLiteral("El puerto del servidor «%1» no es válido.").arg(text));
+        config.host = text.left(colon);
+        config.port = port;
+    } else {
+        config.host = text;
+    }
+}
+
+}  // namespace
+
+QString DemoDatabasePath()
+{
+    const QString fromEnv = qEnvironmentVariable("ZENTRA_DEMO_DB");
+    if (!fromEnv.isEmpty()) return QFileInfo(fromEnv).absoluteFilePath();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .absoluteFilePath(QStringLiteral("demo.sqlite"));
+}
+
+Launcher::Launcher(LauncherOptions options, bool interactive)
+    : m_options(std::move(options)), m_interactive(interactive)
+{
+}
+
+Launcher::~Launcher() = default;
+
+void Launcher::Report(const QString& message)
+{
+    if (m_interactive)
+        QMessageBox::warning(nullptr, QStringLiteral("Zentra"), message);
+    else
+        std::fprintf(stderr, "zentra: %s\n", message.toLocal8Bit().constData());
+}
+
+QString Launcher::PrepareDemoDatabase()
+{
+    const QString file = DemoDatabasePath();
+    if (QFileInfo::exists(file)) return file;
+    const QString admin = QString::fromLatin1(kDemoAdminCode);
+    QString password = qEnvironmentVariable("ZENTRA_DEMO_PASSWORD");
+    if (password.isEmpty()) {
+        if (!m_interactive)
+            throw Error(QStringLiteral("La base de datos de demostración %1 no existe; para crearla, "
+                                       "dé la contraseña de su administrador en ZENTRA_DEMO_PASSWORD.")
+                            .arg(file));
+        DemoPasswordDialog dialog(admin, file);
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        password = dialog.Password();
+    }
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        throw Error(QStringLiteral("No se pudo crear la carpeta %1.").arg(QFileInfo(file).absolutePath()));
+    CreateDemoSqliteDatabase(file, password);
+    std::fprintf(stdout, "zentra: base de datos de demostración creada en %s (usuario %s)\n",
+                 file.toLocal8Bit().constData(), admin.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return file;
+}
+
+void Launcher::OpenSession(const LoginRequest& request)
+{
+    ServerConfig config;
+    config.engine = NormalizeEngine(request.protocol.isEmpty() ? QStringLiteral("SQLITE") : request.protocol);
+    config.database = request.database;
+    config.user = request.user;
+    config.password = request.password;
+    if (config.engine == QLatin1String("SQLITE")) {
+        const QFileInfo file(request.database);
+        if (request.database.isEmpty() || !file.exists())
+            throw Error(QStringLiteral("La base de datos «%1» no existe.").arg(request.database));
+        if (!file.isFile() || !file.isReadable() || !file.isWritable())
+            throw Error(QStringLiteral("No se puede abrir la base de datos «%1» para leer y escribir; "
+                                       "revise sus permisos.")
+                            .arg(request.database));
+    } else {
+        SplitServer(request.server, config);
+    }
+
+    const std::unique_ptr<IAppServer> server = ConnectAppServer(config);
+    int company = 0;
+    if (request.company.isEmpty()) {
+        const QList<int> companies = CompaniesOfUser(*server);
+        if (companies.isEmpty())
+            throw Error(QStringLiteral("El usuario %1 no tiene empresas asignadas.").arg(server->UserCode()),
+                        ErrorCode::Login);
+        company = companies.first();
+    } else {
+        bool ok = false;
+        company = request.company.toInt(&ok);
+        if (!ok) throw Error(QStringLiteral("«%1» no es un código de empresa.").arg(request.company));
+        if (!UserMayOpenCompany(*server, company))
+            throw Error(QStringLiteral("El usuario %1 no puede abrir la empresa %2.")
+                            .arg(server->UserCode())
+                            .arg(company),
+                        ErrorCode::Login);
+    }
+
+    gStCodiUsua = server->UserCode();
+    gStPassUsua = request.password;
+    gStCodiEmpr = QString::number(company);
+    gStTipoUsuario = server->UserType();
+    Application().SetTag(company);
+}
+
+void Launcher::LoadModule(const LoginRequest& request)
+{
+    QString dir = m_options.moduleDir;
+    if (dir.isEmpty()) dir = qEnvironmentVariable("ZENTRA_MODULE_DIR");
+    if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../lib");
+    const QString path = QDir(dir).absoluteFilePath(QStringLiteral("CNmAntce.zmod"));
+    if (!QFileInfo::exists(path))
+        throw Error(QStringLiteral("No se encontró el módulo de anticipos %1.").arg(QDir::cleanPath(path)));
+    if (!m_library.isLoaded()) {
+        m_library.setFileName(path);
+        if (!m_library.load())
+            throw Error(QStringLiteral("No se pudo cargar el módulo %1: %2").arg(path, m_library.errorString()));
+    }
+    const auto load = reinterpret_cast<decltype(&ZVeLoadDllW)>(m_library.resolve("ZVeLoadDllW"));
+    const auto unload = reinterpret_cast<decltype(&ZVeUnLoadDll)>(m_library.resolve("ZVeUnLoadDll"));
+    const auto resize = reinterpret_cast<decltype(&CambiarTamano)>(m_library.resolve("CambiarTamano"));
+    if (!load || !unload || !resize)
+        throw Error(QStringLiteral("El archivo %1 no es el módulo de anticipos.").arg(path));
+
+    const QString protocol = NormalizeEngine(request.protocol.isEmpty() ? QStringLiteral("SQLITE") : request.protocol);
+    const QString company = gStCodiEmpr;
+    const QString hostParameters;
+    const QString version = QStringLiteral(ZENTRA_CLIENT_VERSION ";" ZENTRA_CLIENT_DATE);
+    const std::uint32_t id = load(0, U16(protocol), U16(request.database), U16(request.server),
+                                  U16(request.user), U16(request.password), U16(company),
+                                  U16(hostParameters), U16(version));
+    QWidget* form = id ? QWidget::find(WId(id)) : nullptr;
+    if (!form) {
+        unload();  // frees whatever a failed load left
+        throw Error(QStringLiteral("No se pudo abrir la ventana del módulo de anticipos."));
+    }
+    m_window = std::make_unique<HostWindow>(resize, unload);
+    m_window->Embed(form);
+    m_window->show();
+}
+
+int Launcher::Run()
+{
+    LoginRequest request{m_options.protocol, m_options.database, m_options.server, m_options.user,
+                         QString(), m_options.company};
+    if (m_options.database.isEmpty()) {
+        request.protocol = QStringLiteral("SQLITE");
+        try {
+            request.database = PrepareDemoDatabase();
+        } catch (const Error& e) {
+            Report(e.Message());
+            return 1;
+        }
+        if (request.database.isEmpty()) return 1;
+        if (request.user.isEmpty()) request.user = QString::fromLatin1(kDemoAdminCode);
+    }
+
+    for (;;) {
+        if (m_interactive) {
+            LoginDialog dialog(request);
+            if (dialog.exec() != QDialog::Accepted) return 0;
+            request = dialog.Request();
+        } else {
+            request.password = qEnvironmentVariable("ZENTRA_PASSWORD");
+        }
+        try {
+            OpenSession(request);
+            LoadModule(request);
+            break;
+        } catch (const Error& e) {
+            Report(e.Message());
+            request.password.clear();
+            if (!m_interactive) return 1;
+        }
+    }
+
+    if (m_options.exitAfterLoad) {
+        std::fprintf(stdout, "%s\n", m_window->windowTitle().toUtf8().constData());
+        std::fflush(stdout);
+        QTimer::singleShot(0, m_window.get(), &QWidget::close);
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The launcher's session: options and login, verification against the application server, the
+// demo database of the embedded default, and the module library.
+#include <QLibrary>
+#include <QString>
+#include <memory>
+
+class HostWindow;
+
+struct LauncherOptions {
+    QString protocol;     // SQLITE or POSTGRESQL; SQLITE on the embedded default
+    QString database;     // empty: the demo database of the embedded default
+    QString server;       // PostgreSQL "host:port"
+    QString user;
+    QString company;      // empty: the first company the user may open
+    QString moduleDir;    // empty: ZENTRA_MODULE_DIR, else ../lib beside the executable
+    bool exitAfterLoad = false;  // print the window title and quit (scripts, tests)
+};
+
+// What the user asked for at the login.
+struct LoginRequest {
+    QString protocol, database, server, user, password, company;
+};
+
+class Launcher {
+public:
+    // interactive: dialogs and message boxes; otherwise the password comes from ZENTRA_PASSWORD
+    // and every failure ends the run with its message on stderr.
+    Launcher(LauncherOptions options, bool interactive);
+    ~Launcher();
+    // Runs until the window closes; the process's exit code.
+    int Run();
+
+private:
+    // The demo database file, created on first run. Empty when the user gave up.
+    QString PrepareDemoDatabase();
+    // Verifies the login and fills the session; throws zentra::Error with the reason.
+    void OpenSession(const LoginRequest& request);
+    // Loads the module and embeds its window; throws zentra::Error with the reason.
+    void LoadModule(const LoginRequest& request);
+    void Report(const QString& message);
+
+    LauncherOptions m_options;
+    bool m_interactive;
+    QLibrary m_library;
+    std::unique_ptr<HostWindow> m_window;
+};
+
+// The demo database of the embedded default: ZENTRA_DEMO_DB, else demo.sqlite in the user's data
+// folder.
+QString DemoDatabasePath();

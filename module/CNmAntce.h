@@ -1,0 +1,61 @@
+/* The exports of CNmAntce.zmod, as a host resolves them by name. Usable from C and C++.
+ *
+ * Texts are UTF-16: the COM-string flavours take the suite's COM strings (zentra::ComStringAlloc and
+ * friends: length-prefixed, null-terminated), the W flavours null-terminated char16_t texts. The
+ * caller keeps the texts it passes; the module copies them.
+ *
+ * No export lets an exception out. A failed load shows its message through the suite's message
+ * service and returns 0; the objects created before the failure stay alive until ZVeUnLoadDll.
+ * A load while the module is loaded (also after a failed load) shows a message, changes nothing
+ * and returns the handle of the form already there (0 when there is none). ZVeUnLoadDll frees
+ * whatever exists and is a no-op when nothing does. The resize exports do nothing outside a load.
+ * The host must have created its QApplication before it loads the module. */
+#ifndef CNMANTCE_H
+#define CNMANTCE_H
+
+#include <stdint.h>
+#ifdef __cplusplus
+extern "C" {
+#else
+#include <uchar.h>
+#endif
+
+#if defined(CNMANTCE_BUILDING)
+#define CNMANTCE_EXPORT __attribute__((visibility("default")))
+#else
+#define CNMANTCE_EXPORT
+#endif
+
+/* Argument 1 is ignored; 2..9 are protocol, alias, server, user, password, company, host
+ * parameters and "version;date". Returns the main form's native window id (32 bits), 0 on failure. */
+CNMANTCE_EXPORT uint32_t ZVeLoadDll(int32_t pInValor, char16_t* pProtocolo, char16_t* pAlias,
+                                    char16_t* pServidor, char16_t* pUsuario, char16_t* pPassword,
+                                    char16_t* pEmpresa, char16_t* pParametros, char16_t* pVersion);
+CNMANTCE_EXPORT uint32_t ZVeLoadDllW(int32_t pInValor, const char16_t* pProtocolo, const char16_t* pAlias,
+                                     const char16_t* pServidor, const char16_t* pUsuario,
+                                     const char16_t* pPassword, const char16_t* pEmpresa,
+                                     const char16_t* pParametros, const char16_t* pVersion);
+CNMANTCE_EXPORT void ZVeUnLoadDll(void);
+
+/* Release the COM string the variable holds (null or a valid COM string) and store a new one, which
+ * the caller owns and releases with zentra::ComStringFree. */
+CNMANTCE_EXPORT void getServerGuidNet(char16_t** pVariable);
+CNMANTCE_EXPORT void getServerNameNet(char16_t** pVariable);
+CNMANTCE_EXPORT void getServerPublicT(char16_t** pVariable);
+
+/* Store in *pVariable (when not null) and return the address of a constant text of the module:
+ * the same address on every call, valid while the library is loaded, also before any load. */
+CNMANTCE_EXPORT const char16_t* getServerGuidNetW(const char16_t** pVariable);
+CNMANTCE_EXPORT const char16_t* getServerNameNetW(const char16_t** pVariable);
+CNMANTCE_EXPORT const char16_t* getServerPublicTW(const char16_t** pVariable);
+
+CNMANTCE_EXPORT void CambiarAltura(int32_t pInAltura);
+CNMANTCE_EXPORT void CambiarTamano(int32_t pInPrimero, int32_t pInSegundo);
+/* Both texts are converted to integers first (decimal, blanks around allowed); when either is not
+ * an integer the message service reports it and nothing is resized. */
+CNMANTCE_EXPORT void CambiarTamanoW(const char16_t* pPrimero, const char16_t* pSegundo);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

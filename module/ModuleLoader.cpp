@@ -1,0 +1,129 @@
+#include "ModuleLoader.h"
+#include "Application.h"
+#include "DLLUFORM.h"
+#include "DNmAntce.h"
+#include "Globals.h"
+#include "MessageService.h"
+#include "SepararParametros.h"
+#include "ServerIdentity.h"
+#include "UNmAntCe.h"
+#include <QApplication>
+
+using namespace zentra;
+
+TfrmNmAntCe* gFrmPrincipal = nullptr;
+
+namespace {
+
+QString Identidad(const char16_t* pTexto) { return QString::fromUtf16(pTexto); }
+
+// A reference must not outlive its object: a host may delete the form with its own window.
+template <typename T>
+void OlvidarAlDestruir(T* pObjeto, T*& pReferencia)
+{
+    QObject::connect(pObjeto, &QObject::destroyed, [&pReferencia, pObjeto] {
+        if (pReferencia == pObjeto) pReferencia = nullptr;
+        if (static_cast<QObject*>(gFrmPrincipal) == static_cast<QObject*>(pObjeto)) gFrmPrincipal = nullptr;
+    });
+}
+
+std::uint32_t Manejador()
+{
+    return gFrmPrincipal ? static_cast<std::uint32_t>(gFrmPrincipal->winId()) : 0u;
+}
+
+// Strict: decimal digits with an optional sign, blanks around them allowed.
+int ATexto(const QString& pStTexto)
+{
+    bool ok = false;
+    const int valor = pStTexto.trimmed().toInt(&ok, 10);
+    if (!ok) throw Error(QStringLiteral("'%1' no es un valor entero válido.").arg(pStTexto));
+    return valor;
+}
+
+}  // namespace
+
+std::uint32_t CargarModulo(const std::array<QString, 8>& a) noexcept
+{
+    std::uint32_t manejador = 0;
+    Guard([&] {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw Error(QStringLiteral("No se puede cargar el módulo: el programa anfitrión no ha creado su aplicación."));
+        if (dtmNmAntce || frmNmAntCe || Captura) {
+            // Also after a failed load: the survivors stay until the unload frees them.
+            ShowMessage(QStringLiteral("El módulo de anticipos sobre cesantías ya está cargado; "
+                                       "descárguelo antes de cargarlo de nuevo."),
+                        MessageKind::Warning);
+            manejador = Manejador();
+            return;
+        }
+        gStParSrv = a[2];
+        gStParUsu = a[3];
+        gStParPas = a[4];
+        gStParEmp = a[5];
+        gStParHpv = a[6];
+        gStAliasCnx = a[1];
+        if (!Recortar(gStParHpv).isEmpty()) SepararParametros(gStParHpv);
+        gStProtocolo = a[0];
+        gStServerGUID = Identidad(kServerGUID);
+        gStServerName = Identidad(kServerName);
+        gStServerGUIDNet = Identidad(kServerGUIDNet);
+        gStServerNameNet = Identidad(kServerNameNet);
+        gStPublicKeyToken = Identidad(kPublicKeyToken);
+        // Without a semicolon all of it is the version; with several, the first one splits.
+        const QString& versionFecha = a[7];
+        const qsizetype punto = versionFecha.indexOf(QLatin1Char(';'));
+        gStVersionCliente = punto < 0 ? versionFecha : versionFecha.left(punto);
+        gStFechaCliente = punto < 0 ? QString() : versionFecha.mid(punto + 1);
+
+        dtmNmAntce = Application().CreateForm<TdtmNmAntce>(QStringLiteral("dtmNmAntce"));
+        OlvidarAlDestruir(dtmNmAntce, dtmNmAntce);
+        frmNmAntCe = Application().CreateForm<TfrmNmAntCe>(QStringLiteral("frmNmAntCe"));
+        OlvidarAlDestruir(frmNmAntCe, frmNmAntCe);
+        Captura = Application().CreateForm<TCaptura>(QStringLiteral("Captura"));
+        OlvidarAlDestruir(Captura, Captura);
+        gFrmPrincipal = frmNmAntCe;
+        manejador = Manejador();
+    });
+    return manejador;
+}
+
+void DescargarModulo() noexcept
+{
+    if (frmNmAntCe) {
+        TfrmNmAntCe* forma = frmNmAntCe;
+        Guard([forma] { forma->close(); });
+        Application().Free(forma);
+        frmNmAntCe = nullptr;
+        gFrmPrincipal = nullptr;
+    }
+    if (Captura) {
+        Application().Free(Captura);
+        Captura = nullptr;
+    }
+    if (dtmNmAntce) {
+        Application().Free(dtmNmAntce);
+        dtmNmAntce = nullptr;
+    }
+}
+
+void CambiarAlturaModulo(int pInAltura) noexcept
+{
+    if (!gFrmPrincipal) return;
+    Guard([&] { gFrmPrincipal->CambiarAltura(pInAltura); });
+}
+
+void CambiarTamanoModulo(int pInPrimero, int pInSegundo) noexcept
+{
+    if (!gFrmPrincipal) return;
+    Guard([&] { gFrmPrincipal->CambiarTamano(pInPrimero, pInSegundo); });
+}
+
+void CambiarTamanoModulo(const QString& pStPrimero, const QString& pStSegundo) noexcept
+{
+    Guard([&] {
+        const int primero = ATexto(pStPrimero);
+        const int segundo = ATexto(pStSegundo);
+        if (gFrmPrincipal) gFrmPrincipal->CambiarTamano(primero, segundo);
+    });
+}
