@@ -1,0 +1,152 @@
+#include "TDBNavigator.h"
+#include "TMessageBoxService.h"
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QToolButton>
+
+namespace zentra {
+
+namespace {
+struct ButtonInfo {
+    TDBNavigator::NavButton button;
+    const char16_t* name;
+    const char16_t* glyph;
+    const char16_t* hint;
+};
+const ButtonInfo kButtons[] = {
+    {TDBNavigator::nbFirst, u"nbFirst", u"|\u25C0", u"Primer registro"},
+    {TDBNavigator::nbPrior, u"nbPrior", u"\u25C0", u"Registro anterior"},
+    {TDBNavigator::nbNext, u"nbNext", u"\u25B6", u"Registro siguiente"},
+    {TDBNavigator::nbLast, u"nbLast", u"\u25B6|", u"Último registro"},
+    {TDBNavigator::nbInsert, u"nbInsert", u"+", u"Insertar registro"},
+    {TDBNavigator::nbDelete, u"nbDelete", u"\u2212", u"Borrar registro"},
+    {TDBNavigator::nbEdit, u"nbEdit", u"\u25B2", u"Editar registro"},
+    {TDBNavigator::nbPost, u"nbPost", u"\u2713", u"Grabar cambios"},
+    {TDBNavigator::nbCancel, u"nbCancel", u"\u2717", u"Cancelar cambios"},
+    {TDBNavigator::nbRefresh, u"nbRefresh", u"\u21BB", u"Refrescar datos"},
+};
+
+bool AskDelete(TDBNavigator* navigator)
+{
+    return QMessageBox::question(navigator, QString(), QStringLiteral("¿Borrar el registro?")) == QMessageBox::Yes;
+}
+}  // namespace
+
+TDBNavigator::TDBNavigator(QWidget* parent, const QString& name) : QWidget(parent), ConfirmDeleteHook(AskDelete)
+{
+    TMessageBoxService::Install();
+    if (!name.isEmpty()) setObjectName(name);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const ButtonInfo& info : kButtons) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromUtf16(info.name));
+        b->setText(QString::fromUtf16(info.glyph));
+        b->setToolTip(QString::fromUtf16(info.hint));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        const NavButton which = info.button;
+        connect(b, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
+        layout->addWidget(b);
+        m_buttons << b;
+    }
+    UpdateButtons();
+}
+
+QToolButton* TDBNavigator::Button(NavButton button) const
+{
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (kButtons[i].button == button) return m_buttons.at(i);
+    return nullptr;
+}
+
+void TDBNavigator::SetDataSource(SDataSource* source)
+{
+    if (m_source == source) return;
+    for (const auto& c : m_links) disconnect(c);
+    m_links.clear();
+    m_source = source;
+    if (source) {
+        m_links << connect(source, &SDataSource::stateChanged, this, &TDBNavigator::UpdateButtons);
+        m_links << connect(source, &SDataSource::dataChanged, this, &TDBNavigator::UpdateButtons);
+        m_links << connect(source, &SDataSource::rowInserted, this, &TDBNavigator::UpdateButtons);
+        m_links << connect(source, &SDataSource::rowRemoved, this, &TDBNavigator::UpdateButtons);
+        m_links << connect(source, &SDataSource::dataSetChanged, this, &TDBNavigator::UpdateButtons);
+    }
+    UpdateButtons();
+}
+
+void TDBNavigator::SetVisibleButtons(NavButtons buttons)
+{
+    m_visible = buttons;
+    for (int i = 0; i < m_buttons.size(); ++i) m_buttons.at(i)->setVisible(buttons.testFlag(kButtons[i].button));
+}
+
+void TDBNavigator::SetHints(const QStringList& hints)
+{
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons.at(i)->setToolTip(i < hints.size() && !hints.isEmpty() ? hints.at(i) : QString::fromUtf16(kButtons[i].hint));
+}
+
+void TDBNavigator::SetFlat(bool on)
+{
+    m_flat = on;
+    for (QToolButton* b : m_buttons) b->setAutoRaise(on);
+}
+
+void TDBNavigator::UpdateButtons()
+{
+    SClientDataSet* ds = m_source ? m_source->DataSet() : nullptr;
+    const DataSetState state = ds ? ds->State() : DataSetState::Inactive;
+    const bool open = state != DataSetState::Inactive;
+    const bool editing = state == DataSetState::Edit || state == DataSetState::Insert;
+    const bool hasRecord = open && ds->RecordCount() > 0;
+    const int recNo = open ? ds->RecNo() : 0;
+    const int rows = open ? ds->RowCount() : 0;
+    const bool canBack = open && recNo > 1;
+    const bool canForward = open && recNo < rows;
+    auto set = [this](NavButton b, bool on) { Button(b)->setEnabled(on); };
+    set(nbFirst, canBack);
+    set(nbPrior, canBack);
+    set(nbNext, canForward);
+    set(nbLast, canForward);
+    set(nbInsert, open);
+    set(nbDelete, hasRecord || state == DataSetState::Insert);
+    set(nbEdit, hasRecord && !editing);
+    set(nbPost, editing);
+    set(nbCancel, editing);
+    set(nbRefresh, open && !editing);
+}
+
+void TDBNavigator::BtnClick(NavButton button)
+{
+    Guard([&] { Act(button); });
+    UpdateButtons();
+}
+
+void TDBNavigator::Act(NavButton button)
+{
+    SClientDataSet* ds = m_source ? m_source->DataSet() : nullptr;
+    if (!ds) return;
+    if (BeforeAction) BeforeAction(this, button);
+    switch (button) {
+    case nbFirst: ds->First(); break;
+    case nbPrior: ds->Prior(); break;
+    case nbNext: ds->Next(); break;
+    case nbLast: ds->Last(); break;
+    case nbInsert: ds->Insert(); break;
+    case nbDelete:
+        if (m_confirmDelete && ConfirmDeleteHook && !ConfirmDeleteHook(this)) return;
+        ds->Delete();
+        break;
+    case nbEdit: ds->Edit(); break;
+    case nbPost: ds->Post(); break;
+    case nbCancel: ds->Cancel(); break;
+    case nbRefresh: ds->Refresh(); break;
+    }
+    if (OnClick) OnClick(this, button);
+    emit clicked(button);
+}
+
+}  // namespace zentra

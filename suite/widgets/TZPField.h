@@ -1,0 +1,70 @@
+#pragma once
+// The suite's lookup button. It carries what a list-of-values dialog needs: the statement lines
+// (SQL), the connection the list uses (RemoteServer), the destination dataset and the column/field
+// lists. Its own click raises AssignSQL (so the statement holds the values of the moment) and
+// then emits lookupRequested; a form that sets OnClick replaces that behaviour entirely. Tag 0
+// means "open the full list at once". Validate, AbortOnError and DataBaseName are carried for the
+// dialog; the button itself does not interpret them.
+#include "SStrings.h"
+#include <QStringList>
+#include <QToolButton>
+#include <functional>
+
+namespace zentra {
+
+class SClientDataSet;
+class SDCOMConnection;
+
+class TZPField : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TZPField(QWidget* parent = nullptr, const QString& name = QString());
+
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+    SDCOMConnection* RemoteServer() const { return m_remoteServer; }
+    void SetRemoteServer(SDCOMConnection* server) { m_remoteServer = server; }
+    SClientDataSet* DataSet() const { return m_dataSet; }
+    void SetDataSet(SClientDataSet* dataSet) { m_dataSet = dataSet; }
+    SStrings& SQL() { return m_sql; }
+    QStringList& Variables() { return m_variables; }
+    QStringList& Valores() { return m_valores; }
+    QStringList& Destino() { return m_destino; }
+    QStringList& Titulos() { return m_titulos; }
+    const QString& Titulo() const { return m_titulo; }
+    void SetTitulo(const QString& title) { m_titulo = title; }
+    const QString& LookUpField() const { return m_lookUpField; }
+    void SetLookUpField(const QString& name) { m_lookUpField = name; }
+    const QString& DataBaseName() const { return m_dataBaseName; }
+    void SetDataBaseName(const QString& name) { m_dataBaseName = name; }
+    bool Validate() const { return m_validate; }
+    void SetValidate(bool on) { m_validate = on; }
+    bool AbortOnError() const { return m_abortOnError; }
+    void SetAbortOnError(bool on) { m_abortOnError = on; }
+    // The looked-up text (the description of the chosen row).
+    const QString& Text() const { return m_text; }
+    void SetText(const QString& text) { m_text = text; }
+    bool Flat() const { return autoRaise(); }
+    void SetFlat(bool on) { setAutoRaise(on); }
+
+    std::function<void(QObject* sender)> AssignSQL;
+    std::function<void(QObject* sender)> OnClick;
+
+    // What a click does (guarded); public so forms and tests can trigger it.
+    void Click();
+
+signals:
+    void lookupRequested(zentra::TZPField* button);
+
+private:
+    int m_tag = 0;
+    SDCOMConnection* m_remoteServer = nullptr;
+    SClientDataSet* m_dataSet = nullptr;
+    SStrings m_sql;
+    QStringList m_variables, m_valores, m_destino, m_titulos;
+    QString m_titulo, m_lookUpField, m_dataBaseName, m_text;
+    bool m_validate = false;
+    bool m_abortOnError = false;
+};
+
+}  // namespace zentra

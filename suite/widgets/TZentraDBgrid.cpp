@@ -1,0 +1,104 @@
+#include "TZentraDBgrid.h"
+#include "TMessageBoxService.h"
+#include "TZentraGridDelegate.h"
+#include <QHeaderView>
+#include <algorithm>
+
+namespace zentra {
+
+TZentraDBgrid::TZentraDBgrid(QWidget* parent, const QString& name)
+    : QTableView(parent), m_model(new TZentraGridModel(this))
+{
+    TMessageBoxService::Install();
+    if (!name.isEmpty()) setObjectName(name);
+    setModel(m_model);
+    setItemDelegate(new TZentraGridDelegate(m_model, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setFixedWidth(16);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { UserMoved(current); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        LayoutColumns();
+        SyncCurrent();
+    });
+    connect(m_model, &TZentraGridModel::columnsChanged, this, &TZentraDBgrid::LayoutColumns);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TZentraDBgrid::SyncCurrent);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TZentraDBgrid::SyncCurrent);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+        if (o == Qt::Vertical) SyncCurrent();
+    });
+}
+
+TZentraGridColumn* TZentraDBgrid::AddColumn(const QString& fieldName, int width)
+{
+    TZentraGridColumn* column = m_model->AddColumn(fieldName);
+    if (width > 0) column->SetWidth(width);
+    return column;
+}
+
+void TZentraDBgrid::SetColorFoco(const QColor& c)
+{
+    m_colorFoco = c;
+    QPalette p = palette();
+    p.setColor(QPalette::Highlight, c.isValid() ? c : QPalette().color(QPalette::Highlight));
+    setPalette(p);
+}
+
+void TZentraDBgrid::SetReadOnly(bool on)
+{
+    m_model->SetReadOnly(on);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+}
+
+void TZentraDBgrid::SetIndicator(bool on)
+{
+    verticalHeader()->setVisible(on);
+}
+
+int TZentraDBgrid::DefaultWidth(int column) const
+{
+    const SField* field = m_model->FieldAt(column);
+    const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+    const int chars = std::max(field ? std::min(field->DisplayWidth(), 40) : 10, static_cast<int>(title.size()));
+    return std::max(40, chars * fontMetrics().averageCharWidth() + 10);
+}
+
+void TZentraDBgrid::LayoutColumns()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const TZentraGridColumn* def = m_model->ColumnDef(c);
+        setColumnWidth(c, def && def->Width() > 0 ? def->Width() : DefaultWidth(c));
+    }
+}
+
+void TZentraDBgrid::SyncCurrent()
+{
+    SClientDataSet* ds = m_model->DataSet();
+    if (!ds || !ds->Active() || ds->CurrentRow() < 0 || ds->CurrentRow() >= m_model->rowCount()) return;
+    const QModelIndex now = currentIndex();
+    if (now.isValid() && now.row() == ds->CurrentRow()) return;
+    m_syncing = true;
+    const QModelIndex target = m_model->index(ds->CurrentRow(), now.isValid() ? now.column() : 0);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    scrollTo(target);
+    m_syncing = false;
+}
+
+void TZentraDBgrid::UserMoved(const QModelIndex& current)
+{
+    if (m_syncing || !current.isValid()) return;
+    SClientDataSet* ds = m_model->DataSet();
+    if (!ds || !ds->Active() || current.row() == ds->CurrentRow()) return;
+    Guard([&] { ds->SetRecNo(current.row() + 1); });
+    SyncCurrent();
+}
+
+}  // namespace zentra

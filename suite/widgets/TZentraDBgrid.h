@@ -1,0 +1,52 @@
+#pragma once
+// The suite's striped data grid. The current row follows the dataset, and choosing a row moves
+// the dataset there (SetRecNo, which posts pending edits; a refused post keeps the view on the
+// dataset's row). A cell of an editable column edits the field (see TZentraGridModel::setData);
+// the record is posted when the user moves to another row or through the navigator.
+// ColorFilaA/ColorFilaB colour even/odd rows (invalid: the palette's), ColorFoco the focused
+// cell. Column widths not set come from the fields' display widths, never from the rows' texts,
+// so that showing the grid reads only the visible rows.
+#include "TZentraGridModel.h"
+#include <QTableView>
+
+namespace zentra {
+
+class TZentraDBgrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TZentraDBgrid(QWidget* parent = nullptr, const QString& name = QString());
+
+    SDataSource* DataSource() const { return m_model->DataSource(); }
+    void SetDataSource(SDataSource* source) { m_model->SetDataSource(source); }
+    TZentraGridModel* Model() const { return m_model; }
+
+    // Columns; with none the grid shows every field of the dataset.
+    TZentraGridColumn* AddColumn(const QString& fieldName, int width = -1);
+    TZentraGridColumn* Column(int index) const { return m_model->ColumnDef(index); }
+    int ColumnCount() const { return m_model->ColumnDefCount(); }
+    void ClearColumns() { m_model->ClearColumns(); }
+
+    QColor ColorFilaA() const { return m_model->ColorFilaA(); }
+    void SetColorFilaA(const QColor& c) { m_model->SetColorFilaA(c); }
+    QColor ColorFilaB() const { return m_model->ColorFilaB(); }
+    void SetColorFilaB(const QColor& c) { m_model->SetColorFilaB(c); }
+    QColor ColorFoco() const { return m_colorFoco; }
+    void SetColorFoco(const QColor& c);
+    // No in-place editing at all.
+    bool ReadOnly() const { return m_model->ReadOnly(); }
+    void SetReadOnly(bool on);
+    void SetIndicator(bool on);
+
+    // Applies the column widths again (after titles or fields changed).
+    void LayoutColumns();
+
+private:
+    void SyncCurrent();
+    void UserMoved(const QModelIndex& current);
+    int DefaultWidth(int column) const;
+    TZentraGridModel* m_model;
+    QColor m_colorFoco;
+    bool m_syncing = false;
+};
+
+}  // namespace zentra

@@ -1,0 +1,72 @@
+#pragma once
+// The table model of TZentraDBgrid. Rows are the dataset's rows (a record being inserted
+// included); data() reads only the cell it is asked for, so calculated fields are computed for
+// the rows a view shows and not for every fetched row. Without columns of its own the model shows
+// every field of the dataset. The row count is kept in step with the dataset's row signals so that
+// views see the begin/end notifications in the right order.
+#include "SDataSource.h"
+#include "TZentraGridColumn.h"
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+namespace zentra {
+
+class TZentraGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TZentraGridModel(QObject* parent = nullptr);
+    ~TZentraGridModel() override;
+
+    SDataSource* DataSource() const { return m_source; }
+    void SetDataSource(SDataSource* source);
+    SClientDataSet* DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+
+    // Columns of its own; none: every field of the dataset.
+    TZentraGridColumn* AddColumn(const QString& fieldName);
+    void ClearColumns();
+    int ColumnDefCount() const { return static_cast<int>(m_columns.size()); }
+    TZentraGridColumn* ColumnDef(int index) const;
+    SField* FieldAt(int column) const;
+
+    QColor ColorFilaA() const { return m_colorA; }
+    void SetColorFilaA(const QColor& c);
+    QColor ColorFilaB() const { return m_colorB; }
+    void SetColorFilaB(const QColor& c);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    bool CanEdit(const QModelIndex& index) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Moves the dataset to the row, enters edit state and assigns the text (SetEditText); a
+    // refusal is shown through the message service and gives false.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    void columnsChanged();
+
+private:
+    void Reset();
+    void RowInserted(int row);
+    void RowRemoved(int row);
+    void RowChanged(int row);
+    void CurrentChanged(int row);
+    int LiveRowCount() const;
+    int LiveColumnCount() const;
+    QPointer<SDataSource> m_source;
+    QList<QMetaObject::Connection> m_links;
+    std::vector<std::unique_ptr<TZentraGridColumn>> m_columns;
+    int m_rowCount = 0;
+    int m_columnCount = 0;
+    int m_currentRow = -1;
+    QColor m_colorA, m_colorB;
+    bool m_readOnly = false;
+};
+
+}  // namespace zentra

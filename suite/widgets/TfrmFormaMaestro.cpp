@@ -1,0 +1,269 @@
+#include "TfrmFormaMaestro.h"
+#include "Application.h"
+#include "Error.h"
+#include "Globals.h"
+#include "TDBEdit.h"
+#include "TMessageBoxService.h"
+#include "TZNavegador.h"
+#include "TZNotas.h"
+#include "TZSDBQbe.h"
+#include "TZentraDBgrid.h"
+#include "TZsCmbCodigo.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zentra {
+
+namespace {
+template <class T>
+T* Named(T* object, const char16_t* name)
+{
+    object->setObjectName(QString::fromUtf16(name));
+    return object;
+}
+}  // namespace
+
+TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent)
+{
+    TMessageBoxService::Install();
+    DCOMCnction = new SDCOMConnection(this, QStringLiteral("DCOMCnction"));
+    CdsGnEmpre = new SClientDataSet(this, QStringLiteral("CdsGnEmpre"));
+    CdsGnEmpre->SetProviderName(QStringLiteral("DtsPGnEmpre"));
+    CdsGnEmpre->SetRemoteServer(DCOMCnction);
+    CdsGnEmpre->SQL().Add(QStringLiteral("SELECT E.COD_EMPR, E.NOM_EMPR, E.NIT_EMPR, E.BMP_REPO"));
+    CdsGnEmpre->SQL().Add(QStringLiteral("FROM GN_EMPRE E, GN_UEMPR U"));
+    CdsGnEmpre->SQL().Add(QStringLiteral("WHERE U.COD_EMPR = E.COD_EMPR AND U.COD_USUA = :CODUSUA"));
+    CdsGnEmpre->SQL().Add(QStringLiteral("ORDER BY E.COD_EMPR"));
+    dtsFrm = new SDataSource(this, QStringLiteral("dtsFrm"));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(2);
+
+    MainMenu1 = Named(new QMenuBar(this), u"MainMenu1");
+    MainMenu1->setNativeMenuBar(false);
+    Archivo1 = Named(MainMenu1->addMenu(QStringLiteral("&Archivo")), u"Archivo1");
+    Imprimir1 = Named(Archivo1->addAction(QStringLiteral("&Imprimir")), u"Imprimir1");
+    Imprimir3 = Named(Archivo1->addAction(QStringLiteral("&Vista preliminar")), u"Imprimir3");
+    Archivo1->addSeparator();
+    PrepararPgina1 = Named(Archivo1->addAction(QStringLiteral("&Preparar página...")), u"PrepararPgina1");
+    root->setMenuBar(MainMenu1);
+
+    auto* tools = Named(new QWidget(this), u"pnlHerramientas");
+    auto* toolsLayout = new QHBoxLayout(tools);
+    toolsLayout->setContentsMargins(2, 0, 2, 0);
+    toolsLayout->setSpacing(2);
+    ZNvgdrFrm = new TZNavegador(tools, QStringLiteral("ZNvgdrFrm"));
+    ZNvgdrFrm->SetDataSource(dtsFrm);
+    ZNvgdrFrm->setFixedSize(250, 25);
+    DBQbe1 = new TZSDBQbe(tools, QStringLiteral("DBQbe1"));
+    DBQbe1->SetFlat(true);
+    NotasZentra = new TZNotas(tools, QStringLiteral("NotasZentra"));
+    NotasZentra->SetFlat(true);
+    spbReporte = Named(new QToolButton(tools), u"spbReporte");
+    spbReporte->setText(QStringLiteral("Imprimir"));
+    spbReporte->setToolTip(QStringLiteral("Imprimir"));
+    spbReporte->setAutoRaise(true);
+    spbPreview = Named(new QToolButton(tools), u"spbPreview");
+    spbPreview->setText(QStringLiteral("Vista previa"));
+    spbPreview->setToolTip(QStringLiteral("Vista preliminar"));
+    spbPreview->setAutoRaise(true);
+    cmbEmpresa = new TZsCmbCodigo(tools, QStringLiteral("cmbEmpresa"));
+    cmbEmpresa->setMinimumWidth(260);
+    cmbEmpresa->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (QWidget* w : {static_cast<QWidget*>(ZNvgdrFrm), static_cast<QWidget*>(DBQbe1), static_cast<QWidget*>(NotasZentra),
+                       static_cast<QWidget*>(spbReporte), static_cast<QWidget*>(spbPreview)})
+        toolsLayout->addWidget(w);
+    toolsLayout->addStretch(1);
+    toolsLayout->addWidget(new QLabel(QStringLiteral("Empresa:"), tools));
+    toolsLayout->addWidget(cmbEmpresa);
+    root->addWidget(tools);
+
+    PgCFrm = Named(new QTabWidget(this), u"PgCFrm");
+    ScBFrm = Named(new QScrollArea(PgCFrm), u"ScBFrm");
+    ScBFrm->setWidgetResizable(true);
+    PnlFrmPrncpal = Named(new QWidget(ScBFrm), u"PnlFrmPrncpal");
+    auto* mainPanelLayout = new QVBoxLayout(PnlFrmPrncpal);
+    mainPanelLayout->setContentsMargins(1, 1, 1, 1);
+    Panel2 = Named(new QWidget(PnlFrmPrncpal), u"Panel2");
+    mainPanelLayout->addWidget(Panel2);
+    ScBFrm->setWidget(PnlFrmPrncpal);
+    DBGFrm = new TZentraDBgrid(PgCFrm, QStringLiteral("DBGFrm"));
+    DBGFrm->SetDataSource(dtsFrm);
+    PgCFrm->addTab(ScBFrm, QStringLiteral("&Detalle"));
+    PgCFrm->addTab(DBGFrm, QStringLiteral("L&ista"));
+    root->addWidget(PgCFrm, 1);
+
+    pnlAuditor = Named(new QWidget(this), u"pnlAuditor");
+    auto* auditLayout = new QHBoxLayout(pnlAuditor);
+    auditLayout->setContentsMargins(2, 0, 2, 2);
+    auditLayout->addWidget(new QLabel(QStringLiteral("Usuario:"), pnlAuditor));
+    DBEUsuario = new TDBEdit(pnlAuditor, QStringLiteral("DBEUsuario"));
+    DBEUsuario->SetDataSource(dtsFrm);
+    DBEUsuario->SetDataField(QStringLiteral("ACT_USUA"));
+    DBEUsuario->SetReadOnly(true);
+    DBEUsuario->setFixedWidth(120);
+    auditLayout->addWidget(DBEUsuario);
+    auditLayout->addStretch(1);
+    root->addWidget(pnlAuditor);
+
+    connect(cmbEmpresa, &QComboBox::activated, this, &TfrmFormaMaestro::EmpresaElegida);
+    connect(DBGFrm, &QAbstractItemView::doubleClicked, this, [this] { MostrarDetalle(true); });
+    resize(800, 500);
+}
+
+TfrmFormaMaestro::~TfrmFormaMaestro() = default;
+
+void TfrmFormaMaestro::Initialize()
+{
+    if (m_initialized) return;
+    m_initialized = true;
+    FormCreate(this);
+}
+
+void TfrmFormaMaestro::CargarEmpresas()
+{
+    CdsGnEmpre->Close();
+    CdsGnEmpre->ParamByName(QStringLiteral("CODUSUA")).SetAsString(gStCodiUsua);
+    CdsGnEmpre->Open();
+    SField* code = CdsGnEmpre->FieldByName(QStringLiteral("COD_EMPR"));
+    SField* name = CdsGnEmpre->FieldByName(QStringLiteral("NOM_EMPR"));
+    cmbEmpresa->Items().Clear();
+    cmbEmpresa->Codigos().Clear();
+    for (int row = 0; row < CdsGnEmpre->RowCount(); ++row) {
+        const int c = CdsGnEmpre->RowValue(row, code).toInt();
+        cmbEmpresa->Codigos().Add(QString::number(c));
+        cmbEmpresa->Items().Add(QStringLiteral("%1 - %2").arg(c).arg(CdsGnEmpre->RowValue(row, name).toString().trimmed()));
+    }
+}
+
+void TfrmFormaMaestro::SeleccionarEmpresa(int company)
+{
+    Application().SetTag(company);
+    gStCodiEmpr = QString::number(company);
+    if (CdsGnEmpre->Active()) CdsGnEmpre->Locate(QStringLiteral("COD_EMPR"), company);
+    const QSignalBlocker blocker(cmbEmpresa);
+    cmbEmpresa->SetCodigo(QString::number(company));
+}
+
+void TfrmFormaMaestro::AbrirLista()
+{
+    SClientDataSet* list = dtsFrm->DataSet();
+    if (!list) return;
+    SField* company = list->FindField(QStringLiteral("COD_EMPR"));
+    if (DBQbe1->Dataset() == list && company && !company->IsCalculated()) {
+        DBQbe1->SetCondicionFija(QStringLiteral("COD_EMPR = :QBEEMPR"), {{QStringLiteral("QBEEMPR"), Application().Tag()}});
+        DBQbe1->Zquery(QString());
+        return;
+    }
+    list->Close();
+    list->Open();
+}
+
+void TfrmFormaMaestro::FormCreate(QObject*)
+{
+    CargarEmpresas();
+    int company = Application().Tag();
+    if (!cmbEmpresa->Codigos().Lines().contains(QString::number(company)) && cmbEmpresa->Codigos().Count() > 0)
+        company = cmbEmpresa->Codigos()[0].toInt();
+    SeleccionarEmpresa(company);
+    if (!DBQbe1->Dataset() && dtsFrm->DataSet()) DBQbe1->SetDataset(dtsFrm->DataSet());
+    if (!NotasZentra->DataSet()) NotasZentra->SetDataSet(dtsFrm->DataSet());
+    AjustarPanelDetalle();
+    if (m_changeOnCreate) Guard([this] { cmbEmpresaChange(cmbEmpresa); });
+    else AbrirLista();
+}
+
+void TfrmFormaMaestro::EmpresaElegida(int index)
+{
+    const int previous = Application().Tag();
+    const bool ok = Guard([&] {
+        if (index < 0 || index >= cmbEmpresa->Codigos().Count()) return;
+        if (SClientDataSet* list = dtsFrm->DataSet(); list && list->Active()) list->CheckBrowseMode();
+        SeleccionarEmpresa(cmbEmpresa->Codigos()[index].toInt());
+        cmbEmpresaChange(cmbEmpresa);
+    });
+    if (!ok && Application().Tag() == previous) {
+        const QSignalBlocker blocker(cmbEmpresa);
+        cmbEmpresa->SetCodigo(QString::number(previous));
+    }
+}
+
+bool TfrmFormaMaestro::CambiarEmpresa(int company)
+{
+    const int index = static_cast<int>(cmbEmpresa->Codigos().Lines().indexOf(QString::number(company)));
+    if (index < 0) return false;
+    {
+        const QSignalBlocker blocker(cmbEmpresa);
+        cmbEmpresa->SetItemIndex(index);
+    }
+    EmpresaElegida(index);
+    return true;
+}
+
+void TfrmFormaMaestro::cmbEmpresaChange(QObject*)
+{
+    const QString code = cmbEmpresa->Codigo();
+    if (!code.isEmpty()) SeleccionarEmpresa(code.toInt());
+    AbrirLista();
+}
+
+int TfrmFormaMaestro::ExecRemoteFunction(const QString& name, const QVariant& args, QVariant& result, QString& error)
+{
+    try {
+        return DCOMCnction->AppServer()->ExecRemoteFunction(name, args, result, error);
+    } catch (const Error& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    return 1;
+}
+
+void TfrmFormaMaestro::CambiarTamano(int width, int height)
+{
+    resize(std::max(0, width), std::max(0, height));
+}
+
+void TfrmFormaMaestro::CambiarAltura(int height)
+{
+    resize(width(), std::max(0, height));
+}
+
+void TfrmFormaMaestro::NvAsignarRptPreview(const QList<QObject*>& components, int lastIndex)
+{
+    m_previewComponents.clear();
+    for (int i = 0; i <= lastIndex && i < components.size(); ++i) m_previewComponents << components.at(i);
+}
+
+bool TfrmFormaMaestro::IsPreviewCommand(const QObject* sender) const
+{
+    return sender && (sender == spbPreview || sender == Imprimir3);
+}
+
+void TfrmFormaMaestro::AjustarPanelDetalle()
+{
+    const QRect used = Panel2->childrenRect();
+    const QSize need(used.right() + 5, used.bottom() + 5);
+    Panel2->setMinimumSize(Panel2->minimumSize().expandedTo(need));
+}
+
+void TfrmFormaMaestro::MostrarDetalle(bool detail)
+{
+    PgCFrm->setCurrentWidget(detail ? static_cast<QWidget*>(ScBFrm) : static_cast<QWidget*>(DBGFrm));
+}
+
+void TfrmFormaMaestro::showEvent(QShowEvent* event)
+{
+    AjustarPanelDetalle();
+    QWidget::showEvent(event);
+}
+
+}  // namespace zentra

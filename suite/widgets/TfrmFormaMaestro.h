@@ -1,0 +1,140 @@
+#pragma once
+// The suite's master form: the frame a module's maintenance window derives from. It brings the
+// connection to the application server, the company selector, the list grid and the scroll box
+// for the detail controls, navigation, query by example, notes, report commands and the File menu.
+// Every component's object name is its member name, so findChild finds it.
+//
+// Creation. FormCreate is virtual and must reach the most-derived form, so it is never called
+// from a constructor. Create a form with
+//     auto* form = TfrmFormaMaestro::Construct<TMyForm>(ctor args...);
+// (FormCreate runs before it returns; if it throws, the form is deleted and the exception goes
+// on), or construct it yourself (e.g. through Application().CreateForm) and call Initialize()
+// right after the constructor returns. Initialize runs FormCreate(this) once and lets its
+// exceptions through. Whatever the derived FormCreate needs (data sources bound, the list
+// dataset's RemoteServer) must be in place before it calls TfrmFormaMaestro::FormCreate, which
+// opens the company list and the list of the current company.
+//
+// Detail controls go on DetailPanel() (the panel "Panel2" inside "PnlFrmPrncpal" inside the scroll
+// box ScBFrm) at pixel positions with setGeometry; the panel grows to hold them when FormCreate
+// runs (AjustarPanelDetalle), and the scroll box scrolls when the window is smaller.
+//
+// Company. CdsGnEmpre (provider DtsPGnEmpre) holds the companies the logged-in user may open
+// (GN_UEMPR of gStCodiUsua, passed as a parameter). The current company is Application().Tag();
+// when the user may not open it, FormCreate makes the user's first company current. A choice in
+// cmbEmpresa first posts (or cancels, when unchanged) the list's pending edits — a refusal keeps
+// the company —, then makes the chosen company current (Tag, gStCodiEmpr, CdsGnEmpre on its row)
+// and calls the virtual cmbEmpresaChange(cmbEmpresa). The master's cmbEmpresaChange makes the
+// combo's company current (again; harmless) and reopens the list. FormCreate raises
+// cmbEmpresaChange once for the initial company (guarded: a failure is shown and creation goes
+// on) unless SetCambioEmpresaAlCrear(false), in which case it only opens the list.
+//
+// The list. When DBQbe1's dataset is dtsFrm's and it has a field COD_EMPR, the list is opened
+// through DBQbe1 with the fixed condition "COD_EMPR = :QBEEMPR" (the current company, bound), so
+// queries by example stay within the company; otherwise dtsFrm's dataset is simply (re)opened as
+// it is.
+#include "SClientDataSet.h"
+#include "SDCOMConnection.h"
+#include "SDataSource.h"
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+#include <type_traits>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QTabWidget;
+class QToolButton;
+
+namespace zentra {
+
+class TDBEdit;
+class TZNavegador;
+class TZNotas;
+class TZSDBQbe;
+class TZentraDBgrid;
+class TZsCmbCodigo;
+
+class TfrmFormaMaestro : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmFormaMaestro(QWidget* parent = nullptr);
+    ~TfrmFormaMaestro() override;
+
+    template <class T, class... A>
+    static T* Construct(A&&... args)
+    {
+        static_assert(std::is_base_of_v<TfrmFormaMaestro, T>, "T must derive from TfrmFormaMaestro");
+        std::unique_ptr<T> form(new T(std::forward<A>(args)...));
+        form->Initialize();
+        return form.release();
+    }
+    void Initialize();
+    bool Initialized() const { return m_initialized; }
+
+    virtual void FormCreate(QObject* sender);
+    virtual void cmbEmpresaChange(QObject* sender);
+
+    // Runs a remote function on the application server: 0 when it ran (result holds its result
+    // list); a failure, also a thrown one, gives a non-zero value with the reason in error.
+    int ExecRemoteFunction(const QString& name, const QVariant& args, QVariant& result, QString& error);
+    void CambiarTamano(int width, int height);
+    void CambiarAltura(int height);
+    // components[0..lastIndex] hold reports whose previews go to the suite's preview window.
+    void NvAsignarRptPreview(const QList<QObject*>& components, int lastIndex);
+    const QList<QObject*>& RptPreviewComponents() const { return m_previewComponents; }
+    // spbPreview and the menu item Imprimir3 preview; spbReporte and Imprimir1 print.
+    bool IsPreviewCommand(const QObject* sender) const;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    int ClientHeight() const { return height(); }
+    void SetClientHeight(int height) { resize(width(), height); }
+    QWidget* DetailPanel() const { return Panel2; }
+    // Grows the detail panel to hold the controls placed on it.
+    void AjustarPanelDetalle();
+    void SetCambioEmpresaAlCrear(bool on) { m_changeOnCreate = on; }
+    // Selects the company in cmbEmpresa and handles it as a user's choice; false when the user
+    // may not open it.
+    bool CambiarEmpresa(int company);
+    // Shows the detail page, or the list page.
+    void MostrarDetalle(bool detail);
+
+    SDCOMConnection* DCOMCnction;
+    SClientDataSet* CdsGnEmpre;
+    SDataSource* dtsFrm;
+    QMenuBar* MainMenu1;
+    QMenu* Archivo1;
+    QAction* Imprimir1;
+    QAction* Imprimir3;
+    QAction* PrepararPgina1;
+    TZNavegador* ZNvgdrFrm;
+    TZSDBQbe* DBQbe1;
+    TZNotas* NotasZentra;
+    QToolButton* spbReporte;
+    QToolButton* spbPreview;
+    TZsCmbCodigo* cmbEmpresa;
+    QTabWidget* PgCFrm;
+    QScrollArea* ScBFrm;
+    QWidget* PnlFrmPrncpal;
+    QWidget* Panel2;
+    TZentraDBgrid* DBGFrm;
+    QWidget* pnlAuditor;
+    TDBEdit* DBEUsuario;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CargarEmpresas();
+    void SeleccionarEmpresa(int company);
+    void AbrirLista();
+    void EmpresaElegida(int index);
+    bool m_initialized = false;
+    bool m_changeOnCreate = true;
+    QList<QObject*> m_previewComponents;
+};
+
+}  // namespace zentra
