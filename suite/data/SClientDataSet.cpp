@@ -51,7 +51,13 @@ void SClientDataSet::StatementChanged()
 void SClientDataSet::EnsureParsed()
 {
     if (m_parsedValid) return;
-    m_parsed = ParsedSql(m_sql.Text());
+    // Scratch datasets set the same statement again and again: parse it once.
+    QString text = m_sql.Text();
+    if (text == m_parsed.Text() && m_params.Count() == m_parsed.Names().size()) {
+        m_parsedValid = true;
+        return;
+    }
+    m_parsed = ParsedSql(text);
     m_params.Rebuild(m_parsed.Names());
     m_parsedValid = true;
 }
@@ -106,6 +112,17 @@ void SClientDataSet::DropDynamicFields()
 void SClientDataSet::BindFields(const ResultSet& result)
 {
     if (!m_persistent) {
+        // The same columns as last time keep their fields (scratch datasets reopen constantly).
+        std::vector<SField*> dynamic;
+        for (SField* f : m_fields)
+            if (f->m_dynamic) dynamic.push_back(f);
+        bool same = dynamic.size() == std::size_t(result.columns.size()) && dynamic.size() == m_fields.size();
+        for (std::size_t i = 0; same && i < dynamic.size(); ++i) {
+            const ResultColumn& c = result.columns[static_cast<qsizetype>(i)];
+            same = dynamic[i]->m_slot == static_cast<int>(i) && dynamic[i]->FieldName() == c.name &&
+                   dynamic[i]->DataType() == c.type && dynamic[i]->Size() == c.size;
+        }
+        if (same) return;
         DropDynamicFields();
         for (int i = 0; i < result.columns.size(); ++i) {
             const ResultColumn& c = result.columns[i];
@@ -365,7 +382,6 @@ void SClientDataSet::Close()
     m_modified = false;
     m_currentCalc.clear();
     ClearCalcCache();
-    if (!m_persistent) DropDynamicFields();
     emit stateChanged();
     emit activeChanged();
     emit rowsReset();

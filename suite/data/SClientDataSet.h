@@ -78,6 +78,8 @@ public:
     // --- fields
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
     SField* Field(int index) const { return m_fields.at(index); }
+    // Fields made from a result's columns stay after Close (reading NULL) until an Open brings
+    // other columns.
     SField* FindField(const QString& name) const;       // case-insensitive; null when none
     SField* FieldByName(const QString& name) const;     // throws NotFound "Campo 'X' no encontrado"
     const std::vector<SField*>& Fields() const { return m_fields; }

@@ -109,7 +109,7 @@ private:
     QString m_lookupKeyFields, m_lookupResultField, m_keyFields;
     // Layout slot: data fields index a column of the row; calculated fields a calc slot.
     int m_slot = -1;
-    bool m_dynamic = false;  // created from a result's columns; dropped when the dataset closes
+    bool m_dynamic = false;  // created from a result's columns
     // While OnValidate runs, Value() gives this.
     bool m_validating = false;
     QVariant m_validatingValue;
