@@ -217,6 +217,29 @@ TEST_P(DataSetTest, NestedPostJoinsTheOuterSaveAndRollsBackWithIt)
     EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE")), 1);
 }
 
+TEST_P(DataSetTest, AnInnerFailureCaughtByTheOuterSaveStillCancelsIt)
+{
+    auto adv = fx->Advances(&fx->connection);
+    auto lines = fx->Lines(&fx->connection);
+    adv->Open();
+    lines->SQL().Add(QStringLiteral("SELECT * FROM NM_DANTC"));
+    lines->Open();
+    adv->BeforePost = [&](SClientDataSet*) {
+        lines->Append();
+        lines->FieldByName(QStringLiteral("COD_EMPR"))->SetValue(1);
+        lines->BeforePost = [](SClientDataSet*) { throw Error(QStringLiteral("line refused")); };
+        try {
+            lines->Post();
+        } catch (const Error&) {
+            lines->Cancel();  // swallowed: the advance must still not be saved half-way
+        }
+    };
+    NewAdvance(adv.get(), 3, 30);
+    EXPECT_THROW(adv->Post(), Error);
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE")), 0);
+    EXPECT_EQ(adv->State(), DataSetState::Insert);
+}
+
 TEST_P(DataSetTest, FailingPostRollsBackWhatItsBeforeEventWrote)
 {
     fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, 4, 10)"));
