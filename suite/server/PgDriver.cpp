@@ -196,6 +196,7 @@ PgDriver::~PgDriver() { PQfinish(m_conn); }
 
 void PgDriver::ThrowLost()
 {
+    m_mustReset = true;
     const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     throw DbError(QStringLiteral("Se perdió la conexión con el servidor de base de datos %1. "
                                  "Lo que no se había guardado se descartó; vuelva a intentar.")
@@ -205,11 +206,12 @@ void PgDriver::ThrowLost()
 
 void PgDriver::EnsureConnected()
 {
-    if (PQstatus(m_conn) == CONNECTION_OK) return;
+    if (!m_mustReset && PQstatus(m_conn) == CONNECTION_OK) return;
     // One attempt per request; what the server had prepared went with the old session.
     m_prepared.clear();
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK) ThrowLost();
+    m_mustReset = false;
 }
 
 PGresult* PgDriver::Check(PGresult* raw)
@@ -217,7 +219,10 @@ PGresult* PgDriver::Check(PGresult* raw)
     if (IsOk(raw)) return raw;
     Result result(raw);
     const PgFailure f = Describe(raw, m_conn);
-    if (!raw || PQstatus(m_conn) == CONNECTION_BAD || f.sqlstate.startsWith("08")) ThrowLost();
+    // 57P0x: the server or an administrator ended the session.
+    if (!raw || PQstatus(m_conn) == CONNECTION_BAD || f.sqlstate.startsWith("08")
+        || f.sqlstate.startsWith("57P0"))
+        ThrowLost();
     if (f.sqlstate == "23505")
         throw DbError(msg::Duplicate(f.text), ErrorCode::DuplicateKey, f.text);
     if (f.sqlstate == "40001" || f.sqlstate == "40P01" || f.sqlstate == "55P03")

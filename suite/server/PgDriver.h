@@ -53,6 +53,7 @@ private:
     QString m_where;  // host:port/database, for messages
     QHash<QString, QByteArray> m_prepared;
     int m_nextName = 0;
+    bool m_mustReset = false;  // the session ended; the next request reconnects
 };
 
 }  // namespace zentra

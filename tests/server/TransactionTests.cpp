@@ -1,0 +1,218 @@
+#include "PgDriver.h"
+#include "ServerOptions.h"
+#include "ServerTestData.h"
+#include "TestDatabase.h"
+#include <future>
+#include <thread>
+
+namespace zentra::test {
+namespace {
+
+const char kCount[] = "SELECT COUNT(*) FROM NM_ANTCE";
+
+class Transactions : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        user = Db().MakeUser();
+        server = Db().Connect(user);
+        other = Db().Connect(user);
+    }
+    qlonglong Count(IAppServer& s) { return Scalar(s, S(kCount)).toLongLong(); }
+
+    TestUser user;
+    std::unique_ptr<IAppServer> server, other;
+};
+
+TEST_P(Transactions, RollbackLeavesNothing)
+{
+    server->BeginTransaction();
+    EXPECT_TRUE(server->InTransaction());
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    QVariant sql = QVariantList{S("UPDATE NM_ANTCE SET VAL_ANTI = 9\r\n")}, rows;
+    QString error;
+    EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(0));
+    EXPECT_EQ(rows, QVariant(1));
+    server->RollbackTransaction();
+    EXPECT_FALSE(server->InTransaction());
+    EXPECT_EQ(Count(*server), 0);
+    EXPECT_EQ(Count(*other), 0);
+}
+
+TEST_P(Transactions, CommittedWorkIsSeenByOthersOnlyAfterCommit)
+{
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));  // autocommits
+    EXPECT_EQ(Count(*other), 1);
+    server->BeginTransaction();
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+    EXPECT_EQ(Count(*other), 1);
+    server->CommitTransaction();
+    EXPECT_EQ(Count(*other), 2);
+}
+
+TEST_P(Transactions, AFailureRollsBackAtOnceAndRefusesTheRest)
+{
+    server->BeginTransaction();
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    EXPECT_EQ(Thrown([&] { server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1)); }).Code(),
+              ErrorCode::DuplicateKey);
+    EXPECT_EQ(Count(*other), 0);  // not left half-open: the other connection is not kept waiting
+    EXPECT_TRUE(server->InTransaction());
+    // Nothing may slip in as autocommitted work under a failed transaction.
+    EXPECT_THROW(server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2)), Error);
+    QVariant sql = QVariantList{S("DELETE FROM NM_ANTCE")}, rows;
+    QString error;
+    EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(1));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_THROW(server->CommitTransaction(), Error);
+    EXPECT_FALSE(server->InTransaction());
+    EXPECT_EQ(Count(*other), 0);
+    // The connection is usable again.
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 3));
+    EXPECT_EQ(Count(*other), 1);
+}
+
+TEST_P(Transactions, MisuseIsRefused)
+{
+    EXPECT_THROW(server->CommitTransaction(), Error);
+    EXPECT_NO_THROW(server->RollbackTransaction());
+    server->BeginTransaction();
+    EXPECT_THROW(server->BeginTransaction(), Error);
+    server->RollbackTransaction();
+}
+
+TEST_P(Transactions, RequestCountCountsEveryCall)
+{
+    const qint64 before = server->RequestCount();
+    server->BeginTransaction();
+    Select(*server, S(kCount));
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    server->CommitTransaction();
+    QVariant sql = QVariantList{S("DELETE FROM NM_DANTC")}, rows, result;
+    QString error;
+    server->EjecutarSQL(sql, rows, error);
+    server->ExecRemoteFunction(S("NoExiste"), QVariantList{}, result, error);
+    EXPECT_EQ(server->RequestCount() - before, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Transactions, AllBackends(), BackendParamName);
+
+// Two writers at once on one SQLite file: the second waits for the first instead of failing.
+TEST(SqliteWriters, TwoConnectionsWritingAtOnceBothSucceed)
+{
+    TestDatabase db(Backend::Sqlite);
+    db.InstallSchema();
+    const TestUser user = db.MakeUser();
+    auto first = db.Connect(user);
+    auto second = db.Connect(user);
+
+    std::promise<void> firstHoldsTheLock;
+    std::thread writer([&] {
+        first->BeginTransaction();
+        first->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+        firstHoldsTheLock.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first->CommitTransaction();
+    });
+    firstHoldsTheLock.get_future().wait();
+    std::exception_ptr failure;
+    std::thread waiter([&] {
+        try {
+            second->BeginTransaction();  // BEGIN IMMEDIATE waits for the first writer
+            second->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+            second->CommitTransaction();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    writer.join();
+    waiter.join();
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(Scalar(*second, S(kCount)).toLongLong(), 2);
+}
+
+TEST(SqliteWriters, WriterWaitingLongerThanTheTimeoutIsToldTheDatabaseIsBusy)
+{
+    TestDatabase db(Backend::Sqlite);
+    db.InstallSchema();
+    const TestUser user = db.MakeUser();
+    auto holder = db.Connect(user);
+    const int saved = SqliteBusyTimeoutMs();
+    SetSqliteBusyTimeoutMs(100);
+    auto impatient = db.Connect(user);
+    SetSqliteBusyTimeoutMs(saved);
+
+    holder->BeginTransaction();
+    holder->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "BEGIN IMMEDIATE" : "autocommit");
+        const Error e = Thrown([&] {
+            if (inTransaction) impatient->BeginTransaction();
+            impatient->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+        });
+        EXPECT_EQ(e.Code(), ErrorCode::Busy);
+        EXPECT_EQ(e.Message(), S("La base de datos está ocupada por otro usuario; intente de nuevo."));
+        EXPECT_FALSE(impatient->InTransaction());
+    }
+    holder->CommitTransaction();
+    EXPECT_EQ(Scalar(*impatient, S(kCount)).toLongLong(), 1);
+}
+
+// A deadlock between two sessions: the loser's transaction is rolled back and reported as busy.
+TEST(PostgresFaults, DeadlockRollsTheLoserBackWithAClearMessage)
+{
+    ZENTRA_REQUIRE_BACKEND(Backend::Postgres);
+    TestDatabase db(Backend::Postgres);
+    db.InstallSchema();
+    const TestUser user = db.MakeUser();
+    auto a = db.Connect(user);
+    auto b = db.Connect(user);
+    a->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    a->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+    const char* touch = "UPDATE NM_ANTCE SET COD_REGI = COD_REGI + 1 WHERE RMT_ANTI = :R";
+
+    a->BeginTransaction();
+    b->BeginTransaction();
+    Select(*a, S(touch), {1});
+    Select(*b, S(touch), {2});
+    auto crossed = [&](IAppServer& s, int row) -> std::optional<Error> {
+        try {
+            Select(s, S(touch), {row});
+            s.CommitTransaction();
+            return std::nullopt;
+        } catch (const Error& e) {
+            s.RollbackTransaction();
+            return e;
+        }
+    };
+    auto fa = std::async(std::launch::async, [&] { return crossed(*a, 2); });
+    auto fb = std::async(std::launch::async, [&] { return crossed(*b, 1); });
+    const std::optional<Error> ea = fa.get(), eb = fb.get();
+    ASSERT_NE(ea.has_value(), eb.has_value()) << "exactly one side loses";
+    const Error& lost = ea ? *ea : *eb;
+    EXPECT_EQ(lost.Code(), ErrorCode::Busy);
+    EXPECT_TRUE(lost.Message().contains(S("intente de nuevo"))) << lost.Message().toStdString();
+    // Only the winner's two increments are stored.
+    EXPECT_EQ(Scalar(*a, S("SELECT SUM(COD_REGI) FROM NM_ANTCE")).toLongLong(), 2);
+}
+
+TEST(PostgresFaults, LostConnectionIsReportedThenReestablished)
+{
+    ZENTRA_REQUIRE_BACKEND(Backend::Postgres);
+    TestDatabase db(Backend::Postgres);
+    db.InstallSchema();
+    auto server = db.Connect(db.MakeUser());
+    const int pid = Scalar(*server, S("SELECT pg_backend_pid()")).toInt();
+    db.Admin()->Query(S("SELECT pg_terminate_backend(:P, 5000)"), {pid});
+
+    const Error e = Thrown([&] { Select(*server, S(kCount)); });
+    EXPECT_EQ(e.Code(), ErrorCode::ConnectionLost);
+    EXPECT_TRUE(e.Message().startsWith(S("Se perdió la conexión con el servidor de base de datos")));
+    EXPECT_EQ(Scalar(*server, S(kCount)).toLongLong(), 0);
+    EXPECT_NE(Scalar(*server, S("SELECT pg_backend_pid()")).toInt(), pid);
+}
+
+}  // namespace
+}  // namespace zentra::test
