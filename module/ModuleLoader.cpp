@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "DLLUFORM.h"
 #include "DNmAntce.h"
+#include "Error.h"
 #include "Globals.h"
 #include "MessageService.h"
 #include "SepararParametros.h"
@@ -80,6 +81,8 @@ std::uint32_t CargarModulo(const std::array<QString, 8>& a) noexcept
         OlvidarAlDestruir(dtmNmAntce, dtmNmAntce);
         frmNmAntCe = Application().CreateForm<TfrmNmAntCe>(QStringLiteral("frmNmAntCe"));
         OlvidarAlDestruir(frmNmAntCe, frmNmAntCe);
+        // FormCreate must reach this form's override, so it runs once the constructor is done.
+        frmNmAntCe->Initialize();
         Captura = Application().CreateForm<TCaptura>(QStringLiteral("Captura"));
         OlvidarAlDestruir(Captura, Captura);
         gFrmPrincipal = frmNmAntCe;

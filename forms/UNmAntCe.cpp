@@ -1,0 +1,285 @@
+#include "UNmAntCe.h"
+#include "DNmAntce.h"
+#include "Error.h"
+#include "Globals.h"
+#include "MessageService.h"
+#include "ServerIdentity.h"
+#include "TDBEdit.h"
+#include "TDBNavigator.h"
+#include "TDBRadioGroup.h"
+#include "TZInfoAyuda.h"
+#include "TZNavegador.h"
+#include "TZNotas.h"
+#include "TZPField.h"
+#include "TZSDBQbe.h"
+#include "TZentraDBgrid.h"
+#include "TZsFecha.h"
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+
+using namespace zentra;
+
+TfrmNmAntCe* frmNmAntCe = nullptr;
+
+namespace {
+
+// 15329769: red, green and blue 233.
+const QColor kGris(233, 233, 233);
+
+QLabel* Etiqueta(QWidget* parent, const QString& name, const QString& caption, int left, int top)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+TDBEdit* Edicion(QWidget* parent, SDataSource* source, const QString& name, const QString& field,
+                 const QRect& place)
+{
+    auto* edit = new TDBEdit(parent, name);
+    edit->SetDataSource(source);
+    edit->SetDataField(field);
+    edit->setGeometry(place);
+    return edit;
+}
+
+TDBRadioGroup* Grupo(QWidget* parent, SDataSource* source, const QString& name, const QString& field,
+                     const QString& caption, const QStringList& items, const QStringList& values,
+                     int columns, const QRect& place)
+{
+    auto* group = new TDBRadioGroup(parent, name);
+    group->SetDataSource(source);
+    group->SetDataField(field);
+    group->SetCaption(caption);
+    group->SetItems(items);
+    group->SetValues(values);
+    group->SetColumns(columns);
+    group->setGeometry(place);
+    return group;
+}
+
+}  // namespace
+
+TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
+{
+    SetCaption(QStringLiteral("GESTION Y ADMON. DE REC. HUMANOS - Nómina - Anticipos sobre Cesantias"));
+    // Designed 866 × 543 outside; the client area is that less the window frame.
+    resize(858, 523);
+    PnlFrmPrncpal->setMinimumHeight(458);
+    Panel2->setMinimumHeight(456);
+
+    DCOMCnction->SetServerGUID(QString::fromUtf16(kServerGUID));
+    DCOMCnction->SetServerName(QString::fromUtf16(kServerName));
+
+    DtsNmDAntc = new SDataSource(this, QStringLiteral("DtsNmDAntc"));
+    ZInfoAyuda1 = new TZInfoAyuda(this, QStringLiteral("ZInfoAyuda1"));
+    qryError = new SClientDataSet(this, QStringLiteral("qryError"));
+    qryError->SetProviderName(QStringLiteral("DtsPError"));
+    qryError->SetRemoteServer(DCOMCnction);
+    QryGnUempr = new SClientDataSet(this, QStringLiteral("QryGnUempr"));
+    QryGnUempr->SetProviderName(QStringLiteral("DtsPGnUempr"));
+    QryGnUempr->SetRemoteServer(DCOMCnction);
+
+    ColocarControles();
+    ColumnasLista();
+
+    DBQbe1->SetSQLUpperCase(true);
+    NotasZentra->SetTituloForma(QStringLiteral("Anticipos sobre Cesantias"));
+    NotasZentra->SetForma(QStringLiteral("frmNmAntce"));
+    ZNvgdrFrm->SetHints(QStringList());
+    DBEUsuario->SetMaxLength(32767);
+
+    connect(FDestino, &QPushButton::clicked, this, [this] { Guard([this] { FDestinoClick(FDestino); }); });
+
+    // The data module's datasets work through this form's connection from now on.
+    if (dtmNmAntce) dtmNmAntce->SetMainForm(this, DCOMCnction, CdsGnEmpre);
+}
+
+TfrmNmAntCe::~TfrmNmAntCe() = default;
+
+void TfrmNmAntCe::ColocarControles()
+{
+    QWidget* p = DetailPanel();
+
+    LblCOD_EMPL = Etiqueta(p, QStringLiteral("LblCOD_EMPL"), QStringLiteral("&Identificación"), 15, 5);
+    DbEdtCOD_EMPL = Edicion(p, dtsFrm, QStringLiteral("DbEdtCOD_EMPL"), QStringLiteral("COD_EMPL"), {14, 21, 84, 22});
+    LblCOD_EMPL->setBuddy(DbEdtCOD_EMPL);
+    ZNotas1 = new TZNotas(p, QStringLiteral("ZNotas1"));
+    ZNotas1->setGeometry(99, 19, 22, 23);
+    ZNotas1->setToolTip(QStringLiteral("Notas Zentra"));
+    ZNotas1->SetCampo(QStringLiteral("COD_EMPL"));
+    ZNotas1->SetTituloForma(QStringLiteral("Anticipos sobre Cesantías"));
+    ZNotas1->SetForma(QStringLiteral("frmNmAntce"));
+    ZNotas1->SetFlat(true);
+    DBEdit5 = Edicion(p, dtsFrm, QStringLiteral("DBEdit5"), QStringLiteral("dtfNmbEmple"), {126, 21, 329, 22});
+    DBEdit5->SetColor(kGris);
+    ZPFBiEmple = new TZPField(p, QStringLiteral("ZPFBiEmple"));
+    ZPFBiEmple->setGeometry(455, 20, 22, 22);
+    ZPFBiEmple->setToolTip(QStringLiteral("Lupa"));
+    ZPFBiEmple->SetTag(1);
+    ZPFBiEmple->SetFlat(true);
+    ZPFBiEmple->SetRemoteServer(DCOMCnction);
+    Label2 = Etiqueta(p, QStringLiteral("Label2"), QStringLiteral("&Contrato"), 485, 5);
+    DBENroCont = Edicion(p, dtsFrm, QStringLiteral("DBENroCont"), QStringLiteral("NRO_CONT"), {483, 21, 79, 22});
+    DBENroCont->SetReadOnly(true);
+    Label8 = Etiqueta(p, QStringLiteral("Label8"), QStringLiteral("&Fecha Liquidación"), 576, 5);
+    DBEdtFEC_LIQU = Edicion(p, dtsFrm, QStringLiteral("DBEdtFEC_LIQU"), QStringLiteral("FEC_LIQU"), {575, 21, 70, 22});
+    ZsFecha1 = new TZsFecha(p, QStringLiteral("ZsFecha1"));
+    ZsFecha1->setGeometry(646, 21, 22, 23);
+    ZsFecha1->setToolTip(QStringLiteral("Fecha"));
+    ZsFecha1->SetDatField(QStringLiteral("FEC_LIQU"));
+    ZsFecha1->SetDataSource(dtsFrm);
+    ZsFecha1->SetFlat(true);
+
+    Label3 = Etiqueta(p, QStringLiteral("Label3"), QStringLiteral("&Código Prototipo"), 14, 53);
+    DBEdtCOD_PROT = Edicion(p, dtsFrm, QStringLiteral("DBEdtCOD_PROT"), QStringLiteral("COD_PROT"), {14, 69, 64, 22});
+    DBEdtCOD_PROT->SetColor(kGris);
+    DBEdtCOD_PROT->setEnabled(false);
+    DBEdtCOD_PROT->SetReadOnly(true);
+    DBEdtDtfNmbProto = Edicion(p, dtsFrm, QStringLiteral("DBEdtDtfNmbProto"), QStringLiteral("DtfNmbProto"), {80, 69, 306, 22});
+    DBEdtDtfNmbProto->SetColor(kGris);
+    DBEdtDtfNmbProto->setEnabled(false);
+    ZPFNmtprot = new TZPField(p, QStringLiteral("ZPFNmtprot"));
+    ZPFNmtprot->setGeometry(387, 68, 24, 21);
+    ZPFNmtprot->setToolTip(QStringLiteral("Lupa"));
+    ZPFNmtprot->setEnabled(false);
+    ZPFNmtprot->SetFlat(true);
+    ZPFNmtprot->SetRemoteServer(DCOMCnction);
+    const QStringList siNo{QStringLiteral("&Si"), QStringLiteral("&No")};
+    const QStringList valoresSiNo{QStringLiteral("S"), QStringLiteral("N")};
+    DBRProCesa = Grupo(p, dtsFrm, QStringLiteral("DBRProCesa"), QStringLiteral("PRO_CESA"),
+                       QStringLiteral("  &Procesado  "), siNo, valoresSiNo, 2, {437, 54, 110, 40});
+    DBRProCesa->setEnabled(false);
+    DBRProCesa->SetReadOnly(true);
+    DBREstAnti = Grupo(p, dtsFrm, QStringLiteral("DBREstAnti"), QStringLiteral("EST_ANTI"),
+                       QStringLiteral("  &Pagado  "), siNo, valoresSiNo, 2, {559, 54, 109, 40});
+    DBREstAnti->SetReadOnly(true);
+
+    Label6 = Etiqueta(p, QStringLiteral("Label6"), QStringLiteral("&Consoli.Año anterior"), 14, 100);
+    DBEdtCES_CONS = Edicion(p, dtsFrm, QStringLiteral("DBEdtCES_CONS"), QStringLiteral("CES_CONS"), {14, 116, 97, 22});
+    DBEdtCES_CONS->SetColor(kGris);
+    DBEdtCES_CONS->SetReadOnly(true);
+    Label4 = Etiqueta(p, QStringLiteral("Label4"), QStringLiteral("&Total Anticipos"), 117, 100);
+    DBEdtTOT_ANTI = Edicion(p, dtsFrm, QStringLiteral("DBEdtTOT_ANTI"), QStringLiteral("TOT_ANTI"), {117, 116, 97, 22});
+    DBEdtTOT_ANTI->SetReadOnly(true);
+    Lbl1 = Etiqueta(p, QStringLiteral("Lbl1"), QStringLiteral("Saldo"), 220, 100);
+    DBEdit1 = Edicion(p, dtsFrm, QStringLiteral("DBEdit1"), QStringLiteral("DtfSaldo"), {220, 116, 97, 22});
+    DBEdit1->SetColor(kGris);
+    Lbl1->setBuddy(DBEdit1);
+    Label5 = Etiqueta(p, QStringLiteral("Label5"), QStringLiteral("&Valor Anticipo"), 322, 100);
+    DBEValAnti = Edicion(p, dtsFrm, QStringLiteral("DBEValAnti"), QStringLiteral("VAL_ANTI"), {322, 116, 97, 22});
+    DBRTipAnti = Grupo(p, dtsFrm, QStringLiteral("DBRTipAnti"), QStringLiteral("TIP_ANTI"),
+                       QStringLiteral("  &Tipo de Anticipo  "),
+                       {QStringLiteral("&Anticipo"), QStringLiteral("&Remanente"), QStringLiteral("&Definitiva")},
+                       {QStringLiteral("A"), QStringLiteral("R"), QStringLiteral("D")}, 2, {434, 103, 167, 54});
+    DBRadioGroup1 = Grupo(p, dtsFrm, QStringLiteral("DBRadioGroup1"), QStringLiteral("PAG_MENS"),
+                          QStringLiteral("Mensual "), {QStringLiteral("Sí"), QStringLiteral("No")}, valoresSiNo, 1,
+                          {607, 103, 58, 54});
+
+    Label7 = Etiqueta(p, QStringLiteral("Label7"), QStringLiteral("&Descripción"), 14, 153);
+    DBEObsErva = Edicion(p, dtsFrm, QStringLiteral("DBEObsErva"), QStringLiteral("OBS_ERVA"), {14, 169, 527, 22});
+    DBEObsErva->SetCharCase(TDBEdit::CharCase::Upper);
+    FDestino = new QPushButton(QStringLiteral("&Liquidar Novedades"), p);
+    FDestino->setObjectName(QStringLiteral("FDestino"));
+    FDestino->setGeometry(547, 168, 119, 25);
+    FDestino->setDefault(true);
+
+    DBGrid1 = new TZentraDBgrid(p, QStringLiteral("DBGrid1"));
+    DBGrid1->setGeometry(14, 199, 657, 133);
+    DBGrid1->SetDataSource(DtsNmDAntc);
+    DBGrid1->AddColumn(QStringLiteral("COD_CONC"), 142);
+    DBGrid1->AddColumn(QStringLiteral("DtfNmbConce"), 368);
+    DBGrid1->AddColumn(QStringLiteral("VAL_CONC"), 110);
+    // clInfoBk: the background of tooltips.
+    const QColor infoBk = palette().color(QPalette::ToolTipBase);
+    DBGrid1->SetColorFilaA(infoBk);
+    DBGrid1->SetColorFilaB(infoBk);
+    QFont titulos(QStringLiteral("Arial"));
+    titulos.setPixelSize(11);
+    DBGrid1->horizontalHeader()->setFont(titulos);
+    QPalette negro = DBGrid1->horizontalHeader()->palette();
+    negro.setColor(QPalette::ButtonText, Qt::black);
+    negro.setColor(QPalette::WindowText, Qt::black);
+    DBGrid1->horizontalHeader()->setPalette(negro);
+
+    DBNavigator1 = new TDBNavigator(p, QStringLiteral("DBNavigator1"));
+    DBNavigator1->setGeometry(445, 340, 225, 25);
+    DBNavigator1->SetDataSource(DtsNmDAntc);
+    DBNavigator1->SetVisibleButtons(TDBNavigator::AllButtons & ~TDBNavigator::NavButtons(TDBNavigator::nbRefresh));
+    DBNavigator1->SetFlat(true);
+
+    // Tab order as designed: the position in this list.
+    const std::pair<int, QWidget*> orden[] = {
+        {0, DBRProCesa}, {1, DBREstAnti}, {2, DBEValAnti}, {3, DBRTipAnti}, {4, DBEObsErva},
+        {5, FDestino}, {6, DBGrid1}, {7, DBEdtCES_CONS}, {8, DBEdtCOD_PROT}, {9, DBEdtTOT_ANTI},
+        {10, DBNavigator1}, {11, DBEdtDtfNmbProto}, {12, DbEdtCOD_EMPL}, {13, DBENroCont},
+        {14, DBEdtFEC_LIQU}, {16, DBEdit1}, {17, DBRadioGroup1},
+    };
+    for (std::size_t i = 1; i < std::size(orden); ++i) setTabOrder(orden[i - 1].second, orden[i].second);
+
+    if (dtmNmAntce) {
+        ZNotas1->SetDataSet(dtmNmAntce->QryNmAntce);
+        ZPFBiEmple->SetDataSet(dtmNmAntce->QryNmAntce);
+        ZPFNmtprot->SetDataSet(dtmNmAntce->QryNmAntce);
+    }
+}
+
+void TfrmNmAntCe::ColumnasLista()
+{
+    struct Columna {
+        const char16_t* campo;
+        int ancho;  // -1: the field's own width
+    };
+    static constexpr Columna columnas[] = {
+        {u"COD_EMPL", -1}, {u"dtfNmbEmple", 64}, {u"NRO_CONT", 64}, {u"FEC_LIQU", 64},
+        {u"ANO_LIQU", 64}, {u"COD_PROT", 64}, {u"COD_REGI", 64}, {u"VAL_ANTI", 64},
+        {u"CES_CONS", 64}, {u"TOT_ANTI", 64}, {u"PRO_CESA", 64}, {u"TIP_ANTI", 64},
+        {u"EST_ANTI", 64}, {u"OBS_ERVA", 64}, {u"DtfSaldo", -1}, {u"PAG_MENS", 64},
+    };
+    DBGFrm->ClearColumns();
+    for (const Columna& c : columnas) DBGFrm->AddColumn(QString::fromUtf16(c.campo), c.ancho);
+    DBGFrm->Column(15)->SetPickList({QStringLiteral("S - Sí"), QStringLiteral("N - No")});
+}
+
+void TfrmNmAntCe::FormCreate(QObject* Sender)
+{
+    if (!dtmNmAntce) throw Error(QStringLiteral("La forma de anticipos necesita su módulo de datos, que no existe."));
+    dtsFrm->SetDataSet(dtmNmAntce->QryNmAntce);
+    DBQbe1->SetDataset(dtmNmAntce->QryNmAntce);
+    DtsNmDAntc->SetDataSet(dtmNmAntce->QryNmDAntc);
+    gStNombProg = QStringLiteral("ZNmAntce");
+    TfrmFormaMaestro::FormCreate(Sender);
+    ZNotas1->SetUsuario(CodiUsua());
+    NvAsignarRptPreview({dtmNmAntce}, 0);
+}
+
+QString TfrmNmAntCe::CodiUsua()
+{
+    return gStCodiUsua;
+}
+
+QString TfrmNmAntCe::getNomProg() const
+{
+    return gStNombProg;
+}
+
+void TfrmNmAntCe::ActivarValores(bool pBoActivar)
+{
+    const QColor color = pBoActivar ? palette().color(QPalette::Active, QPalette::Base)
+                                    : palette().color(QPalette::Inactive, QPalette::Window);
+    for (TDBEdit* edit : {DBEdtTOT_ANTI, DBEValAnti}) {
+        edit->setEnabled(pBoActivar);
+        edit->SetColor(color);
+    }
+}
+
+void TfrmNmAntCe::SetTitulo(const QString& Value)
+{
+    FTitulo = Value;
+    ShowMessage(Value, MessageKind::Information);
+}

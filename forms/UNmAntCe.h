@@ -1,0 +1,93 @@
+#pragma once
+// TfrmNmAntCe: the maintenance window of the advances on severance of the current company.
+// The master form brings the list, navigation, query by example, notes, report commands and the
+// company selector; this form places the detail of one advance on the master's detail panel, the
+// grid of its concept lines and the settlement button. Every control is a child named as its
+// member, so hosts and tests find it with findChild.
+//
+// Created after the data module (dtmNmAntce), whose datasets take this form's DCOMCnction as
+// their remote server when the form is constructed; FormCreate (run by Initialize, after the
+// constructor) binds the data sources and runs the master's FormCreate.
+#include "INmAntceForm.h"
+#include "TfrmFormaMaestro.h"
+
+class QLabel;
+class QPushButton;
+
+namespace zentra {
+class TDBEdit;
+class TDBNavigator;
+class TDBRadioGroup;
+class TZInfoAyuda;
+class TZNotas;
+class TZPField;
+class TZentraDBgrid;
+class TZsFecha;
+}  // namespace zentra
+
+class TfrmNmAntCe : public zentra::TfrmFormaMaestro, public INmAntceForm {
+    Q_OBJECT
+public:
+    explicit TfrmNmAntCe(QWidget* parent = nullptr);
+    ~TfrmNmAntCe() override;
+
+    void FormCreate(QObject* Sender) override;
+
+    // INmAntceForm
+    QString CodiUsua() override;
+    // The settlement of the current advance's concept lines (UNmAntCe_Liquidacion.cpp).
+    void FDestinoClick(QObject* Sender) override;
+    // Enabled: the window background of edits (QPalette::Base); disabled: the colour of an
+    // inactive window's frame (QPalette::Inactive, QPalette::Window).
+    void ActivarValores(bool pBoActivar) override;
+
+    // The module's program name (gStNombProg), set when the form is created.
+    QString getNomProg() const;
+
+    const QString& Titulo() const { return FTitulo; }
+    // Stores the title and shows it in an information message.
+    void SetTitulo(const QString& Value);
+
+    zentra::TDBRadioGroup* DBRTipAnti;
+    zentra::TDBEdit* DBEValAnti;
+    zentra::TZPField* ZPFNmtprot;
+    zentra::TDBRadioGroup* DBRProCesa;
+    zentra::TDBEdit* DBEObsErva;
+    zentra::TZentraDBgrid* DBGrid1;
+    QLabel* Label3;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    zentra::TDBRadioGroup* DBREstAnti;
+    QPushButton* FDestino;
+    zentra::SDataSource* DtsNmDAntc;
+    zentra::TDBEdit* DBEdtCES_CONS;
+    zentra::TDBEdit* DBEdtCOD_PROT;
+    QLabel* Label4;
+    zentra::TDBEdit* DBEdtTOT_ANTI;
+    zentra::TDBNavigator* DBNavigator1;
+    zentra::TDBEdit* DBEdtDtfNmbProto;
+    zentra::TZPField* ZPFBiEmple;
+    QLabel* LblCOD_EMPL;
+    QLabel* Label2;
+    zentra::TZsFecha* ZsFecha1;
+    QLabel* Label8;
+    zentra::TZNotas* ZNotas1;
+    zentra::TDBEdit* DbEdtCOD_EMPL;
+    zentra::TDBEdit* DBENroCont;
+    zentra::TDBEdit* DBEdtFEC_LIQU;
+    zentra::TDBEdit* DBEdit5;
+    QLabel* Lbl1;
+    zentra::TDBEdit* DBEdit1;
+    zentra::TZInfoAyuda* ZInfoAyuda1;
+    zentra::TDBRadioGroup* DBRadioGroup1;
+    zentra::SClientDataSet* qryError;
+    zentra::SClientDataSet* QryGnUempr;
+
+private:
+    void ColocarControles();
+    void ColumnasLista();
+    QString FTitulo;
+};
+
+extern TfrmNmAntCe* frmNmAntCe;

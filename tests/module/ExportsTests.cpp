@@ -1,0 +1,319 @@
+// The module's exports, loaded from CNmAntce.zmod with QLibrary the way a host does, on a demo
+// database. The suite's globals live in zentracore, which this test shares with the module.
+#include "Application.h"
+#include "CNmAntce.h"
+#include "ComString.h"
+#include "Globals.h"
+#include "MessageService.h"
+#include "TestDatabase.h"
+#include <QApplication>
+#include <QLibrary>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <ostream>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+using namespace zentra;
+
+namespace {
+
+struct Exports {
+    decltype(&ZVeLoadDll) load;
+    decltype(&ZVeLoadDllW) loadW;
+    decltype(&ZVeUnLoadDll) unload;
+    decltype(&getServerGuidNet) guidNet;
+    decltype(&getServerNameNet) nameNet;
+    decltype(&getServerPublicT) publicT;
+    decltype(&getServerGuidNetW) guidNetW;
+    decltype(&getServerNameNetW) nameNetW;
+    decltype(&getServerPublicTW) publicTW;
+    decltype(&CambiarAltura) altura;
+    decltype(&CambiarTamano) tamano;
+    decltype(&CambiarTamanoW) tamanoW;
+};
+
+const char16_t* U(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+class ModuleExports : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = new test::TestDatabase(test::Backend::Sqlite);
+        s_user = new test::TestUser(s_db->InstallDemo());
+        s_library = new QLibrary(QString::fromUtf8(CNMANTCE_PATH));
+        ASSERT_TRUE(s_library->load()) << s_library->errorString().toStdString();
+        auto get = [](const char* name) {
+            QFunctionPointer f = s_library->resolve(name);
+            EXPECT_NE(f, nullptr) << name;
+            return f;
+        };
+        s_x = {reinterpret_cast<decltype(Exports::load)>(get("ZVeLoadDll")),
+               reinterpret_cast<decltype(Exports::loadW)>(get("ZVeLoadDllW")),
+               reinterpret_cast<decltype(Exports::unload)>(get("ZVeUnLoadDll")),
+               reinterpret_cast<decltype(Exports::guidNet)>(get("getServerGuidNet")),
+               reinterpret_cast<decltype(Exports::nameNet)>(get("getServerNameNet")),
+               reinterpret_cast<decltype(Exports::publicT)>(get("getServerPublicT")),
+               reinterpret_cast<decltype(Exports::guidNetW)>(get("getServerGuidNetW")),
+               reinterpret_cast<decltype(Exports::nameNetW)>(get("getServerNameNetW")),
+               reinterpret_cast<decltype(Exports::publicTW)>(get("getServerPublicTW")),
+               reinterpret_cast<decltype(Exports::altura)>(get("CambiarAltura")),
+               reinterpret_cast<decltype(Exports::tamano)>(get("CambiarTamano")),
+               reinterpret_cast<decltype(Exports::tamanoW)>(get("CambiarTamanoW"))};
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_user;
+        delete s_db;  // the library stays loaded: its metaobjects may still be referenced
+    }
+
+    void SetUp() override
+    {
+        ResetSessionGlobals();
+        gStCodiUsua = s_user->code;
+        gStPassUsua = s_user->password;
+        gStCodiEmpr = QStringLiteral("1");
+        gStTipoUsuario = s_user->type;
+        Application().SetTag(1);
+    }
+    void TearDown() override { s_x.unload(); }
+
+    // A load with the test's session; argument 1 and the texts 8 and 9 as given.
+    std::uint32_t Load(const QString& parametros = QString(), const QString& version = QStringLiteral("3.1.0;2026-05-04"),
+                       int primero = 0)
+    {
+        const QString protocolo = QStringLiteral("SQLITE"), empresa = QStringLiteral("1"), servidor;
+        return s_x.loadW(primero, U(protocolo), U(s_db->SqliteFile()), U(servidor), U(s_user->code),
+                         U(s_user->password), U(empresa), U(parametros), U(version));
+    }
+
+    static QObject* Owned(const char* name) { return Application().FindComponent(QString::fromLatin1(name)); }
+
+    RecordingMessageService messages;
+    static inline test::TestDatabase* s_db = nullptr;
+    static inline test::TestUser* s_user = nullptr;
+    static inline QLibrary* s_library = nullptr;
+    static inline Exports s_x{};
+};
+
+TEST_F(ModuleExports, LoadStoresTheSessionAndCreatesTheThreeObjects)
+{
+    const std::uint32_t handle = Load(QStringLiteral("alpha \"and cod_empl > 10\" beta"));
+    ASSERT_NE(handle, 0u) << messages.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(gStProtocolo, QStringLiteral("SQLITE"));
+    EXPECT_EQ(gStAliasCnx, s_db->SqliteFile());
+    EXPECT_EQ(gStParSrv, QString());
+    EXPECT_EQ(gStParUsu, s_user->code);
+    EXPECT_EQ(gStParPas, s_user->password);
+    EXPECT_EQ(gStParEmp, QStringLiteral("1"));
+    EXPECT_EQ(gStParHpv, QStringLiteral("and cod_empl > 10"));
+    EXPECT_EQ(gSlParams, (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_EQ(gStServerGUID, QStringLiteral("{E39597C9-D95B-4B92-ACA5-1A4128A05443}"));
+    EXPECT_EQ(gStServerName, QStringLiteral("ZNmAntce.ZNmAntceDmr"));
+    EXPECT_EQ(gStServerGUIDNet, QStringLiteral("{B4A6580A-EE6B-4348-9861-540BCD36EEBB}"));
+    EXPECT_EQ(gStServerNameNet, QStringLiteral("ZNmAntceBD.ZNmAntce"));
+    EXPECT_EQ(gStPublicKeyToken, QStringLiteral("5c20e7b93f6a0d48"));
+    EXPECT_EQ(gStVersionCliente, QStringLiteral("3.1.0"));
+    EXPECT_EQ(gStFechaCliente, QStringLiteral("2026-05-04"));
+    EXPECT_EQ(gStNombProg, QStringLiteral("ZNmAntce"));
+
+    QObject* form = Owned("frmNmAntCe");
+    ASSERT_NE(Owned("dtmNmAntce"), nullptr);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(Owned("Captura"), nullptr);
+    EXPECT_EQ(QWidget::find(WId(handle)), form);
+    EXPECT_EQ(qobject_cast<QWidget*>(form)->windowTitle(),
+              QStringLiteral("GESTION Y ADMON. DE REC. HUMANOS - Nómina - Anticipos sobre Cesantias"));
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("FDestino"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("&Liquidar Novedades"));
+}
+
+TEST_F(ModuleExports, UnloadFreesAndAReloadCreatesNewObjects)
+{
+    const int before = Application().ComponentCount();
+    const std::uint32_t first = Load();
+    ASSERT_NE(first, 0u);
+    const QPointer<QObject> data = Owned("dtmNmAntce"), form = Owned("frmNmAntCe"), dialog = Owned("Captura");
+    EXPECT_EQ(Application().ComponentCount(), before + 3);
+
+    s_x.unload();
+    EXPECT_TRUE(data.isNull());
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(Owned("frmNmAntCe"), nullptr);
+    EXPECT_EQ(Application().ComponentCount(), before);
+    s_x.unload();  // a second unload has nothing to free
+    EXPECT_EQ(Application().ComponentCount(), before);
+
+    const std::uint32_t second = Load(QString(), QStringLiteral("3.1.0;2026-05-04"), -7);
+    ASSERT_NE(second, 0u);
+    QObject* newForm = Owned("frmNmAntCe");
+    ASSERT_NE(newForm, nullptr);
+    EXPECT_EQ(QWidget::find(WId(second)), newForm);
+    EXPECT_EQ(Application().ComponentCount(), before + 3);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ModuleExports, ASecondLoadWithoutUnloadChangesNothing)
+{
+    const std::uint32_t first = Load();
+    ASSERT_NE(first, 0u);
+    QObject* form = Owned("frmNmAntCe");
+    const int count = Application().ComponentCount();
+
+    EXPECT_EQ(Load(QStringLiteral("otro"), QStringLiteral("9;9")), first);
+    EXPECT_EQ(Owned("frmNmAntCe"), form);
+    EXPECT_EQ(Application().ComponentCount(), count);
+    EXPECT_EQ(gStVersionCliente, QStringLiteral("3.1.0"));
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("ya está cargado")));
+}
+
+TEST_F(ModuleExports, ABlankHostParameterTextIsKeptAndLeavesTheListAbsent)
+{
+    ASSERT_NE(Load(QStringLiteral(" \t ")), 0u);
+    EXPECT_EQ(gStParHpv, QStringLiteral(" \t "));
+    EXPECT_FALSE(gSlParams.has_value());
+}
+
+TEST_F(ModuleExports, VersionAndDateSplitAtTheFirstSemicolon)
+{
+    const struct {
+        const char16_t* argumento;
+        const char16_t* version;
+        const char16_t* fecha;
+    } casos[] = {
+        {u";2026-05-04", u"", u"2026-05-04"},
+        {u"3.1.0", u"3.1.0", u""},
+        {u"3.1.0;2026;extra", u"3.1.0", u"2026;extra"},
+        {u"3.1.0;", u"3.1.0", u""},
+        {u"", u"", u""},
+    };
+    for (const auto& caso : casos) {
+        const QString argumento = QString::fromUtf16(caso.argumento);
+        SCOPED_TRACE(argumento.toStdString());
+        ASSERT_NE(Load(QString(), argumento), 0u);
+        EXPECT_EQ(gStVersionCliente, QString::fromUtf16(caso.version));
+        EXPECT_EQ(gStFechaCliente, QString::fromUtf16(caso.fecha));
+        s_x.unload();
+    }
+}
+
+TEST_F(ModuleExports, TheComStringLoadCopiesTheCallersTexts)
+{
+    const QStringList textos{QStringLiteral("SQLITE"), s_db->SqliteFile(), QString(), s_user->code,
+                             s_user->password, QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("1;2")};
+    QList<ComString> args;
+    for (const QString& t : textos) args << ComStringFromQString(t);
+    const long live = ComStringsLive();
+
+    const std::uint32_t handle = s_x.load(0, args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(ComStringsLive(), live);
+    EXPECT_EQ(ComStringToQString(args[1]), s_db->SqliteFile());
+    EXPECT_EQ(gStAliasCnx, s_db->SqliteFile());
+    EXPECT_EQ(gSlParams, QStringList{QStringLiteral("x")});
+    for (ComString s : args) ComStringFree(s);
+}
+
+TEST_F(ModuleExports, AFailedLoadReturnsZeroAndTheUnloadFreesWhatItLeft)
+{
+    const int before = Application().ComponentCount();
+    const QString protocolo = QStringLiteral("SQLITE"), nada, archivo = s_db->SqliteFile() + QStringLiteral(".falta");
+    const std::uint32_t handle = s_x.loadW(0, U(protocolo), U(archivo), U(nada), U(s_user->code),
+                                           U(s_user->password), U(QStringLiteral("1")), U(nada), U(nada));
+    EXPECT_EQ(handle, 0u);
+    EXPECT_FALSE(messages.messages.isEmpty());
+    EXPECT_NE(Owned("dtmNmAntce"), nullptr);  // created before the failure, kept until the unload
+    s_x.unload();
+    EXPECT_EQ(Application().ComponentCount(), before);
+}
+
+TEST_F(ModuleExports, WGettersHandOutOneConstantTextEach)
+{
+    const struct {
+        decltype(Exports::guidNetW) getter;
+        const char16_t* esperado;
+    } casos[] = {
+        {s_x.guidNetW, u"{B4A6580A-EE6B-4348-9861-540BCD36EEBB}"},
+        {s_x.nameNetW, u"ZNmAntceBD.ZNmAntce"},
+        {s_x.publicTW, u"5c20e7b93f6a0d48"},
+    };
+    for (const auto& caso : casos) {
+        const char16_t* primero = nullptr;
+        const char16_t* segundo = nullptr;
+        const char16_t* devuelto = caso.getter(&primero);
+        caso.getter(&segundo);
+        EXPECT_EQ(devuelto, primero);
+        EXPECT_EQ(primero, segundo);
+        EXPECT_EQ(QString::fromUtf16(primero), QString::fromUtf16(caso.esperado));
+        EXPECT_EQ(caso.getter(nullptr), primero);
+    }
+}
+
+TEST_F(ModuleExports, ComStringGettersReleaseTheOldStringAndAllocateANewOne)
+{
+    const struct {
+        decltype(Exports::guidNet) getter;
+        const char16_t* esperado;
+    } casos[] = {
+        {s_x.guidNet, u"{B4A6580A-EE6B-4348-9861-540BCD36EEBB}"},
+        {s_x.nameNet, u"ZNmAntceBD.ZNmAntce"},
+        {s_x.publicT, u"5c20e7b93f6a0d48"},
+    };
+    const long live = ComStringsLive();
+    for (const auto& caso : casos) {
+        ComString variable = nullptr;
+        caso.getter(&variable);
+        EXPECT_EQ(ComStringsLive(), live + 1);
+        EXPECT_EQ(ComStringToQString(variable), QString::fromUtf16(caso.esperado));
+        caso.getter(&variable);  // the first one is released
+        EXPECT_EQ(ComStringsLive(), live + 1);
+        ComStringFree(variable);
+        EXPECT_EQ(ComStringsLive(), live);
+    }
+}
+
+TEST_F(ModuleExports, ResizeExports)
+{
+    s_x.tamano(500, 300);  // outside a load: nothing to resize, nothing said
+    s_x.tamanoW(u"500", u"300");
+    EXPECT_TRUE(messages.messages.isEmpty());
+
+    ASSERT_NE(Load(), 0u);
+    auto* form = qobject_cast<QWidget*>(Owned("frmNmAntCe"));
+    s_x.tamano(700, 400);
+    EXPECT_EQ(form->size(), QSize(700, 400));
+    s_x.altura(350);
+    EXPECT_EQ(form->size(), QSize(700, 350));
+    s_x.tamanoW(u"640", u" 480 ");
+    EXPECT_EQ(form->size(), QSize(640, 480));
+    EXPECT_TRUE(messages.messages.isEmpty());
+
+    const struct {
+        const char16_t* primero;
+        const char16_t* segundo;
+    } malos[] = {{u"12x", u"480"}, {u"640", u""}, {u"6.5", u"480"}, {u"640", u"99999999999"}};
+    for (const auto& malo : malos) {
+        SCOPED_TRACE(QString::fromUtf16(malo.primero).toStdString() + " / " + QString::fromUtf16(malo.segundo).toStdString());
+        messages.messages.clear();
+        s_x.tamanoW(malo.primero, malo.segundo);
+        EXPECT_EQ(form->size(), QSize(640, 480));
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("no es un valor entero válido")));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
