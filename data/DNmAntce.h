@@ -1,0 +1,148 @@
+#pragma once
+// The data module of the severance-advance module: the advances (QryNmAntce), their concept lines
+// (QryNmDAntc), the name lookups and the two scratch datasets, with every rule that holds an
+// advance together. Links no widgets: it reaches the main form only through INmAntceForm.
+//
+// Contract for the main form: it calls SetMainForm once it exists; until then the datasets have no
+// remote server and must not be opened. Saves of QryNmAntce should go through GuardarAnticipo(),
+// which redoes a save once when the advance's number was taken by another user at the same moment.
+//
+// Errors: every refusal is a zentra::Error carrying the user's message; nothing is caught here.
+#include "INmAntceForm.h"
+#include "SClientDataSet.h"
+#include "SDCOMConnection.h"
+#include "SField.h"
+#include <QObject>
+#include <QString>
+
+class TdtmNmAntce : public QObject {
+    Q_OBJECT
+public:
+    explicit TdtmNmAntce(QObject* owner = nullptr);
+    ~TdtmNmAntce() override;
+
+    // The main form's connection becomes every dataset's remote server, and dtfNmbEmpresa looks up
+    // in its company dataset. form may be null (rules that need the form then skip it: tests).
+    void SetMainForm(INmAntceForm* form, zentra::SDCOMConnection* connection, zentra::SClientDataSet* cdsGnEmpre);
+    INmAntceForm* MainForm() const { return FMainForm; }
+
+    // Posts the advance being inserted or edited. When the insert of a new advance hits a number
+    // that another user stored in the meantime (no counter row: the number comes from the highest
+    // stored one), the whole save is redone once with a new number.
+    void GuardarAnticipo();
+
+    // --- datasets (owned)
+    zentra::SClientDataSet* QryNmAntce;
+    zentra::SClientDataSet* QryNmDAntc;
+    zentra::SClientDataSet* QrEmple;
+    zentra::SClientDataSet* QrProto;
+    zentra::SClientDataSet* QryNmProto;
+    zentra::SClientDataSet* QryTemporal;
+    zentra::SClientDataSet* QryNmCesen;
+
+    // --- fields of QryNmAntce, in the dataset's order
+    zentra::SField* QryNmAntceACT_USUA;
+    zentra::SField* QryNmAntceACT_HORA;
+    zentra::SField* QryNmAntceACT_ESTA;
+    zentra::SField* QryNmAntceCOD_EMPR;
+    zentra::SField* QryNmAntceRMT_ANTI;
+    zentra::SField* QryNmAntceFEC_LIQU;
+    zentra::SField* QryNmAntceANO_LIQU;
+    zentra::SField* QryNmAntceCOD_EMPL;
+    zentra::SField* QryNmAntceNRO_CONT;
+    zentra::SField* QryNmAntceCOD_PROT;
+    zentra::SField* QryNmAntceCOD_REGI;
+    zentra::SField* QryNmAntceVAL_ANTI;
+    zentra::SField* QryNmAntceTOT_ANTI;
+    zentra::SField* QryNmAntceCES_CONS;
+    zentra::SField* QryNmAntceTIP_ANTI;
+    zentra::SField* QryNmAntcePRO_CESA;
+    zentra::SField* QryNmAntceEST_ANTI;
+    zentra::SField* QryNmAntceOBS_ERVA;
+    zentra::SField* QryNmAntcedtfNmbEmpresa;
+    zentra::SField* QryNmAntcedtfNmbEmple;
+    zentra::SField* QryNmAntceDtfNmbProto;
+    zentra::SField* QryNmAntceDtfSaldo;
+    zentra::SField* QryNmAntceCAS_CONT;
+    zentra::SField* QryNmAntceADJ_GUID;
+    zentra::SField* QryNmAntcePAG_MENS;
+
+    // --- fields of QryNmDAntc
+    zentra::SField* QryNmDAntcACT_USUA;
+    zentra::SField* QryNmDAntcACT_HORA;
+    zentra::SField* QryNmDAntcACT_ESTA;
+    zentra::SField* QryNmDAntcCOD_EMPR;
+    zentra::SField* QryNmDAntcRMT_ANTI;
+    zentra::SField* QryNmDAntcCOD_CONC;
+    zentra::SField* QryNmDAntcSEC_CONC;
+    zentra::SField* QryNmDAntcVAL_CONC;
+    zentra::SField* QryNmDAntcDtfNmbConce;
+
+    // --- fields of the lookups
+    zentra::SField* QrEmplecod_empl;
+    zentra::SField* QrEmplenom_empl;
+    zentra::SField* QrEmpleape_empl;
+    zentra::SField* QrProtocod_prot;
+    zentra::SField* QrProtonom_prot;
+    zentra::SField* QryNmProtoCOD_PROT;
+    zentra::SField* QryNmProtoNOM_PROT;
+    zentra::SField* QryNmProtoCOD_CONC;
+    zentra::SField* QryNmProtoNOM_CONC;
+
+    // SENA mode; the main form sets it on every change of company.
+    bool gBoSena = false;
+
+    void DataModuleCreate(QObject* Sender);
+
+    // --- severance lookups (extended precision; the callers round and store)
+    long double ValorCesantiasDefinitiva(long double pExCOD_EMPL, const QString& pStNRO_CONT);
+    long double Cesantias_ConsolidadasAno(zentra::SClientDataSet* Query, qint16 ano_liqui);
+
+    // --- handlers of QryNmAntce
+    void QryNmAntceCalcFields(zentra::SClientDataSet* DataSet);
+    void QryNmAntceNewRecord(zentra::SClientDataSet* DataSet);
+    void QryNmAntceBeforeEdit(zentra::SClientDataSet* DataSet);
+    void QryNmAntceBeforePost(zentra::SClientDataSet* DataSet);
+    void QryNmAntceBeforeDelete(zentra::SClientDataSet* DataSet);
+    void QryNmAntceAfterScroll(zentra::SClientDataSet* DataSet);
+
+    // --- field rules of QryNmAntce
+    void QryNmAntceCOD_EMPLValidate(zentra::SField* Sender);
+    void QryNmAntceCOD_EMPLChange(zentra::SField* Sender);
+    void QryNmAntceNRO_CONTValidate(zentra::SField* Sender);
+    void QryNmAntceFEC_LIQUChange(zentra::SField* Sender);
+    void QryNmAntceANO_LIQUChange(zentra::SField* Sender);
+    void QryNmAntceCES_CONSChange(zentra::SField* Sender);
+    void QryNmAntceVAL_ANTIValidate(zentra::SField* Sender);
+    void QryNmAntceVAL_ANTIChange(zentra::SField* Sender);
+    void QryNmAntceTOT_ANTIValidate(zentra::SField* Sender);
+    void QryNmAntcePAG_MENSValidate(zentra::SField* Sender);
+
+    // --- handlers of QryNmDAntc
+    void QryNmDAntcNewRecord(zentra::SClientDataSet* DataSet);
+    void QryNmDAntcAfterEdit(zentra::SClientDataSet* DataSet);
+    void QryNmDAntcBeforePost(zentra::SClientDataSet* DataSet);
+    void QryNmDAntcCalcFields(zentra::SClientDataSet* DataSet);
+
+    // Half-to-even rounding to a whole number, as the definitive severance is used.
+    static double RedondearPar(long double pExValor);
+
+private:
+    long double CesantiasConsolidadasUltimas(zentra::SClientDataSet* Query);
+    long double TotalAnticiposAno(zentra::SClientDataSet* Query, qint16 ano_liqui);
+    int SiguienteConsecutivo();
+
+    QString CodiUsua() const;
+    zentra::IAppServer* Servidor() const;
+    // Runs QryTemporal's statement on the server; throws pStMensaje, a carriage return and the
+    // server's text when it fails. Returns the rows it changed.
+    qint64 EjecutarTemporal(const QString& pStMensaje);
+    // Severance still free for the advance in the record: CES_CONS less the other stored advances
+    // of its year, plus the latest accrued severance outside SENA mode.
+    long double SaldoSinEsteAnticipo();
+
+    INmAntceForm* FMainForm = nullptr;
+};
+
+// Set by the module's load; null outside a load.
+extern TdtmNmAntce* dtmNmAntce;
