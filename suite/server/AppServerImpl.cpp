@@ -4,6 +4,7 @@
 #include "Passwords.h"
 #include "Schema.h"
 #include "ServerAdmin.h"
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace zentra {
@@ -393,10 +394,18 @@ std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
     ResultSet rows;
     driver->Run(ParsedSql(QStringLiteral("SELECT TIP_USUA, CLA_USUA FROM GN_USUAR WHERE COD_USUA = :U")),
                 {config.user}, &rows);
-    if (rows.rows.isEmpty()) throw Error(LoginRefused(), ErrorCode::Login);
+    const bool sqlite = driver->GetDialect().Kind() == Engine::Sqlite;
+    if (rows.rows.isEmpty()) {
+        // As slow as a wrong password, so the answer's time does not tell which users exist.
+        if (sqlite) {
+            static const QString decoy =
+                HashPassword(QString::number(QRandomGenerator::system()->generate64(), 36));
+            VerifyPassword(decoy, config.password);
+        }
+        throw Error(LoginRefused(), ErrorCode::Login);
+    }
     const QString type = rows.rows.first().value(0).toString();
-    if (driver->GetDialect().Kind() == Engine::Sqlite
-        && !VerifyPassword(rows.rows.first().value(1).toString(), config.password))
+    if (sqlite && !VerifyPassword(rows.rows.first().value(1).toString(), config.password))
         throw Error(LoginRefused(), ErrorCode::Login);
     ApplySchema(*driver);
     return std::make_unique<AppServerImpl>(std::move(driver), config.user, type);

@@ -190,6 +190,8 @@ PgDriver::PgDriver(const PgLogin& login)
                           .arg(m_where, text),
                       ErrorCode::ConnectionLost, text);
     }
+    // The server's notices would go to stderr; the product writes no log.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
 }
 
 PgDriver::~PgDriver() { PQfinish(m_conn); }

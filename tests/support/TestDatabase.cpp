@@ -24,6 +24,7 @@ public:
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw std::runtime_error("PostgreSQL test cluster refused the connection: "
                                      + std::string(PQerrorMessage(m_conn)));
+        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
     }
     ~ClusterSession() { PQfinish(m_conn); }
     QByteArray Identifier(const QString& name) const
