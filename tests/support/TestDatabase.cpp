@@ -191,14 +191,14 @@ TestUser TestDatabase::InstallDemo()
 TestUser TestDatabase::MakeUser(const QString& type, const QList<int>& companies, const QString& code)
 {
     TestUser user{NewCode(code), RandomText(16), type};
-    NewUser spec;
-    spec.code = user.code;
-    spec.name = QStringLiteral("USUARIO DE PRUEBA ") + user.code;
-    spec.type = type;
-    spec.password = user.password;
-    spec.companies = companies;
-    spec.strength = HashStrength::Minimal;
-    Admin()->AddUser(spec);
+    NewUser wanted;
+    wanted.code = user.code;
+    wanted.name = QStringLiteral("USUARIO DE PRUEBA ") + user.code;
+    wanted.type = type;
+    wanted.password = user.password;
+    wanted.companies = companies;
+    wanted.strength = HashStrength::Minimal;
+    Admin()->AddUser(wanted);
     return user;
 }
 
