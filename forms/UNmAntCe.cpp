@@ -105,6 +105,10 @@ TfrmNmAntCe::~TfrmNmAntCe() = default;
 void TfrmNmAntCe::ColocarControles()
 {
     QWidget* p = DetailPanel();
+    // The places are those of the design at 96 dpi, laid out for its 8-point face.
+    QFont letra(QStringLiteral("Arial"));
+    letra.setPixelSize(11);
+    p->setFont(letra);
 
     LblCOD_EMPL = Etiqueta(p, QStringLiteral("LblCOD_EMPL"), QStringLiteral("&Identificación"), 15, 5);
     DbEdtCOD_EMPL = Edicion(p, dtsFrm, QStringLiteral("DbEdtCOD_EMPL"), QStringLiteral("COD_EMPL"), {14, 21, 84, 22});
@@ -212,6 +216,13 @@ void TfrmNmAntCe::ColocarControles()
     DBNavigator1->SetDataSource(DtsNmDAntc);
     DBNavigator1->SetVisibleButtons(TDBNavigator::AllButtons & ~TDBNavigator::NavButtons(TDBNavigator::nbRefresh));
     DBNavigator1->SetFlat(true);
+
+    // Qt underlines a label's accelerator only when the label has a buddy.
+    const std::pair<QLabel*, QWidget*> companeros[] = {
+        {Label2, DBENroCont}, {Label8, DBEdtFEC_LIQU}, {Label3, DBEdtCOD_PROT}, {Label6, DBEdtCES_CONS},
+        {Label4, DBEdtTOT_ANTI}, {Label5, DBEValAnti}, {Label7, DBEObsErva},
+    };
+    for (const auto& [label, buddy] : companeros) label->setBuddy(buddy);
 
     // Tab order as designed: the position in this list.
     const std::pair<int, QWidget*> orden[] = {

@@ -313,7 +313,9 @@ TEST_F(ModuleExports, ResizeExports)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (ctest's discovery) needs no display.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,128 @@
+// The zentra launcher run as a program, offscreen and without dialogs (ZENTRA_PASSWORD set).
+#include "TestDatabase.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTitulo = QStringLiteral("GESTION Y ADMON. DE REC. HUMANOS - Nómina - Anticipos sobre Cesantias");
+
+struct Resultado {
+    int codigo = -1;
+    QString salida, errores;
+};
+
+Resultado Ejecutar(const QStringList& args, const QList<QPair<QString, QString>>& env)
+{
+    QProcess proceso;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : env) {
+        if (value.isNull())
+            entorno.remove(name);
+        else
+            entorno.insert(name, value);
+    }
+    proceso.setProcessEnvironment(entorno);
+    proceso.start(QString::fromUtf8(ZENTRA_PATH), args);
+    EXPECT_TRUE(proceso.waitForFinished(-1));
+    return {proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -1,
+            QString::fromUtf8(proceso.readAllStandardOutput()), QString::fromUtf8(proceso.readAllStandardError())};
+}
+
+QByteArray Huella(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+TEST(Launcher, FirstRunCreatesTheDemoDatabaseAndOpensTheWindow)
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("datos/demo.sqlite"));
+    const QString clave = zentra::test::RandomText(12);
+    const Resultado r = Ejecutar({QStringLiteral("--exit-after-load")},
+                                 {{QStringLiteral("ZENTRA_DEMO_DB"), demo},
+                                  {QStringLiteral("ZENTRA_DEMO_PASSWORD"), clave},
+                                  {QStringLiteral("ZENTRA_PASSWORD"), clave}});
+    EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+    EXPECT_TRUE(r.salida.contains(kTitulo)) << r.salida.toStdString();
+    EXPECT_FALSE(r.salida.contains(clave));
+    EXPECT_FALSE(r.errores.contains(clave));
+    EXPECT_TRUE(QFile::exists(demo));
+
+    // The second run finds it and asks for no demo password.
+    const Resultado otra = Ejecutar({QStringLiteral("--exit-after-load")},
+                                    {{QStringLiteral("ZENTRA_DEMO_DB"), demo},
+                                     {QStringLiteral("ZENTRA_DEMO_PASSWORD"), QString()},
+                                     {QStringLiteral("ZENTRA_PASSWORD"), clave}});
+    EXPECT_EQ(otra.codigo, 0) << otra.errores.toStdString();
+    EXPECT_TRUE(otra.salida.contains(kTitulo));
+}
+
+TEST(Launcher, RefusalsEndWithAClearMessageAndWriteNothing)
+{
+    zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
+    const zentra::test::TestUser admin = db.InstallDemo();
+    QTemporaryDir vacia;
+    const QString falta = vacia.filePath(QStringLiteral("no-esta.sqlite"));
+
+    const struct {
+        const char* caso;
+        QStringList args;
+        QList<QPair<QString, QString>> env;
+        QString mensaje;
+    } casos[] = {
+        {"clave errada", {}, {{QStringLiteral("ZENTRA_PASSWORD"), admin.password + QStringLiteral("x")}},
+         QStringLiteral("Usuario o contraseña incorrectos.")},
+        {"usuario inexistente", {QStringLiteral("--user"), QStringLiteral("NADIE")},
+         {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}}, QStringLiteral("Usuario o contraseña incorrectos.")},
+        {"empresa ajena", {QStringLiteral("--company"), QStringLiteral("77")},
+         {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}},
+         QStringLiteral("El usuario %1 no puede abrir la empresa 77.").arg(admin.code)},
+        {"sin módulo", {}, {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("ZENTRA_MODULE_DIR"), vacia.path()}},
+         QStringLiteral("No se encontró el módulo de anticipos")},
+    };
+    const QByteArray antes = Huella(db.SqliteFile());
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        QStringList args{QStringLiteral("--exit-after-load"), QStringLiteral("--database"), db.SqliteFile()};
+        if (!caso.args.contains(QStringLiteral("--user"))) args << QStringLiteral("--user") << admin.code;
+        args << caso.args;
+        const Resultado r = Ejecutar(args, caso.env);
+        EXPECT_NE(r.codigo, 0);
+        EXPECT_TRUE(r.errores.contains(caso.mensaje)) << r.errores.toStdString();
+        EXPECT_FALSE(r.salida.contains(kTitulo));
+        EXPECT_EQ(Huella(db.SqliteFile()), antes);
+    }
+
+    const Resultado sinBase = Ejecutar({QStringLiteral("--exit-after-load"), QStringLiteral("--database"), falta,
+                                        QStringLiteral("--user"), admin.code},
+                                       {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}});
+    EXPECT_NE(sinBase.codigo, 0);
+    EXPECT_TRUE(sinBase.errores.contains(QStringLiteral("no existe"))) << sinBase.errores.toStdString();
+    EXPECT_FALSE(QFile::exists(falta));
+
+    // First run without a demo password: nothing is created.
+    const Resultado sinClave = Ejecutar({QStringLiteral("--exit-after-load")},
+                                        {{QStringLiteral("ZENTRA_DEMO_DB"), falta},
+                                         {QStringLiteral("ZENTRA_DEMO_PASSWORD"), QString()},
+                                         {QStringLiteral("ZENTRA_PASSWORD"), admin.password}});
+    EXPECT_NE(sinClave.codigo, 0);
+    EXPECT_TRUE(sinClave.errores.contains(QStringLiteral("ZENTRA_DEMO_PASSWORD"))) << sinClave.errores.toStdString();
+    EXPECT_FALSE(QFile::exists(falta));
+}
+
+TEST(Launcher, APasswordOnTheCommandLineIsRefused)
+{
+    const Resultado r = Ejecutar({QStringLiteral("--password"), QStringLiteral("x")},
+                                 {{QStringLiteral("ZENTRA_PASSWORD"), QStringLiteral("x")}});
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_FALSE(r.salida.contains(kTitulo));
+}
+
+}  // namespace
