@@ -13,6 +13,7 @@
 #include "TZPField.h"
 #include "TZSDBQbe.h"
 #include "TZentraDBgrid.h"
+#include "TZentraGridColumn.h"
 #include "TZsFecha.h"
 #include <QHeaderView>
 #include <QLabel>
@@ -63,6 +64,51 @@ TDBRadioGroup* Grupo(QWidget* parent, SDataSource* source, const QString& name, 
     return group;
 }
 
+// The suite's comma text: blanks and control characters around an item are skipped and end an
+// unquoted one; a quoted item may hold commas and blanks, "" standing for one quote; a comma at
+// the very end adds an empty item.
+QStringList TextoComas(QString pStTexto)
+{
+    const qsizetype nulo = pStTexto.indexOf(QChar(0));
+    if (nulo >= 0) pStTexto.truncate(nulo);
+    const QString& t = pStTexto;
+    const qsizetype n = t.size();
+    const auto blanco = [&](qsizetype k) { return k < n && t.at(k).unicode() <= 0x20; };
+    const QChar comilla = QLatin1Char('"'), coma = QLatin1Char(',');
+    QStringList items;
+    qsizetype i = 0;
+    while (blanco(i)) ++i;
+    while (i < n) {
+        QString item;
+        if (t.at(i) == comilla) {
+            for (++i; i < n; ++i) {
+                if (t.at(i) == comilla) {
+                    if (i + 1 < n && t.at(i + 1) == comilla) {
+                        item += comilla;
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += t.at(i);
+            }
+        } else {
+            const qsizetype inicio = i;
+            while (i < n && t.at(i).unicode() > 0x20 && t.at(i) != coma) ++i;
+            item = t.mid(inicio, i - inicio);
+        }
+        items << item;
+        while (blanco(i)) ++i;
+        if (i < n && t.at(i) == coma) {
+            if (i + 1 == n) items << QString();
+            do ++i;
+            while (blanco(i));
+        }
+    }
+    return items;
+}
+
 }  // namespace
 
 TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
@@ -94,6 +140,7 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
     ZNvgdrFrm->SetHints(QStringList());
     DBEUsuario->SetMaxLength(32767);
 
+    connect(dtsFrm, &SDataSource::stateChanged, this, [this] { Guard([this] { dtsFrmStateChange(dtsFrm); }); });
     connect(FDestino, &QPushButton::clicked, this, [this] { Guard([this] { FDestinoClick(FDestino); }); });
 
     // The data module's datasets work through this form's connection from now on.
@@ -267,6 +314,51 @@ void TfrmNmAntCe::FormCreate(QObject* Sender)
     TfrmFormaMaestro::FormCreate(Sender);
     ZNotas1->SetUsuario(CodiUsua());
     NvAsignarRptPreview({dtmNmAntce}, 0);
+}
+
+void TfrmNmAntCe::cmbEmpresaChange(QObject* Sender)
+{
+    TfrmFormaMaestro::cmbEmpresaChange(Sender);
+
+    QVariant nombres = QVariantList{QStringLiteral("\"ZBiEmple\"")};
+    const QString usuario = gStCodiUsua + QLatin1Char(' ') + gStPassUsua + QLatin1Char(' ') + gStCodiEmpr + gStTipoUsuario;
+    QVariant resultado;
+    DCOMCnction->AppServer()->BuscarPathProgramaArreglo(nombres, usuario, gStTipoUsuario, gStCodiUsua, resultado);
+    const QVariantList arreglo = resultado.toList();
+    if (!resultado.canConvert<QVariantList>() || arreglo.isEmpty() || !arreglo.at(0).canConvert<QString>())
+        throw Error(QStringLiteral("El servidor no devolvió las llaves de ayuda de la identificación del empleado."));
+    QVariantList llaves;
+    for (const QString& llave : TextoComas(arreglo.at(0).toString())) llaves << llave;
+
+    ZInfoAyuda1->AsignarEventosMouseDown({LblCOD_EMPL}, 0, llaves);
+    ZInfoAyuda1->CrearLlavesInformacion(QStringLiteral("COD_EMPL"), QStringLiteral("COD_EMPL"), LblCOD_EMPL);
+
+    bool esNumero = false;
+    const double nit = CdsGnEmpre->FieldByName(QStringLiteral("NIT_EMPR"))->AsString().trimmed().toDouble(&esNumero);
+    if (dtmNmAntce) dtmNmAntce->gBoSena = esNumero && nit == 899999034.0;
+}
+
+void TfrmNmAntCe::dtsFrmStateChange(QObject*)
+{
+    const bool insertando = dtsFrm->State() == DataSetState::Insert;
+    ActivarCabeza(insertando);
+    FDestino->setEnabled(!insertando);
+}
+
+void TfrmNmAntCe::ActivarCabeza(bool pBoActivar)
+{
+    for (QWidget* w : {static_cast<QWidget*>(DbEdtCOD_EMPL), static_cast<QWidget*>(DBENroCont),
+                       static_cast<QWidget*>(DBEdtFEC_LIQU), static_cast<QWidget*>(ZPFBiEmple)})
+        w->setEnabled(pBoActivar);
+    // clWindow: the background of edits.
+    const QColor color = pBoActivar ? palette().color(QPalette::Active, QPalette::Base) : kGris;
+    for (int columna : {0, 2, 3}) {
+        if (TZentraGridColumn* c = DBGFrm->Column(columna)) {
+            c->SetReadOnly(!pBoActivar);
+            c->SetColor(color);
+        }
+    }
+    for (TDBEdit* edit : {DbEdtCOD_EMPL, DBENroCont, DBEdtFEC_LIQU}) edit->SetColor(color);
 }
 
 QString TfrmNmAntCe::CodiUsua()

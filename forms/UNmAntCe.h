@@ -32,6 +32,12 @@ public:
     ~TfrmNmAntCe() override;
 
     void FormCreate(QObject* Sender) override;
+    // After the master's: the help keys of the employee label and the data module's SENA mode.
+    // A failure of the help-key call leaves both as they were and goes on as an error.
+    void cmbEmpresaChange(QObject* Sender) override;
+    // Header fields unlocked while inserting, and the settlement button disabled then.
+    void dtsFrmStateChange(QObject* Sender);
+    void ActivarCabeza(bool pBoActivar);
 
     // INmAntceForm
     QString CodiUsua() override;

@@ -5,7 +5,10 @@
 #include "ComString.h"
 #include "Globals.h"
 #include "MessageService.h"
+#include "TZInfoAyuda.h"
 #include "TestDatabase.h"
+#include "TfrmFormaMaestro.h"
+#include <QLabel>
 #include <QApplication>
 #include <QLibrary>
 #include <QPointer>
@@ -307,6 +310,36 @@ TEST_F(ModuleExports, ResizeExports)
         ASSERT_EQ(messages.messages.size(), 1);
         EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("no es un valor entero válido")));
     }
+}
+
+// The form as the module created it: the company change of its creation fetched the label's
+// help keys, and the header of an advance is open only while one is being inserted.
+TEST_F(ModuleExports, TheLoadedFormLocksTheHeaderOutsideInsertion)
+{
+    ASSERT_NE(Load(), 0u);
+    auto* form = qobject_cast<TfrmFormaMaestro*>(Owned("frmNmAntCe"));
+    ASSERT_NE(form, nullptr);
+    auto* label = form->findChild<QLabel*>(QStringLiteral("LblCOD_EMPL"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(TZInfoAyuda::Llaves(label).isEmpty());
+
+    const QStringList cabeza{QStringLiteral("DbEdtCOD_EMPL"), QStringLiteral("DBENroCont"),
+                             QStringLiteral("DBEdtFEC_LIQU"), QStringLiteral("ZPFBiEmple")};
+    auto* boton = form->findChild<QPushButton*>(QStringLiteral("FDestino"));
+    const auto abierta = [&](bool esperado) {
+        for (const QString& nombre : cabeza) {
+            QWidget* w = form->findChild<QWidget*>(nombre);
+            ASSERT_NE(w, nullptr) << nombre.toStdString();
+            EXPECT_EQ(w->isEnabled(), esperado) << nombre.toStdString();
+        }
+        EXPECT_EQ(boton->isEnabled(), !esperado);
+    };
+    abierta(false);
+    form->dtsFrm->DataSet()->Insert();
+    abierta(true);
+    form->dtsFrm->DataSet()->Cancel();
+    abierta(false);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
