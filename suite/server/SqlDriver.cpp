@@ -110,6 +110,8 @@ QDateTime SqlTextToDateTime(QStringView text)
     const QTime time(h, mi, s);
     if (!time.isValid()) return {};
     const int ms = static_cast<int>(fraction * 1000 + 0.5);
+    // Building the time with its milliseconds avoids a zone round trip per value.
+    if (pos == text.size() && ms < 1000) return QDateTime(date, QTime(h, mi, s, ms));
     if (pos == text.size()) return QDateTime(date, time).addMSecs(ms);
     // An offset (+05, -05:30, Z): the moment in this machine's wall-clock time.
     int offset = 0;
