@@ -1,0 +1,477 @@
+// Balance look-ups, field rules, lifecycle and numbering on a seeded database, both engines.
+#include "Application.h"
+#include "Error.h"
+#include "Globals.h"
+#include "MessageService.h"
+#include "NmAntceFixture.h"
+#include <gtest/gtest.h>
+
+using namespace zentra;
+using zt::AnoActual;
+
+namespace {
+
+QString U(const char16_t* s) { return QString::fromUtf16(s); }
+
+// The message of the refusal fn raises; empty when it raised none.
+QString Rechazo(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+QDateTime Hoy() { return QDate::currentDate().startOfDay(); }
+
+class Balance : public zt::AnticiposTest {};
+class Reglas : public zt::AnticiposTest {};
+class Ciclo : public zt::AnticiposTest {};
+class Numeracion : public zt::AnticiposTest {};
+
+// ---------------------------------------------------------------- balance
+
+TEST_P(Balance, ConsolidadoDelAnoAnteriorSoloDeEseAno)
+{
+    struct Caso { int ano; double cesCons; };
+    // 1008 has 2020 (400,000) and 2019 (999): each year reads the one before, and only that one.
+    const Caso casos[] = {{2021, 400000}, {2020, 999}, {2023, 0}, {2019, 0}};
+    NuevoCon(1008);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ano);
+        dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(c.ano, 3, 1).startOfDay());
+        EXPECT_EQ(dtm().QryNmAntceANO_LIQU->AsInteger(), c.ano);
+        EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), c.cesCons);
+        EXPECT_EQ(dtm().Cesantias_ConsolidadasAno(dtm().QryNmAntce, static_cast<qint16>(c.ano)), c.cesCons);
+    }
+}
+
+TEST_P(Balance, SaldoConYSinSena)
+{
+    struct Caso { bool sena; double saldo; };
+    // CES_CONS 1,000,000, TOT_ANTI 400,000 (300,000 stored + 100,000), latest accrued 150,000.
+    const Caso casos[] = {{false, 750000}, {true, 600000}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sena);
+        dtm().gBoSena = c.sena;
+        NuevoCon(1002);
+        dtm().QryNmAntceVAL_ANTI->SetAsFloat(100000);
+        EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 400000);
+        EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), c.saldo);
+        EXPECT_EQ(dtm().QryNmAntceDtfSaldo->DisplayText(), c.sena ? QStringLiteral("600.000,00") : QStringLiteral("750.000,00"));
+        dtm().QryNmAntce->Cancel();
+    }
+}
+
+TEST_P(Balance, LaUltimaLiquidacionPorFechaDeCualquierAno)
+{
+    // 1009: ANO Y-1 dated Y-1-06-30 accrued 70,000; ANO Y-2 dated Y-1-12-31 accrued 90,000.
+    NuevoCon(1009);
+    EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), 1000000);
+    EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 1000000 + 90000);
+}
+
+TEST_P(Balance, ValoresNulosDeLiquidacionCuentanComoCero)
+{
+    NuevoCon(1010);
+    EXPECT_FALSE(dtm().QryNmAntceCES_CONS->IsNull());
+    EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), 0);
+    EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 0);
+}
+
+TEST_P(Balance, DefinitivaSoloDeLaLiquidacionP)
+{
+    struct Caso { double empleado; const char* contrato; long double valor; };
+    const Caso casos[] = {{1001, "C-1", 850400.5L}, {1001, "C-2", 0}, {1002, "K-1", 0}, {1011, "F-1", 600000}, {4242, "NADA", 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.contrato);
+        EXPECT_EQ(dtm().ValorCesantiasDefinitiva(c.empleado, QString::fromLatin1(c.contrato)), c.valor);
+    }
+}
+
+TEST_P(Balance, NombresDelEmpleadoYDelPrototipo)
+{
+    dtm().QryNmAntce->Insert();
+    EXPECT_EQ(dtm().QryNmAntcedtfNmbEmple->AsString(), QStringLiteral(" ")) << "no employee: one blank";
+    EXPECT_EQ(dtm().QryNmAntceDtfNmbProto->AsString(), QStringLiteral("PROTO ANTICIPOS"));
+    EXPECT_EQ(dtm().QryNmAntcedtfNmbEmpresa->AsString(), QStringLiteral("EMPRESA UNO"));
+    dtm().QryNmAntceCOD_EMPL->SetAsFloat(1001);
+    EXPECT_EQ(dtm().QryNmAntcedtfNmbEmple->AsString(), QStringLiteral("ANA MARIA ROJAS"));
+}
+
+TEST_P(Balance, LaEmpresaSinFilaEnLaListaDeEmpresasNoTieneNombre)
+{
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{5, 30}));
+    EXPECT_TRUE(dtm().QryNmAntcedtfNmbEmpresa->IsNull());
+}
+
+// ---------------------------------------------------------------- field rules
+
+TEST_P(Reglas, ElegirEmpleadoLlenaLaCadena)
+{
+    NuevoCon(1001);
+    EXPECT_EQ(dtm().QryNmAntceNRO_CONT->AsString(), QStringLiteral("C-1")) << "first contract by IND_ACTI";
+    EXPECT_EQ(dtm().QryNmAntceFEC_LIQU->AsDateTime(), Hoy());
+    EXPECT_EQ(dtm().QryNmAntceANO_LIQU->AsInteger(), AnoActual());
+    EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), 1000000);
+    EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 0);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 200000);
+    ASSERT_FALSE(modulo->forma.activaciones.isEmpty());
+    EXPECT_TRUE(modulo->forma.activaciones.last());
+}
+
+TEST_P(Reglas, ElegirEmpleadoConTipoDefinitiva)
+{
+    NuevoCon(1001, QStringLiteral("D"));
+    EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 850400);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 1050400);
+    ASSERT_FALSE(modulo->forma.activaciones.isEmpty());
+    EXPECT_FALSE(modulo->forma.activaciones.last());
+}
+
+TEST_P(Reglas, EmpleadoRechazadoDejaElAnticipoComoEstaba)
+{
+    struct Caso { double empleado; const char16_t* mensaje; };
+    const Caso casos[] = {{999, u"Código no valido para empleado [999]."},
+                          {1003, u"El empleado 1003 no tiene contratos."},
+                          {2001, u"Código no valido para empleado [2001]."}};  // of another company
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empleado);
+        NuevoCon(1001);
+        const QVariantList antes{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(),
+                                 dtm().QryNmAntceFEC_LIQU->Value(), dtm().QryNmAntceCES_CONS->Value(),
+                                 dtm().QryNmAntceTOT_ANTI->Value()};
+        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceCOD_EMPL->SetAsFloat(c.empleado); }), U(c.mensaje));
+        const QVariantList despues{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(),
+                                   dtm().QryNmAntceFEC_LIQU->Value(), dtm().QryNmAntceCES_CONS->Value(),
+                                   dtm().QryNmAntceTOT_ANTI->Value()};
+        EXPECT_EQ(despues, antes);
+        dtm().QryNmAntce->Cancel();
+    }
+}
+
+TEST_P(Reglas, BorrarElEmpleadoNoCambiaNadaMas)
+{
+    NuevoCon(1001);
+    const QVariant contrato = dtm().QryNmAntceNRO_CONT->Value(), total = dtm().QryNmAntceTOT_ANTI->Value();
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceCOD_EMPL->Clear(); }), QString());
+    EXPECT_TRUE(dtm().QryNmAntceCOD_EMPL->IsNull());
+    EXPECT_EQ(dtm().QryNmAntceNRO_CONT->Value(), contrato);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->Value(), total);
+}
+
+TEST_P(Reglas, TraspasoDeEmpleadoYContrato)
+{
+    NuevoCon(1001);
+    dtm().QryNmAntceNRO_CONT->SetAsString(QStringLiteral("C-2"));
+    EXPECT_EQ(dtm().QryNmAntceNRO_CONT->AsString(), QStringLiteral("C-2"));
+    EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), 500000);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 0);
+    EXPECT_EQ(dtm().QryNmAntceFEC_LIQU->AsDateTime(), Hoy());
+}
+
+TEST_P(Reglas, NuevaFechaVuelveAPonerValorYTotal)
+{
+    NuevoCon(1001);
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 201000);
+    dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(AnoActual(), 1, 2).startOfDay());
+    EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 0);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 200000);
+    // A year without consolidated severance leaves value and total as they were.
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
+    dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(2015, 1, 2).startOfDay());
+    EXPECT_EQ(dtm().QryNmAntceANO_LIQU->AsInteger(), 2015);
+    EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), 0);
+    EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 1000);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 201000);
+}
+
+TEST_P(Reglas, ValorDelAnticipoFrenteAlSaldo)
+{
+    struct Caso { const char* tipo; bool sena; double valor; const char16_t* mensaje; };
+    // 1002: CES_CONS 1,000,000, other advances 300,000, latest accrued 150,000: 850,000 free, 700,000 in SENA mode.
+    const Caso casos[] = {
+        {"A", false, -1, u"Valor no valido para anticipo"},
+        {"A", false, 850000, u""},
+        {"A", false, 850000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias."},
+        {"R", false, 850000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias."},
+        {"D", false, 900000, u""},
+        {"A", true, 700000, u""},
+        {"A", true, 700000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias."},
+        {"D", false, -1, u"Valor no valido para anticipo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.valor));
+        dtm().gBoSena = c.sena;
+        NuevoCon(1002, QString::fromLatin1(c.tipo));
+        const double antes = dtm().QryNmAntceVAL_ANTI->AsFloat();
+        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor); }), U(c.mensaje));
+        EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), U(c.mensaje).isEmpty() ? c.valor : antes);
+        dtm().QryNmAntce->Cancel();
+    }
+}
+
+TEST_P(Reglas, CorregirElValorSeMideContraLoQueDejanLosDemas)
+{
+    NuevoCon(1007);  // CES_CONS 1000, nothing stored
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(600);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 600);
+    EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 400);
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(500); }), QString());
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 500);
+    EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 500);
+}
+
+TEST_P(Reglas, UnAnticipoEditadoNoCuentaContraSiMismo)
+{
+    // Advance 9 of 1005: 600,000 stored against 1,000,000.
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 9}));
+    dtm().QryNmAntce->Edit();
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(600000); }), QString());
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 600000) << "once, not twice";
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000); }), QString());
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000.01); }),
+              QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias."));
+}
+
+TEST_P(Reglas, MensualSoloSON)
+{
+    struct Caso { const char* valor; bool acepta; };
+    const Caso casos[] = {{"S", true}, {"N", true}, {"s", false}, {"X", false}, {"", false}};
+    dtm().QryNmAntce->Insert();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntcePAG_MENS->SetAsString(QString::fromLatin1(c.valor)); }),
+                  c.acepta ? QString() : U(u"Valor NO válido para Mensual  !!!"));
+    }
+    EXPECT_EQ(dtm().QryNmAntcePAG_MENS->AsString(), QStringLiteral("N"));
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+TEST_P(Ciclo, NuevoAnticipoConSusValoresIniciales)
+{
+    const int antes = dtm().QryNmAntce->RecordCount();
+    dtm().QryNmAntce->Insert();
+    auto* d = &dtm();
+    EXPECT_EQ(d->QryNmAntce->State(), DataSetState::Insert);
+    EXPECT_EQ(d->QryNmAntceCOD_PROT->AsInteger(), 10);
+    EXPECT_EQ(d->QryNmAntceCOD_EMPR->AsInteger(), 1);
+    EXPECT_EQ(d->QryNmAntceACT_USUA->AsString(), QStringLiteral("PRUEBA"));
+    EXPECT_LE(qAbs(d->QryNmAntceACT_HORA->AsDateTime().secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_EQ(d->QryNmAntceACT_ESTA->AsString(), QStringLiteral("A"));
+    EXPECT_EQ(d->QryNmAntcePRO_CESA->AsString(), QStringLiteral("N"));
+    EXPECT_EQ(d->QryNmAntceEST_ANTI->AsString(), QStringLiteral("N"));
+    EXPECT_EQ(d->QryNmAntceTIP_ANTI->AsString(), QStringLiteral("A"));
+    EXPECT_EQ(d->QryNmAntceTOT_ANTI->DisplayText(), QStringLiteral("0,00"));
+    EXPECT_EQ(d->QryNmAntceVAL_ANTI->DisplayText(), QStringLiteral("0,00"));
+    EXPECT_EQ(d->QryNmAntceCES_CONS->DisplayText(), QStringLiteral("0,00"));
+    EXPECT_EQ(d->QryNmAntceRMT_ANTI->Value(), QVariant(0));
+    EXPECT_EQ(d->QryNmAntceCOD_REGI->Value(), QVariant(0));
+    EXPECT_EQ(d->QryNmAntceOBS_ERVA->AsString().trimmed(), QStringLiteral("DESCRIPCION PARA ANTICIPOS/REMANENTES"));
+    EXPECT_TRUE(d->QryNmAntceOBS_ERVA->AsString().startsWith(QStringLiteral(" DESCRIPCION")));
+    EXPECT_EQ(d->QryNmAntcePAG_MENS->AsString(), QStringLiteral("N"));
+    for (SField* f : {d->QryNmAntceFEC_LIQU, d->QryNmAntceANO_LIQU, d->QryNmAntceCOD_EMPL, d->QryNmAntceNRO_CONT,
+                      d->QryNmAntceCAS_CONT, d->QryNmAntceADJ_GUID})
+        EXPECT_TRUE(f->IsNull()) << f->FieldName().toStdString();
+    EXPECT_TRUE(d->QryNmDAntc->Active());
+    EXPECT_TRUE(d->QryNmDAntc->IsEmpty()) << "a new advance shows no lines";
+    EXPECT_EQ(d->QryNmAntce->RecordCount(), antes);
+}
+
+TEST_P(Ciclo, SinPrototipoNoHayAnticipoNuevo)
+{
+    for (int empresa : {3, 4}) {
+        SCOPED_TRACE(empresa);
+        Application().SetTag(empresa);
+        const int antes = dtm().QryNmAntce->RecordCount(), actual = dtm().QryNmAntce->RecNo();
+        RecordingMessageService mensajes;
+        EXPECT_FALSE(Guard([&] { dtm().QryNmAntce->Insert(); }));
+        EXPECT_EQ(mensajes.messages, QStringList{U(u"No Existe Prototipo de Anticipos en Parámetros de Cesantías.")});
+        EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Browse);
+        EXPECT_EQ(dtm().QryNmAntce->RecordCount(), antes);
+        EXPECT_EQ(dtm().QryNmAntce->RecNo(), actual);
+    }
+}
+
+TEST_P(Ciclo, AnticipoProcesadoNoSeEditaNiSeBorra)
+{
+    struct Caso { int rmt; bool protegido; };
+    const Caso casos[] = {{7, true}, {8, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.rmt);
+        ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, c.rmt}));
+        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Edit(); }),
+                  c.protegido ? U(u"Anticipo de Cesantías ya procesado. No puede ser anulado.") : QString());
+        EXPECT_EQ(dtm().QryNmAntce->State(), c.protegido ? DataSetState::Browse : DataSetState::Edit);
+        dtm().QryNmAntce->Cancel();
+        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Delete(); }),
+                  c.protegido ? QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado...") : QString());
+        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(c.rmt)),
+                  c.protegido ? 1 : 0);
+    }
+}
+
+TEST_P(Ciclo, MoverseMuestraLasLineasDeCadaAnticipo)
+{
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
+    EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 1);
+    EXPECT_EQ(dtm().QryNmDAntcDtfNmbConce->AsString(), QStringLiteral("ANTICIPO"));
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 6}));
+    EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 0);
+}
+
+TEST_P(Ciclo, BorrarQuitaSusLineasJuntoConElAnticipo)
+{
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
+    dtm().QryNmAntce->Delete();
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 0);
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 0);
+    EXPECT_EQ(servidor->ejecutadas.last(), QStringLiteral("DELETE FROM NM_DANTC\r\nWHERE COD_EMPR = 1\r\n  AND RMT_ANTI = 5\r\n"));
+}
+
+TEST_P(Ciclo, BorradoFallidoDejaAnticipoYLineas)
+{
+    struct Caso { const char* donde; QString mensaje; };
+    const Caso casos[] = {{"lineas", QStringLiteral("Error al eliminar de NM_DANTC. \rdisco lleno")},
+                          {"anticipo", QStringLiteral("fila bloqueada")}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.donde);
+        const bool enLineas = std::string(c.donde) == "lineas";
+        servidor->FallarEjecucion = [&](const QString& sql, QString& error) {
+            if (!enLineas || !sql.startsWith(QStringLiteral("DELETE FROM NM_DANTC"))) return false;
+            error = QStringLiteral("disco lleno");
+            return true;
+        };
+        servidor->AntesDeActualizar = [&](const RowDelta& delta) {
+            if (!enLineas && delta.kind == UpdateKind::Delete) throw Error(QStringLiteral("fila bloqueada"), ErrorCode::Server);
+        };
+        ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
+        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Delete(); }), c.mensaje);
+        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
+        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
+        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 5);
+        EXPECT_TRUE(dtm().QryNmDAntc->Active());
+        EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 1) << "the grid shows the lines as stored";
+        servidor->FallarEjecucion = nullptr;
+        servidor->AntesDeActualizar = nullptr;
+    }
+}
+
+TEST_P(Ciclo, TopeAntesDeGrabar)
+{
+    struct Caso {
+        const char* nombre;
+        double empleado;
+        const char* tipo;
+        bool sena;
+        double valor;
+        double otroGuarda;  // stored by another user after the value was accepted
+        const char16_t* mensaje;
+    };
+    const Caso casos[] = {
+        {"SENA: igual al tope", 1002, "A", true, 700000, 0, u""},
+        {"SENA: otro guardó antes", 1002, "A", true, 700000, 1, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
+        {"con causadas", 1002, "A", false, 850000, 0, u""},
+        {"con causadas, otro guardó", 1002, "R", false, 850000, 0.01, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
+        {"definitiva 600.000 + 600.000", 1011, "D", true, 600000, 0, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dtm().gBoSena = c.sena;
+        NuevoCon(c.empleado, QString::fromLatin1(c.tipo));
+        dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor);
+        if (c.otroGuarda > 0)
+            base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, ANO_LIQU, VAL_ANTI) "
+                                      "VALUES (1, 1000, 1002, 'K-1', %1, %2)").arg(AnoActual()).arg(c.otroGuarda, 0, 'f', 2));
+        const int liquidaciones = modulo->forma.liquidaciones;
+        EXPECT_EQ(Rechazo([&] { dtm().GuardarAnticipo(); }), U(c.mensaje));
+        const bool guardado = U(c.mensaje).isEmpty();
+        EXPECT_EQ(modulo->forma.liquidaciones, liquidaciones + (guardado ? 1 : 0));
+        EXPECT_EQ(dtm().QryNmAntce->State(), guardado ? DataSetState::Browse : DataSetState::Insert);
+        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), guardado ? 41 : 0) << "a refused save draws no number";
+        EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), guardado ? 42 : 41);
+        if (guardado) {
+            EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), c.valor);
+            base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 41"));
+            base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = 41 WHERE COD_EMPR = 1"));
+            dtm().QryNmAntce->Close();
+            dtm().QryNmAntce->Open();
+        } else {
+            EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), c.valor) << "every value entered is kept";
+            dtm().QryNmAntce->Cancel();
+        }
+        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 1000"));
+    }
+}
+
+TEST_P(Ciclo, EditarLasObservacionesDeUnAnticipoGuardadoLoGuarda)
+{
+    dtm().gBoSena = true;
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 9}));
+    dtm().QryNmAntce->Edit();
+    dtm().QryNmAntceOBS_ERVA->SetAsString(QStringLiteral("CORREGIDO"));
+    EXPECT_EQ(Rechazo([&] { dtm().GuardarAnticipo(); }), QString());
+    EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 9) << "an edited advance keeps its number";
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 9")).toString().trimmed(),
+              QStringLiteral("CORREGIDO"));
+    EXPECT_EQ(modulo->forma.liquidaciones, 1);
+}
+
+// ---------------------------------------------------------------- numbering
+
+TEST_P(Numeracion, ConsecutivoPorEmpresa)
+{
+    struct Caso { int empresa; QList<int> numeros; QVariant contadorDespues; };
+    const Caso casos[] = {
+        {1, {41, 42}, 43},               // the counter: the number it held, then one more
+        {2, {18, 19}, QVariant()},       // no counter row: highest stored + 1; NM_OTRA's row plays no part
+        {5, {31}, QVariant()},           // a NULL counter is no counter, and stays NULL
+        {6, {1}, QVariant()},            // nothing stored at all
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        Application().SetTag(c.empresa);
+        for (int esperado : c.numeros) {
+            dtm().QryNmAntce->Insert();
+            dtm().GuardarAnticipo();
+            EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), esperado);
+            EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = %1 AND RMT_ANTI = %2").arg(c.empresa).arg(esperado)), 1);
+        }
+        const QVariant contador = base->Valor(
+            QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = %1 AND NOM_TABL = 'NM_ANTCE'").arg(c.empresa));
+        EXPECT_EQ(contador.isValid() && !contador.isNull() ? QVariant(contador.toInt()) : QVariant(), c.contadorDespues);
+    }
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 9")).toInt(), 900);
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 2")).toInt(), 77);
+    EXPECT_TRUE(servidor->ejecutadas.contains(QStringLiteral(
+        "UPDATE GN_CORMT\r\nSET RMT_MAXI = 42\r\nWHERE COD_EMPR = 1\r\n  AND NOM_TABL = 'NM_ANTCE'\r\n  AND RMT_MAXI = 41\r\n")));
+}
+
+TEST_P(Numeracion, ContadorQueNoSePuedeGrabar)
+{
+    servidor->FallarEjecucion = [](const QString& sql, QString& error) {
+        if (!sql.startsWith(QStringLiteral("UPDATE GN_CORMT"))) return false;
+        error = QStringLiteral("sin permiso");
+        return true;
+    };
+    NuevoCon(1001);
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
+    EXPECT_EQ(Rechazo([&] { dtm().GuardarAnticipo(); }), QStringLiteral("Error al actualizar GN_CORMT. \rsin permiso"));
+    EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
+    EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0);
+    EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 1000);
+    EXPECT_EQ(modulo->forma.liquidaciones, 0);
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41);
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 41")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Balance, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Motores, Reglas, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Motores, Ciclo, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Motores, Numeracion, test::AllBackends(), test::BackendParamName);
+
+}  // namespace
