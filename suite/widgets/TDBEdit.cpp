@@ -150,7 +150,9 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason) return;
+    // Focus lost to a popup or another window is not the user leaving the field (and a window
+    // being destroyed must not raise a refusal).
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
     if (m_modified) {
         if (!Guard([this] { UpdateRecord(); })) {
             selectAll();

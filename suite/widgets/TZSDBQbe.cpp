@@ -105,14 +105,17 @@ QMap<QString, QString> SelectExpressions(const QString& sql)
     items << current;
     static const QRegularExpression leading(QStringLiteral("^\\s*(DISTINCT|ALL)\\s+"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression qualified(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"));
-    static const QRegularExpression aliased(QStringLiteral("^(.*[^\\s.])\\s+(?:AS\\s+)?([A-Za-z_][A-Za-z0-9_]*)$"),
-                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression withAs(QStringLiteral("^(.*\\S)\\s+AS\\s+([A-Za-z_][A-Za-z0-9_]*)$"),
+                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression withoutAs(QStringLiteral("^(.*[^\\s.])\\s+([A-Za-z_][A-Za-z0-9_]*)$"),
+                                              QRegularExpression::DotMatchesEverythingOption);
     for (QString item : items) {
         item = item.trimmed();
         item.remove(leading);
         item = item.trimmed();
         if (auto m = qualified.match(item); m.hasMatch()) out.insert(m.captured(1).toUpper(), item);
-        else if (auto a = aliased.match(item); a.hasMatch()) out.insert(a.captured(2).toUpper(), a.captured(1).trimmed());
+        else if (auto a = withAs.match(item); a.hasMatch()) out.insert(a.captured(2).toUpper(), a.captured(1).trimmed());
+        else if (auto b = withoutAs.match(item); b.hasMatch()) out.insert(b.captured(2).toUpper(), b.captured(1).trimmed());
     }
     return out;
 }

@@ -42,6 +42,13 @@ int TZentraGridModel::LiveRowCount() const
     return ds && ds->Active() ? ds->RowCount() : 0;
 }
 
+int TZentraGridModel::DataRow(int row) const
+{
+    if (m_pendingInsert >= 0 && row >= m_pendingInsert) return row + 1;
+    if (m_pendingRemove >= 0 && row >= m_pendingRemove) return row == m_pendingRemove ? -1 : row - 1;
+    return row;
+}
+
 int TZentraGridModel::LiveColumnCount() const
 {
     if (!m_columns.empty()) return static_cast<int>(m_columns.size());
@@ -65,7 +72,9 @@ void TZentraGridModel::RowInserted(int row)
         Reset();
         return;
     }
+    m_pendingInsert = row;
     beginInsertRows(QModelIndex(), row, row);
+    m_pendingInsert = -1;
     ++m_rowCount;
     if (m_currentRow >= row) ++m_currentRow;
     endInsertRows();
@@ -77,7 +86,9 @@ void TZentraGridModel::RowRemoved(int row)
         Reset();
         return;
     }
+    m_pendingRemove = row;
     beginRemoveRows(QModelIndex(), row, row);
+    m_pendingRemove = -1;
     --m_rowCount;
     if (m_currentRow > row) --m_currentRow;
     else if (m_currentRow == row) m_currentRow = -1;
@@ -165,7 +176,8 @@ QVariant TZentraGridModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return QVariant();
     SClientDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || index.row() >= ds->RowCount()) return QVariant();
+    const int row = DataRow(index.row());
+    if (!ds || !ds->Active() || row < 0 || row >= ds->RowCount()) return QVariant();
     const TZentraGridColumn* column = ColumnDef(index.column());
     SField* field = FieldAt(index.column());
     switch (role) {
@@ -175,15 +187,15 @@ QVariant TZentraGridModel::data(const QModelIndex& index, int role) const
         // Painting must not throw into Qt, and a message box per repaint would help no one: a
         // calculation that fails shows as an empty cell.
         try {
-            if (role == Qt::EditRole && index.row() == ds->CurrentRow()) return field->EditText();
-            return ds->RowDisplayText(index.row(), field);
+            if (role == Qt::EditRole && row == ds->CurrentRow()) return field->EditText();
+            return ds->RowDisplayText(row, field);
         } catch (...) {
             return QVariant();
         }
     case Qt::BackgroundRole:
         if (column && column->Color().isValid()) return column->Color();
-        if (index.row() % 2 == 0 && m_colorA.isValid()) return m_colorA;
-        if (index.row() % 2 == 1 && m_colorB.isValid()) return m_colorB;
+        if (row % 2 == 0 && m_colorA.isValid()) return m_colorA;
+        if (row % 2 == 1 && m_colorB.isValid()) return m_colorB;
         return QVariant();
     case Qt::TextAlignmentRole:
         if (field && IsNumeric(field->DataType())) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -59,6 +59,11 @@ private:
     void CurrentChanged(int row);
     int LiveRowCount() const;
     int LiveColumnCount() const;
+    // The dataset changes before it signals; between begin and end of an insert or removal the
+    // model must still show the rows as they were, so views and testers read consistent data.
+    int DataRow(int row) const;
+    int m_pendingInsert = -1;
+    int m_pendingRemove = -1;
     QPointer<SDataSource> m_source;
     QList<QMetaObject::Connection> m_links;
     std::vector<std::unique_ptr<TZentraGridColumn>> m_columns;

@@ -1,0 +1,164 @@
+#include "Application.h"
+#include "MessageService.h"
+#include "TZInfoAyuda.h"
+#include "TZNotas.h"
+#include "TZPField.h"
+#include "TZsCmbCodigo.h"
+#include "TZsFecha.h"
+#include "WidgetsTestDb.h"
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zentra;
+using namespace zentra::test;
+
+namespace {
+
+TEST(TZsCmbCodigo, CodesStandBesideTheShownItems)
+{
+    TZsCmbCodigo combo;
+    combo.Items().Add(QStringLiteral("Código Empleado"));
+    combo.Codigos().Add(QStringLiteral("COD_EMPL"));
+    combo.Items().Add(QStringLiteral("Contrato"));
+    combo.Codigos().Add(QStringLiteral("NRO_CONT"));
+    ASSERT_EQ(combo.count(), 2);
+    combo.SetItemIndex(1);
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Contrato"));
+    EXPECT_EQ(combo.Codigo(), QStringLiteral("NRO_CONT"));
+    combo.Items().Clear();
+    combo.Codigos().Clear();
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.Codigo(), QString());
+}
+
+TEST(TZInfoAyuda, KeysAreReplacedAtEachAssignmentAndAPressShowsThem)
+{
+    RecordingMessageService messages;
+    TZInfoAyuda ayuda(nullptr, QStringLiteral("ZInfoAyuda1"));
+    QLabel label(QStringLiteral("&Identificación"));
+    ayuda.AsignarEventosMouseDown({&label}, 0, QVariantList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    ayuda.AsignarEventosMouseDown({&label}, 0, QVariantList{QStringLiteral("D")});
+    EXPECT_EQ(TZInfoAyuda::Llaves(&label), QStringList{QStringLiteral("D")});
+    ayuda.AsignarEventosMouseDown({&label}, 0, QVariantList{});
+    EXPECT_TRUE(TZInfoAyuda::Llaves(&label).isEmpty());
+    ayuda.AsignarEventosMouseDown({&label}, 0, QVariantList{QStringLiteral("K1"), QStringLiteral("K2")});
+    ayuda.CrearLlavesInformacion(QStringLiteral("COD_EMPL"), QStringLiteral("COD_EMPL"), &label);
+    ayuda.CrearLlavesInformacion(QStringLiteral("COD_EMPL"), QStringLiteral("COD_EMPL"), &label);
+    EXPECT_EQ(TZInfoAyuda::Informacion(&label).size(), 1);
+
+    label.show();
+    QTest::mouseClick(&label, Qt::LeftButton);
+    ASSERT_EQ(messages.messages.size(), 1) << "one handler however often keys are assigned";
+    EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("K1, K2")));
+    EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("COD_EMPL")));
+}
+
+TEST(TZPField, ItsOwnClickAsksForTheStatementThenRequestsTheLookup)
+{
+    TZPField button(nullptr, QStringLiteral("ZPFBiEmple"));
+    QStringList order;
+    button.AssignSQL = [&](QObject* sender) {
+        EXPECT_EQ(sender, &button);
+        button.SQL().Clear();
+        button.SQL().Add(QStringLiteral("select 1"));
+        order << QStringLiteral("AssignSQL");
+    };
+    QObject::connect(&button, &TZPField::lookupRequested, [&](TZPField* b) {
+        EXPECT_EQ(b->SQL().Count(), 1);
+        order << QStringLiteral("lookup");
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("AssignSQL"), QStringLiteral("lookup")}));
+
+    order.clear();
+    button.OnClick = [&](QObject*) { order << QStringLiteral("OnClick"); };
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(order, QStringList{QStringLiteral("OnClick")});
+}
+
+// A dataset with a date field, for the date button.
+class DateButtonTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds = TemporalDataSet(&owner, QStringLiteral("SELECT ID, FECHA FROM WT_FILAS WHERE ID = 1"));
+        new SField(ds, QStringLiteral("ID"), FieldType::Integer);
+        fecha = new SField(ds, QStringLiteral("FECHA"), FieldType::DateTime);
+        source.SetDataSet(ds);
+        button.SetDataSource(&source);
+        button.SetDatField(QStringLiteral("FECHA"));
+        button.show();
+        ds->Open();
+    }
+    RecordingMessageService messages;
+    QObject owner;
+    SClientDataSet* ds = nullptr;
+    SField* fecha = nullptr;
+    SDataSource source;
+    TZsFecha button;
+};
+
+TEST_F(DateButtonTest, TheChosenDayGoesToTheFieldOnlyWhileEditing)
+{
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_NE(button.Calendario(), nullptr);
+    EXPECT_EQ(button.Calendario()->selectedDate(), QDate(2024, 1, 1));
+    button.Elegir(QDate(2024, 3, 5));
+    EXPECT_EQ(ds->State(), DataSetState::Browse);
+    EXPECT_EQ(fecha->AsDateTime().date(), QDate(2024, 1, 1));
+
+    ds->Edit();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    button.Calendario()->setSelectedDate(QDate(2024, 3, 5));
+    QTest::keyClick(button.Calendario()->findChild<QTableView*>(), Qt::Key_Return);
+    EXPECT_EQ(fecha->AsDateTime().date(), QDate(2024, 3, 5));
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST(TZNotas, SavesTheNoteOfTheCurrentRecordAndShowsItNextTime)
+{
+    RecordingMessageService messages;
+    WidgetsAdmin().Execute(QStringLiteral("DELETE FROM GN_NOTAS WHERE NOM_FORM = 'frmNotas'"));
+    Application().SetTag(1);
+    QObject owner;
+    SClientDataSet* ds = TemporalDataSet(&owner, QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID"));
+    ds->Open();
+    ds->SetRecNo(2);
+    TZNotas notas;
+    notas.SetDataSet(ds);
+    notas.SetForma(QStringLiteral("frmNotas"));
+    notas.SetCampo(QStringLiteral("ID"));
+    notas.SetUsuario(QStringLiteral("PRUEBA"));
+    QString shown;
+    QString typed = QStringLiteral("Llamar el lunes");
+    notas.ExecDialog = [&](QDialog& dialog) {
+        auto* memo = dialog.findChild<QPlainTextEdit*>(QStringLiteral("memNota"));
+        shown = memo->toPlainText();
+        memo->selectAll();
+        QTest::keyClicks(memo, typed);
+        return true;
+    };
+    QTest::mouseClick(&notas, Qt::LeftButton);
+    EXPECT_EQ(shown, QString());
+    typed = QStringLiteral("Hecho");
+    QTest::mouseClick(&notas, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("Llamar el lunes"));
+    const ResultSet stored = WidgetsAdmin().Query(
+        QStringLiteral("SELECT COD_EMPR, VAL_CAMP, TEX_NOTA, ACT_USUA FROM GN_NOTAS WHERE NOM_FORM = 'frmNotas'"));
+    ASSERT_EQ(stored.rows.size(), 1);
+    EXPECT_EQ(stored.rows[0][0].toInt(), 1);
+    EXPECT_EQ(stored.rows[0][1].toString(), QStringLiteral("2"));
+    EXPECT_EQ(stored.rows[0][2].toString(), QStringLiteral("Hecho"));
+    EXPECT_EQ(stored.rows[0][3].toString(), QStringLiteral("PRUEBA"));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+    Application().SetTag(0);
+}
+
+}  // namespace

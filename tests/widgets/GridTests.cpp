@@ -1,0 +1,156 @@
+#include "MessageService.h"
+#include "TZentraDBgrid.h"
+#include "WidgetsTestDb.h"
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zentra;
+using namespace zentra::test;
+
+namespace {
+
+// WT_FILAS with persistent fields and a calculated field that counts its computations.
+class GridTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds = TemporalDataSet(&owner, QStringLiteral("SELECT ID, NOMBRE, FECHA FROM WT_FILAS ORDER BY ID"));
+        new SField(ds, QStringLiteral("ID"), FieldType::Integer);
+        auto* name = new SField(ds, QStringLiteral("NOMBRE"), FieldType::String, 30);
+        name->SetDisplayLabel(QStringLiteral("Nombre de fila"));
+        new SField(ds, QStringLiteral("FECHA"), FieldType::DateTime);
+        new SField(ds, QStringLiteral("DOBLE"), FieldType::Integer, 0, FieldKind::Calculated);
+        ds->OnCalcFields = [this](SClientDataSet* d) {
+            ++calcCalls;
+            d->FieldByName(QStringLiteral("DOBLE"))->SetAsInteger(d->FieldByName(QStringLiteral("ID"))->AsInteger() * 2);
+        };
+        source = new SDataSource(&owner, QStringLiteral("dtsPrueba"));
+        source->SetDataSet(ds);
+        grid = new TZentraDBgrid(nullptr, QStringLiteral("DBGPrueba"));
+        grid->resize(500, 300);
+        grid->SetDataSource(source);
+    }
+    void TearDown() override { delete grid; }
+
+    QObject owner;
+    SClientDataSet* ds = nullptr;
+    SDataSource* source = nullptr;
+    TZentraDBgrid* grid = nullptr;
+    int calcCalls = 0;
+    RecordingMessageService messages;
+};
+
+TEST_F(GridTest, ModelKeepsItsContractThroughOpenInsertCancelAndClose)
+{
+    QAbstractItemModelTester tester(grid->Model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    ds->SetCommandText(QStringLiteral("SELECT ID, NOMBRE, FECHA FROM WT_FILAS WHERE ID <= 20 ORDER BY ID"));
+    ds->Open();
+    EXPECT_EQ(grid->Model()->rowCount(), 20);
+    ds->SetRecNo(5);
+    ds->Insert();
+    EXPECT_EQ(grid->Model()->rowCount(), 21);
+    ds->Cancel();
+    EXPECT_EQ(grid->Model()->rowCount(), 20);
+    ds->Close();
+    EXPECT_EQ(grid->Model()->rowCount(), 0);
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(GridTest, ShowingTheGridComputesOnlyTheVisibleRows)
+{
+    ds->Open();
+    ASSERT_EQ(ds->RowCount(), 10000);
+    calcCalls = 0;
+    grid->show();
+    grid->grab();
+    const int visible = grid->height() / grid->verticalHeader()->defaultSectionSize() + 1;
+    EXPECT_GT(calcCalls, 0);
+    EXPECT_LE(calcCalls, visible + 2);
+    EXPECT_EQ(grid->Model()->index(3, 3).data().toString(), QStringLiteral("8"));
+}
+
+TEST_F(GridTest, CurrentRowFollowsTheDataSetAndAClickMovesIt)
+{
+    ds->Open();
+    grid->show();
+    ds->SetRecNo(4);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    const QRect cell = grid->visualRect(grid->Model()->index(6, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(ds->RecNo(), 7);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 7);
+}
+
+TEST_F(GridTest, TitlesDefaultToTheDisplayLabelAndColoursApplyByRowAndColumn)
+{
+    grid->AddColumn(QStringLiteral("ID"), 50)->SetTitle(QStringLiteral("Código"));
+    TZentraGridColumn* name = grid->AddColumn(QStringLiteral("NOMBRE"));
+    grid->SetColorFilaA(Qt::white);
+    grid->SetColorFilaB(Qt::yellow);
+    ds->Open();
+    TZentraGridModel* m = grid->Model();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nombre de fila"));
+    EXPECT_EQ(grid->columnWidth(0), 50);
+    EXPECT_EQ(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(m->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    name->SetColor(QColor(233, 233, 233));
+    EXPECT_EQ(m->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(233, 233, 233));
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+}
+
+struct CellEditCase {
+    const char* name;
+    bool columnReadOnly;
+    bool gridReadOnly;
+    bool expectEdited;
+};
+
+class GridCellEdit : public GridTest, public testing::WithParamInterface<CellEditCase> {};
+
+TEST_P(GridCellEdit, TypingIntoACellAssignsTheFieldOnlyWhenTheColumnMayEdit)
+{
+    const CellEditCase& c = GetParam();
+    grid->AddColumn(QStringLiteral("ID"));
+    grid->AddColumn(QStringLiteral("NOMBRE"))->SetReadOnly(c.columnReadOnly);
+    grid->SetReadOnly(c.gridReadOnly);
+    ds->Open();
+    grid->show();
+    grid->setFocus();
+    ds->SetRecNo(2);
+    grid->setCurrentIndex(grid->Model()->index(1, 1));
+    QTest::keyClicks(grid, QStringLiteral("Z"));
+    if (auto* editor = grid->findChild<QLineEdit*>()) {
+        QTest::keyClicks(editor, QStringLiteral("ona"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits through a queued call.
+        QCoreApplication::processEvents();
+    }
+    if (c.expectEdited) {
+        EXPECT_EQ(ds->State(), DataSetState::Edit);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("NOMBRE"))->AsString(), QStringLiteral("Zona"));
+        EXPECT_EQ(grid->Model()->index(1, 1).data().toString(), QStringLiteral("Zona"));
+    } else {
+        EXPECT_EQ(ds->State(), DataSetState::Browse);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("NOMBRE"))->AsString(), QStringLiteral("Fila 2"));
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridCellEdit,
+                         testing::Values(CellEditCase{"editable", false, false, true},
+                                         CellEditCase{"columnReadOnly", true, false, false},
+                                         CellEditCase{"gridReadOnly", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GridTest, CalculatedColumnsAreNeverEditable)
+{
+    ds->Open();
+    EXPECT_FALSE(grid->Model()->flags(grid->Model()->index(0, 3)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid->Model()->flags(grid->Model()->index(0, 1)) & Qt::ItemIsEditable);
+}
+
+}  // namespace
