@@ -28,6 +28,10 @@
 #include "TestDatabase.h"
 #include <QDate>
 #include <memory>
+#include <ostream>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zt {
 
