@@ -33,6 +33,18 @@ double ValorDevuelto(const QVariant& pResultado, int pInConcepto)
     return valor;
 }
 
+// A line of the settlement is not the user's typing: when it cannot be stored it is dropped, so
+// that the rolled-back save shows the lines as stored.
+void Grabar(SClientDataSet* pLineas)
+{
+    try {
+        pLineas->Post();
+    } catch (...) {
+        pLineas->Cancel();
+        throw;
+    }
+}
+
 // Brings the lines of one concept to the value the server gave: one line when it is positive,
 // none otherwise.
 void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVariant& pConsecutivo,
@@ -62,7 +74,7 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
         d->QryNmDAntcACT_HORA->SetAsDateTime(QDateTime::currentDateTime());
         d->QryNmDAntcACT_ESTA->SetAsString(QStringLiteral("M"));
         d->QryNmDAntcVAL_CONC->SetAsFloat(pExValor);
-        lineas->Post();
+        Grabar(lineas);
         return;
     }
     lineas->Insert();
@@ -74,7 +86,7 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
     d->QryNmDAntcCOD_CONC->SetAsInteger(pInConcepto);
     d->QryNmDAntcSEC_CONC->SetAsInteger(0);
     d->QryNmDAntcVAL_CONC->SetAsFloat(pExValor);
-    lineas->Post();
+    Grabar(lineas);
 }
 
 void Liquidar(TfrmNmAntCe* pForma, TdtmNmAntce* d)

@@ -1,0 +1,337 @@
+// The settlement and the one-transaction save, with the data module and the main form created as
+// the module's load creates them, offscreen.
+#include "Application.h"
+#include "Error.h"
+#include "Globals.h"
+#include "MessageService.h"
+#include "NmAntceFixture.h"
+#include "TDBEdit.h"
+#include "UNmAntCe.h"
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace zentra;
+
+namespace {
+
+QString U(const char16_t* s) { return QString::fromUtf16(s); }
+
+QString Rechazo(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+struct Linea {
+    int concepto;
+    double valor;
+    QString estado;
+    QString usuario;
+    bool operator==(const Linea& o) const
+    {
+        return concepto == o.concepto && valor == o.valor && estado == o.estado && usuario == o.usuario;
+    }
+};
+void PrintTo(const Linea& l, std::ostream* os)
+{
+    *os << "{" << l.concepto << ", " << l.valor << ", " << l.estado.toStdString() << ", " << l.usuario.toStdString() << "}";
+}
+
+class Liquidacion : public testing::TestWithParam<test::Backend> {
+protected:
+    void SetUp() override
+    {
+        ZENTRA_REQUIRE_BACKEND(GetParam());
+        base = std::make_unique<zt::BaseAnticipos>(GetParam());
+        base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 30, 'DOS POSITIVOS', 'A')"));
+        base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 30, 120)"));
+        base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 30, 130)"));
+        base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 130, 0.5)"));
+        Application().SetTag(1);
+        gStCodiUsua = base->user.code;
+        servidor = base->NuevoServidor();
+        servidor->AntesDeFuncion = [this](const QVariant& args) { llamadas << args.toList(); };
+        dtmNmAntce = Application().CreateForm<TdtmNmAntce>(QStringLiteral("dtmNmAntce"));
+        frmNmAntCe = Application().CreateForm<TfrmNmAntCe>(QStringLiteral("frmNmAntCe"));
+        frmNmAntCe->DCOMCnction->SetAppServer(servidor);
+        frmNmAntCe->Initialize();
+        ASSERT_TRUE(d()->QryNmAntce->Active());
+    }
+    void TearDown() override
+    {
+        if (frmNmAntCe) Application().Free(frmNmAntCe);
+        if (dtmNmAntce) Application().Free(dtmNmAntce);
+        frmNmAntCe = nullptr;
+        dtmNmAntce = nullptr;
+        base.reset();
+    }
+    TdtmNmAntce* d() { return dtmNmAntce; }
+    QList<Linea> Guardadas(int rmt)
+    {
+        const ResultSet r = base->admin->Query(QStringLiteral(
+            "SELECT COD_CONC, VAL_CONC, ACT_ESTA, ACT_USUA FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = %1 ORDER BY COD_CONC").arg(rmt));
+        QList<Linea> lineas;
+        for (const QVariantList& f : r.rows)
+            lineas << Linea{f.value(0).toInt(), f.value(1).toDouble(), f.value(2).toString(), f.value(3).toString().trimmed()};
+        return lineas;
+    }
+    QList<int> Mostradas()
+    {
+        QList<int> conceptos;
+        SClientDataSet* l = d()->QryNmDAntc;
+        for (int r = 0; r < l->RowCount(); ++r) conceptos << l->RowValue(r, d()->QryNmDAntcCOD_CONC).toInt();
+        std::sort(conceptos.begin(), conceptos.end());
+        return conceptos;
+    }
+    void Ir(int rmt) { ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt})); }
+    void Nuevo(double empleado, double valor, int prototipo = 10)
+    {
+        d()->QryNmAntce->Insert();
+        d()->QryNmAntceCOD_EMPL->SetAsFloat(empleado);
+        d()->QryNmAntceVAL_ANTI->SetAsFloat(valor);
+        d()->QryNmAntceCOD_PROT->SetAsInteger(prototipo);
+    }
+    int Contador() { return base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(); }
+
+    std::unique_ptr<zt::BaseAnticipos> base;
+    std::shared_ptr<zt::ServidorPrueba> servidor;
+    QList<QVariantList> llamadas;
+};
+
+TEST_P(Liquidacion, TresConceptosDanUnaLineaBajoElConsecutivoDeLaMismaGrabacion)
+{
+    Nuevo(1001, 1000);  // factors 1, 0 and -0.005: 1,000.00, 0 and -5.00
+    EXPECT_EQ(Rechazo([&] { d()->GuardarAnticipo(); }), QString());
+    EXPECT_EQ(d()->QryNmAntceRMT_ANTI->AsInteger(), 41);
+    const QString usuario = base->user.code;
+    EXPECT_EQ(Guardadas(41), (QList<Linea>{{120, 1000, QStringLiteral("A"), usuario}}));
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT SEC_CONC FROM NM_DANTC WHERE RMT_ANTI = 41")).toInt(), 0);
+    EXPECT_EQ(Mostradas(), QList<int>{120}) << "the grid shows the lines of this advance";
+    EXPECT_EQ(d()->QryNmDAntcDtfNmbConce->AsString(), QStringLiteral("ANTICIPO"));
+    ASSERT_EQ(llamadas.size(), 3);
+    EXPECT_EQ(llamadas[0], (QVariantList{1001.0, QStringLiteral("C-1"), 120, 1000.0}));
+}
+
+TEST_P(Liquidacion, RechazosAntesDeLiquidar)
+{
+    struct Caso { const char* nombre; double valor; int prototipo; const char16_t* mensaje; int llamadas; };
+    const Caso casos[] = {{"valor cero", 0, 10, u"Valor para anticipo debe ser mayor a cero ", 0},
+                          {"prototipo sin conceptos", 1000, 20, u"Debe seleccionar un prototipo...", 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        llamadas.clear();
+        Nuevo(1001, c.valor, c.prototipo);
+        EXPECT_EQ(Rechazo([&] { d()->GuardarAnticipo(); }), U(c.mensaje));
+        EXPECT_EQ(llamadas.size(), c.llamadas);
+        EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
+        EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), c.valor);
+        EXPECT_EQ(Contador(), 41) << "a refused save draws no number";
+        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("RMT_ANTI = 41")), 0);
+        d()->QryNmAntce->Cancel();
+    }
+}
+
+TEST_P(Liquidacion, UnConceptoQueFallaSeSaltaYLosDemasSeLiquidan)
+{
+    base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 121"));
+    base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0.5 WHERE COD_EMPR = 1 AND COD_CONC = 122"));
+    Nuevo(1001, 1000);
+    EXPECT_EQ(Rechazo([&] { d()->GuardarAnticipo(); }), QString());
+    const QString u = base->user.code;
+    EXPECT_EQ(Guardadas(41), (QList<Linea>{{120, 1000, QStringLiteral("A"), u}, {122, 500, QStringLiteral("A"), u}}));
+}
+
+TEST_P(Liquidacion, LiquidarDeNuevoDaLasMismasLineas)
+{
+    const QString u = base->user.code;
+    const QString semilla = QStringLiteral("SEMILLA");
+    struct Caso {
+        const char* nombre;
+        QStringList antes;         // statements of another user
+        double nuevoValor;         // > 0: the advance is edited to this value and saved; else the button is pressed
+        int veces;
+        QList<Linea> esperadas;
+    };
+    const QString lineaUsuario = QStringLiteral(
+        "INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES ('OTRO', 'A', 1, 5, 130, 0, 77)");
+    const Caso casos[] = {
+        {"mismo valor", {}, 0, 1, {{120, 200000, QStringLiteral("A"), semilla}}},
+        {"mismo valor, dos veces", {}, 0, 2, {{120, 200000, QStringLiteral("A"), semilla}}},
+        {"nuevo valor", {}, 250000, 1, {{120, 250000, QStringLiteral("M"), u}}},
+        {"guardado dos veces", {}, 250000, 2, {{120, 250000, QStringLiteral("M"), u}}},
+        {"valor a cero", {QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0 WHERE COD_EMPR = 1 AND COD_CONC = 120")}, 0, 1, {}},
+        {"llamada fallida", {QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 120")}, 250000, 1,
+         {{120, 200000, QStringLiteral("A"), semilla}}},
+        {"linea del usuario", {lineaUsuario}, 250000, 1,
+         {{120, 250000, QStringLiteral("M"), u}, {130, 77, QStringLiteral("A"), QStringLiteral("OTRO")}}},
+        {"lineas repetidas", {QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                                             "VALUES ('OTRO', 'A', 1, 5, 120, 0, 200000)")},
+         0, 1, {{120, 200000, QStringLiteral("A"), semilla}}},
+        {"nuevo concepto positivo", {QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 2 WHERE COD_EMPR = 1 AND COD_CONC = 121")}, 0, 1,
+         {{120, 200000, QStringLiteral("A"), semilla}, {121, 400000, QStringLiteral("A"), u}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        base->Exec(QStringLiteral("DELETE FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
+        base->Exec(QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                                  "VALUES ('SEMILLA', 'A', 1, 5, 120, 0, 200000)"));
+        base->Exec(QStringLiteral("UPDATE NM_ANTCE SET VAL_ANTI = 200000 WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
+        base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC IN (120, 121)"));
+        base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 120, 1)"));
+        base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 121, 0)"));
+        for (const QString& s : c.antes) base->Exec(s);
+        d()->QryNmAntce->Refresh();
+        Ir(5);
+        for (int i = 0; i < c.veces; ++i) {
+            if (c.nuevoValor > 0) {
+                d()->QryNmAntce->Edit();
+                d()->QryNmAntceVAL_ANTI->SetAsFloat(c.nuevoValor - i);  // each save really changes the value
+                d()->QryNmAntceVAL_ANTI->SetAsFloat(c.nuevoValor);
+                EXPECT_EQ(Rechazo([&] { d()->GuardarAnticipo(); }), QString());
+            } else {
+                EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
+            }
+        }
+        EXPECT_EQ(Guardadas(5), c.esperadas);
+        QList<int> conceptos;
+        for (const Linea& l : c.esperadas) conceptos << l.concepto;
+        EXPECT_EQ(Mostradas(), conceptos);
+        EXPECT_FALSE(servidor->InTransaction());
+    }
+}
+
+TEST_P(Liquidacion, ElBotonMientrasSeEditaGuardaElAnticipo)
+{
+    Ir(5);
+    d()->QryNmAntce->Edit();
+    d()->QryNmAntceVAL_ANTI->SetAsFloat(250000);
+    RecordingMessageService mensajes;
+    frmNmAntCe->FDestino->setEnabled(true);
+    frmNmAntCe->FDestino->click();
+    EXPECT_EQ(mensajes.messages, QStringList());
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5")).toDouble(), 250000);
+    EXPECT_EQ(Guardadas(5), (QList<Linea>{{120, 250000, QStringLiteral("M"), base->user.code}}));
+}
+
+TEST_P(Liquidacion, UnAnticipoProcesadoNoSeLiquidaDeNuevo)
+{
+    Ir(7);
+    llamadas.clear();
+    EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(nullptr); }),
+              U(u"Anticipo de Cesantías ya procesado. No puede ser liquidado de nuevo."));
+    EXPECT_TRUE(llamadas.isEmpty());
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("RMT_ANTI = 7")), 0);
+}
+
+TEST_P(Liquidacion, UsuarioDeLaLineaEnTextoLatin1)
+{
+    gStCodiUsua = U(u"PEÑA€");
+    Nuevo(1001, 1000);
+    d()->GuardarAnticipo();
+    EXPECT_EQ(Guardadas(41).value(0).usuario, U(u"PEÑA?"));
+    EXPECT_EQ(d()->QryNmAntceACT_USUA->AsString(), U(u"PEÑA€"));
+}
+
+TEST_P(Liquidacion, LasEdicionesDeValoresSiguenElTipo)
+{
+    Nuevo(1001, 1000);
+    EXPECT_TRUE(frmNmAntCe->DBEdtTOT_ANTI->isEnabled());
+    EXPECT_TRUE(frmNmAntCe->DBEValAnti->isEnabled());
+    d()->QryNmAntce->Cancel();
+    d()->QryNmAntce->Insert();
+    d()->QryNmAntceTIP_ANTI->SetAsString(QStringLiteral("D"));
+    d()->QryNmAntceCOD_EMPL->SetAsFloat(1001);
+    EXPECT_FALSE(frmNmAntCe->DBEdtTOT_ANTI->isEnabled());
+    EXPECT_FALSE(frmNmAntCe->DBEValAnti->isEnabled());
+    EXPECT_EQ(frmNmAntCe->DBEValAnti->Color(), frmNmAntCe->palette().color(QPalette::Inactive, QPalette::Window));
+}
+
+// Each way a save or deletion can fail: nothing of it stays on the server, and the datasets show
+// what is stored.
+TEST_P(Liquidacion, UnaGrabacionEsUnaTransaccion)
+{
+    struct Caso {
+        const char* nombre;
+        int anticipo;  // 0: a new advance of 1001 for 1,000 on prototype 30 (two positive concepts)
+        bool borrar;
+        std::function<void()> falla;
+        QString mensaje;
+        int lineasGuardadas;  // lines then stored under the advance's number
+        DataSetState estado;
+    };
+    const QString conflicto = QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
+    int lineasEscritas = 0;
+    const Caso casos[] = {
+        {"al subir el contador", 0, false,
+         [&] { servidor->FallarEjecucion = [](const QString& s, QString& e) { e = QStringLiteral("sin permiso"); return s.startsWith(QStringLiteral("UPDATE GN_CORMT")); }; },
+         QStringLiteral("Error al actualizar GN_CORMT. \rsin permiso"), 0, DataSetState::Insert},
+        {"en la segunda linea", 0, false,
+         [&] {
+             servidor->AntesDeActualizar = [&](const RowDelta& delta) {
+                 if (delta.table == QLatin1String("NM_DANTC") && ++lineasEscritas == 2)
+                     throw Error(U(u"línea rechazada"), ErrorCode::Server);
+             };
+         },
+         U(u"línea rechazada"), 0, DataSetState::Insert},
+        {"en la fila del anticipo", 0, false,
+         [&] {
+             servidor->AntesDeActualizar = [](const RowDelta& delta) {
+                 if (delta.table == QLatin1String("NM_ANTCE")) throw Error(QStringLiteral("fila rechazada"), ErrorCode::Server);
+             };
+         },
+         QStringLiteral("fila rechazada"), 0, DataSetState::Insert},
+        {"conflicto con otro usuario", 5, false,
+         [&] { base->Exec(QStringLiteral("UPDATE NM_ANTCE SET OBS_ERVA = 'OTRO' WHERE COD_EMPR = 1 AND RMT_ANTI = 5")); },
+         conflicto, 1, DataSetState::Edit},
+        {"al borrar las lineas", 5, true,
+         [&] { servidor->FallarEjecucion = [](const QString& s, QString& e) { e = QStringLiteral("disco lleno"); return s.startsWith(QStringLiteral("DELETE FROM NM_DANTC")); }; },
+         QStringLiteral("Error al eliminar de NM_DANTC. \rdisco lleno"), 1, DataSetState::Browse},
+        {"al borrar el anticipo", 5, true,
+         [&] {
+             servidor->AntesDeActualizar = [](const RowDelta& delta) {
+                 if (delta.kind == UpdateKind::Delete) throw Error(QStringLiteral("fila bloqueada"), ErrorCode::Server);
+             };
+         },
+         QStringLiteral("fila bloqueada"), 1, DataSetState::Browse},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        lineasEscritas = 0;
+        if (c.anticipo == 0) {
+            Nuevo(1001, 1000, 30);
+        } else {
+            Ir(c.anticipo);
+            if (!c.borrar) {
+                d()->QryNmAntce->Edit();
+                d()->QryNmAntceVAL_ANTI->SetAsFloat(250000);
+            }
+        }
+        c.falla();
+        EXPECT_EQ(Rechazo([&] { c.borrar ? d()->QryNmAntce->Delete() : d()->GuardarAnticipo(); }), c.mensaje);
+        servidor->FallarEjecucion = nullptr;
+        servidor->AntesDeActualizar = nullptr;
+        EXPECT_FALSE(servidor->InTransaction());
+        EXPECT_EQ(d()->QryNmAntce->State(), c.estado);
+        EXPECT_EQ(Contador(), 41);
+        const int numero = c.anticipo == 0 ? 41 : c.anticipo;
+        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero)),
+                  c.anticipo == 0 ? 0 : 1);
+        EXPECT_EQ(Guardadas(numero).size(), c.lineasGuardadas);
+        if (c.anticipo != 0) EXPECT_EQ(Guardadas(5).value(0).valor, 200000) << "the stored line is untouched";
+        EXPECT_TRUE(d()->QryNmDAntc->Active());
+        EXPECT_EQ(d()->QryNmDAntc->RecordCount(), c.lineasGuardadas) << "the grid shows what is stored";
+        if (c.anticipo == 0) EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), 1000) << "the values entered are kept";
+        d()->QryNmAntce->Cancel();
+        base->Exec(QStringLiteral("UPDATE NM_ANTCE SET OBS_ERVA = 'GUARDADO' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
+        d()->QryNmAntce->Refresh();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Liquidacion, test::AllBackends(), test::BackendParamName);
+
+}  // namespace
