@@ -189,6 +189,7 @@ TdtmNmAntce::TdtmNmAntce(QObject* owner) : QObject(owner)
     QryNmAntce->OnNewRecord = [this](SClientDataSet* d) { QryNmAntceNewRecord(d); };
     QryNmAntce->BeforeEdit = [this](SClientDataSet* d) { QryNmAntceBeforeEdit(d); };
     QryNmAntce->BeforePost = [this](SClientDataSet* d) { QryNmAntceBeforePost(d); };
+    QryNmAntce->OnPostError = [this](SClientDataSet* d, const Error& e) { return QryNmAntcePostError(d, e); };
     QryNmAntce->BeforeDelete = [this](SClientDataSet* d) { QryNmAntceBeforeDelete(d); };
     QryNmAntce->OnCalcFields = [this](SClientDataSet* d) { QryNmAntceCalcFields(d); };
     QryNmAntceCOD_EMPL->OnValidate = [this](SField* f) { QryNmAntceCOD_EMPLValidate(f); };
@@ -474,17 +475,14 @@ void TdtmNmAntce::QryNmAntceAfterScroll(SClientDataSet* DataSet)
     DtmGnLibre.ReConsultar(QryNmDAntc, {Empresa(), QryNmAntceRMT_ANTI->Value()}, 1);
 }
 
-void TdtmNmAntce::GuardarAnticipo()
+DataAction TdtmNmAntce::QryNmAntcePostError(SClientDataSet* DataSet, const Error& E)
 {
-    if (!Editando(QryNmAntce)) return;
-    const bool insertando = QryNmAntce->State() == DataSetState::Insert;
-    try {
-        QryNmAntce->Post();
-    } catch (const Error& e) {
-        // The failed save was rolled back whole; the next attempt takes a number again.
-        if (!insertando || e.Code() != ErrorCode::DuplicateKey || QryNmAntce->State() != DataSetState::Insert) throw;
-        QryNmAntce->Post();
-    }
+    // Without a counter the number comes from the highest stored one, which another client may
+    // have taken meanwhile; the failed save was rolled back whole, so it is redone once and draws
+    // a number again.
+    if (E.Code() == ErrorCode::DuplicateKey && DataSet->State() == DataSetState::Insert && DataSet->PostAttempt() == 1)
+        return DataAction::Retry;
+    return DataAction::Fail;
 }
 
 // ------------------------------------------------------------------ numbering

@@ -4,8 +4,8 @@
 // advance together. Links no widgets: it reaches the main form only through INmAntceForm.
 //
 // Contract for the main form: it calls SetMainForm once it exists; until then the datasets have no
-// remote server and must not be opened. Saves of QryNmAntce should go through GuardarAnticipo(),
-// which redoes a save once when the advance's number was taken by another user at the same moment.
+// remote server and must not be opened. Every save of QryNmAntce, whoever starts it, is redone once
+// when the advance's number was taken by another user at the same moment (QryNmAntcePostError).
 //
 // Errors: every refusal is a zentra::Error carrying the user's message; nothing is caught here.
 #include "INmAntceForm.h"
@@ -25,11 +25,6 @@ public:
     // in its company dataset. form may be null (rules that need the form then skip it: tests).
     void SetMainForm(INmAntceForm* form, zentra::SDCOMConnection* connection, zentra::SClientDataSet* cdsGnEmpre);
     INmAntceForm* MainForm() const { return FMainForm; }
-
-    // Posts the advance being inserted or edited. When the insert of a new advance hits a number
-    // that another user stored in the meantime (no counter row: the number comes from the highest
-    // stored one), the whole save is redone once with a new number.
-    void GuardarAnticipo();
 
     // --- datasets (owned)
     zentra::SClientDataSet* QryNmAntce;
@@ -105,6 +100,7 @@ public:
     void QryNmAntceBeforePost(zentra::SClientDataSet* DataSet);
     void QryNmAntceBeforeDelete(zentra::SClientDataSet* DataSet);
     void QryNmAntceAfterScroll(zentra::SClientDataSet* DataSet);
+    zentra::DataAction QryNmAntcePostError(zentra::SClientDataSet* DataSet, const zentra::Error& E);
 
     // --- field rules of QryNmAntce
     void QryNmAntceCOD_EMPLValidate(zentra::SField* Sender);

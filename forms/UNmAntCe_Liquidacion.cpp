@@ -134,7 +134,7 @@ void TfrmNmAntCe::FDestinoClick(QObject* Sender)
     // Pressed while the advance is being changed: saving settles it, so no lines are ever stored
     // for values that are then cancelled.
     if (editando) {
-        d->GuardarAnticipo();
+        anticipo->Post();
         return;
     }
     if (anticipo->Active() && !anticipo->IsEmpty() && d->QryNmAntcePRO_CESA->AsString() == QLatin1String("S"))

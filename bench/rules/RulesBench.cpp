@@ -192,7 +192,7 @@ int main(int argc, char** argv)
         if (i == 0) conteoB.Instalar(*servidor);
         const qint64 antes = servidor->RequestCount();
         const auto t0 = Reloj::now();
-        d->GuardarAnticipo();
+        d->QryNmAntce->Post();
         tiemposB.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
         if (i == 0) {
             requestsB = servidor->RequestCount() - antes;

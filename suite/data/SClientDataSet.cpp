@@ -661,6 +661,25 @@ void SClientDataSet::Post()
 {
     RequireActive(this);
     if (!IsEditing(m_state)) return;
+    const bool outermost = !m_remoteServer || m_remoteServer->SaveDepth() == 0;
+    struct Attempt {
+        int& counter;
+        int saved;
+        explicit Attempt(int& c) : counter(c), saved(c) {}
+        ~Attempt() { counter = saved; }
+    } attempt(m_postAttempt);
+    for (m_postAttempt = 1;; ++m_postAttempt) {
+        try {
+            PostOnce();
+            return;
+        } catch (const Error& e) {
+            if (!outermost || !OnPostError || !IsEditing(m_state) || OnPostError(this, e) != DataAction::Retry) throw;
+        }
+    }
+}
+
+void SClientDataSet::PostOnce()
+{
     emit updateRecord();
     const UpdateKind kind = m_state == DataSetState::Insert ? UpdateKind::Insert : UpdateKind::Modify;
     SDCOMConnection::Save save(m_remoteServer);

@@ -30,6 +30,7 @@
 #include "SParams.h"
 #include "SStrings.h"
 #include "SqlTypes.h"
+#include "Error.h"
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -42,6 +43,9 @@ class SDCOMConnection;
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
 enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+
+// What OnPostError decides about a save that failed (and was rolled back).
+enum class DataAction { Fail, Retry };
 
 class SClientDataSet : public QObject {
     Q_OBJECT
@@ -127,6 +131,12 @@ public:
     Handler BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel;
     Handler BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     Handler OnCalcFields;
+    // A Post that failed as an outermost save (its transaction rolled back): Retry runs the whole
+    // Post again, before-event included; Fail (the default) lets the error through. A post made
+    // inside another save never asks: its failure belongs to the outer save.
+    std::function<DataAction(SClientDataSet*, const Error&)> OnPostError;
+    // 1 during the first attempt of a Post, 2 during its first retry, and so on.
+    int PostAttempt() const { return m_postAttempt; }
 
     // --- row access for grids and reports (row from 0; includes a record being inserted)
     int RowCount() const { return static_cast<int>(m_rows.size()); }
@@ -173,6 +183,7 @@ private:
     void ClearCalcCache();
     void ComputeCalcFor(int row, std::vector<QVariant>& into);
     void BeginInsert(int row);
+    void PostOnce();
     RowDelta BuildDelta(UpdateKind kind) const;
     QVariantList& ActiveRow();
     const QVariantList* ActiveRowPtr() const;
@@ -200,6 +211,7 @@ private:
     QVariantList m_buffer;
     QVariantList m_original;
     bool m_modified = false;
+    int m_postAttempt = 0;
     bool m_inserting = false;   // the current row is a placeholder for the record being inserted
     int m_insertedFrom = -1;    // record current before the insert
     // Calculated values: of the current record, and of rows read by grids.

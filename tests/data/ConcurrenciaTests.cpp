@@ -47,7 +47,7 @@ TEST_P(Concurrencia, VariosClientesTomanConsecutivosDistintos)
                 salida.arrive_and_wait();
                 for (int i = 0; i < kPorCliente; ++i) {
                     m.dtm.QryNmAntce->Insert();
-                    m.dtm.GuardarAnticipo();
+                    m.dtm.QryNmAntce->Post();
                     std::lock_guard<std::mutex> l(guarda);
                     numeros.push_back(m.dtm.QryNmAntceRMT_ANTI->AsInteger());
                 }
@@ -87,7 +87,7 @@ TEST_P(Concurrencia, ElContadorLeidoPorDosClientesNoSeRepite)
             if (!intercalado) {
                 intercalado = true;
                 otro.dtm.QryNmAntce->Insert();
-                otro.dtm.GuardarAnticipo();
+                otro.dtm.QryNmAntce->Post();
             }
             return condicional ? sql : QString(sql).replace(QStringLiteral("  AND RMT_MAXI = 41\r\n"), QString());
         };
@@ -128,11 +128,11 @@ TEST_P(Concurrencia, SinContadorLaClaveRepetidaRehaceLaGrabacion)
         if (intercalado || delta.table != QLatin1String("NM_ANTCE")) return;
         intercalado = true;
         otro.dtm.QryNmAntce->Insert();
-        otro.dtm.GuardarAnticipo();
+        otro.dtm.QryNmAntce->Post();
     };
     nuestro.dtm.QryNmAntce->Insert();
     nuestro.dtm.QryNmAntceOBS_ERVA->SetAsString(QStringLiteral("NUESTRO"));
-    EXPECT_NO_THROW(nuestro.dtm.GuardarAnticipo());
+    EXPECT_NO_THROW(nuestro.dtm.QryNmAntce->Post());
     EXPECT_EQ(otro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 18);
     EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 19);
     EXPECT_EQ(nuestro.forma.liquidaciones, 2) << "the whole save ran again";
@@ -157,7 +157,7 @@ TEST_P(Concurrencia, DosGrabacionesContraUnMismoTope)
             m.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1006);
             m.dtm.QryNmAntceVAL_ANTI->SetAsFloat(600000);
             primeroDetenido.wait(false);
-            m.dtm.GuardarAnticipo();
+            m.dtm.QryNmAntce->Post();
             mensajeSegundo = QString();
         } catch (const Error& e) {
             mensajeSegundo = e.Message();
@@ -168,7 +168,7 @@ TEST_P(Concurrencia, DosGrabacionesContraUnMismoTope)
         primeroDetenido.notify_all();
         EsperarBloqueado();
     };
-    EXPECT_NO_THROW(dtm().GuardarAnticipo());
+    EXPECT_NO_THROW(dtm().QryNmAntce->Post());
     segundo.join();
     EXPECT_EQ(mensajeSegundo, QStringLiteral("Valor total anticipo no puede ser mayor que saldo de Cesantias"));
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND COD_EMPL = 1006")), 1);

@@ -105,7 +105,7 @@ protected:
 TEST_P(Liquidacion, TresConceptosDanUnaLineaBajoElConsecutivoDeLaMismaGrabacion)
 {
     Nuevo(1001, 1000);  // factors 1, 0 and -0.005: 1,000.00, 0 and -5.00
-    EXPECT_EQ(Rechazo([&] { d()->GuardarAnticipo(); }), QString());
+    EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }), QString());
     EXPECT_EQ(d()->QryNmAntceRMT_ANTI->AsInteger(), 41);
     const QString usuario = base->user.code;
     EXPECT_EQ(Guardadas(41), (QList<Linea>{{120, 1000, QStringLiteral("A"), usuario}}));
@@ -125,7 +125,7 @@ TEST_P(Liquidacion, RechazosAntesDeLiquidar)
         SCOPED_TRACE(c.nombre);
         llamadas.clear();
         Nuevo(1001, c.valor, c.prototipo);
-        EXPECT_EQ(Rechazo([&] { d()->GuardarAnticipo(); }), U(c.mensaje));
+        EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }), U(c.mensaje));
         EXPECT_EQ(llamadas.size(), c.llamadas);
         EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
         EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), c.valor);
@@ -140,7 +140,7 @@ TEST_P(Liquidacion, UnConceptoQueFallaSeSaltaYLosDemasSeLiquidan)
     base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 121"));
     base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0.5 WHERE COD_EMPR = 1 AND COD_CONC = 122"));
     Nuevo(1001, 1000);
-    EXPECT_EQ(Rechazo([&] { d()->GuardarAnticipo(); }), QString());
+    EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }), QString());
     const QString u = base->user.code;
     EXPECT_EQ(Guardadas(41), (QList<Linea>{{120, 1000, QStringLiteral("A"), u}, {122, 500, QStringLiteral("A"), u}}));
 }
@@ -191,7 +191,7 @@ TEST_P(Liquidacion, LiquidarDeNuevoDaLasMismasLineas)
                 d()->QryNmAntce->Edit();
                 d()->QryNmAntceVAL_ANTI->SetAsFloat(c.nuevoValor - i);  // each save really changes the value
                 d()->QryNmAntceVAL_ANTI->SetAsFloat(c.nuevoValor);
-                EXPECT_EQ(Rechazo([&] { d()->GuardarAnticipo(); }), QString());
+                EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }), QString());
             } else {
                 EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
             }
@@ -232,7 +232,7 @@ TEST_P(Liquidacion, UsuarioDeLaLineaEnTextoLatin1)
 {
     gStCodiUsua = U(u"PEÑA€");
     Nuevo(1001, 1000);
-    d()->GuardarAnticipo();
+    d()->QryNmAntce->Post();
     EXPECT_EQ(Guardadas(41).value(0).usuario, U(u"PEÑA?"));
     EXPECT_EQ(d()->QryNmAntceACT_USUA->AsString(), U(u"PEÑA€"));
 }
@@ -312,7 +312,7 @@ TEST_P(Liquidacion, UnaGrabacionEsUnaTransaccion)
             }
         }
         c.falla();
-        EXPECT_EQ(Rechazo([&] { c.borrar ? d()->QryNmAntce->Delete() : d()->GuardarAnticipo(); }), c.mensaje);
+        EXPECT_EQ(Rechazo([&] { c.borrar ? d()->QryNmAntce->Delete() : d()->QryNmAntce->Post(); }), c.mensaje);
         servidor->FallarEjecucion = nullptr;
         servidor->AntesDeActualizar = nullptr;
         EXPECT_FALSE(servidor->InTransaction());
@@ -322,10 +322,14 @@ TEST_P(Liquidacion, UnaGrabacionEsUnaTransaccion)
         EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero)),
                   c.anticipo == 0 ? 0 : 1);
         EXPECT_EQ(Guardadas(numero).size(), c.lineasGuardadas);
-        if (c.anticipo != 0) EXPECT_EQ(Guardadas(5).value(0).valor, 200000) << "the stored line is untouched";
+        if (c.anticipo != 0) {
+            EXPECT_EQ(Guardadas(5).value(0).valor, 200000) << "the stored line is untouched";
+        }
         EXPECT_TRUE(d()->QryNmDAntc->Active());
         EXPECT_EQ(d()->QryNmDAntc->RecordCount(), c.lineasGuardadas) << "the grid shows what is stored";
-        if (c.anticipo == 0) EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), 1000) << "the values entered are kept";
+        if (c.anticipo == 0) {
+            EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), 1000) << "the values entered are kept";
+        }
         d()->QryNmAntce->Cancel();
         base->Exec(QStringLiteral("UPDATE NM_ANTCE SET OBS_ERVA = 'GUARDADO' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
         d()->QryNmAntce->Refresh();

@@ -388,7 +388,7 @@ TEST_P(Ciclo, TopeAntesDeGrabar)
             base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, ANO_LIQU, VAL_ANTI) "
                                       "VALUES (1, 1000, 1002, 'K-1', %1, %2)").arg(AnoActual()).arg(c.otroGuarda, 0, 'f', 2));
         const int liquidaciones = modulo->forma.liquidaciones;
-        EXPECT_EQ(Rechazo([&] { dtm().GuardarAnticipo(); }), U(c.mensaje));
+        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
         const bool guardado = U(c.mensaje).isEmpty();
         EXPECT_EQ(modulo->forma.liquidaciones, liquidaciones + (guardado ? 1 : 0));
         EXPECT_EQ(dtm().QryNmAntce->State(), guardado ? DataSetState::Browse : DataSetState::Insert);
@@ -414,7 +414,7 @@ TEST_P(Ciclo, EditarLasObservacionesDeUnAnticipoGuardadoLoGuarda)
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 9}));
     dtm().QryNmAntce->Edit();
     dtm().QryNmAntceOBS_ERVA->SetAsString(QStringLiteral("CORREGIDO"));
-    EXPECT_EQ(Rechazo([&] { dtm().GuardarAnticipo(); }), QString());
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QString());
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 9) << "an edited advance keeps its number";
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 9")).toString().trimmed(),
               QStringLiteral("CORREGIDO"));
@@ -437,7 +437,7 @@ TEST_P(Numeracion, ConsecutivoPorEmpresa)
         Application().SetTag(c.empresa);
         for (int esperado : c.numeros) {
             dtm().QryNmAntce->Insert();
-            dtm().GuardarAnticipo();
+            dtm().QryNmAntce->Post();
             EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), esperado);
             EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = %1 AND RMT_ANTI = %2").arg(c.empresa).arg(esperado)), 1);
         }
@@ -460,7 +460,7 @@ TEST_P(Numeracion, ContadorQueNoSePuedeGrabar)
     };
     NuevoCon(1001);
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
-    EXPECT_EQ(Rechazo([&] { dtm().GuardarAnticipo(); }), QStringLiteral("Error al actualizar GN_CORMT. \rsin permiso"));
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QStringLiteral("Error al actualizar GN_CORMT. \rsin permiso"));
     EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0);
     EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 1000);
