@@ -240,6 +240,46 @@ TEST_P(DataSetTest, AnInnerFailureCaughtByTheOuterSaveStillCancelsIt)
     EXPECT_EQ(adv->State(), DataSetState::Insert);
 }
 
+TEST_P(DataSetTest, PostErrorMayRetryTheWholeSaveAfterItsRollback)
+{
+    fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, 1, 10)"));
+    auto ds = fx->Advances(&fx->connection);
+    ds->Open();
+    std::vector<int> attempts;
+    ds->BeforePost = [&](SClientDataSet* d) {
+        attempts.push_back(d->PostAttempt());
+        // The first attempt takes a number that is already stored.
+        d->FieldByName(QStringLiteral("RMT_ANTI"))->SetAsInteger(d->PostAttempt() == 1 ? 1 : 2);
+    };
+    std::vector<ErrorCode> asked;
+    ds->OnPostError = [&](SClientDataSet* d, const Error& e) {
+        asked.push_back(e.Code());
+        EXPECT_EQ(fx->connection.SaveDepth(), 0) << "asked after the rollback";
+        return d->PostAttempt() == 1 ? DataAction::Retry : DataAction::Fail;
+    };
+    NewAdvance(ds.get(), 0, 20);
+    ds->Post();
+    EXPECT_EQ(attempts, (std::vector<int>{1, 2}));
+    EXPECT_EQ(asked, (std::vector<ErrorCode>{ErrorCode::DuplicateKey}));
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("RMT_ANTI = 2 AND VAL_ANTI = 20")), 1);
+
+    // A post inside another save leaves its failure to the outer one.
+    auto outer = fx->Advances(&fx->connection);
+    outer->Open();
+    asked.clear();
+    outer->BeforePost = [&](SClientDataSet*) {
+        ds->Append();
+        ds->BeforePost = nullptr;
+        ds->FieldByName(QStringLiteral("COD_EMPR"))->SetAsInteger(1);
+        ds->FieldByName(QStringLiteral("RMT_ANTI"))->SetAsInteger(1);
+        ds->Post();
+    };
+    NewAdvance(outer.get(), 9, 90);
+    EXPECT_THROW(outer->Post(), Error);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("RMT_ANTI = 9")), 0);
+}
+
 TEST_P(DataSetTest, FailingPostRollsBackWhatItsBeforeEventWrote)
 {
     fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, 4, 10)"));
