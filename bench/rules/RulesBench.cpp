@@ -69,7 +69,7 @@ void Imprimir(const char* titulo, const Conteo& c, long total, const std::map<st
         std::printf("  %-40s %4ld   %s\n", clase.c_str(), n, o == origen.end() ? "" : o->second);
         contados += n;
     }
-    if (total > contados) std::printf("  %-40s %4ld   %s\n", "transaccion (BEGIN, COMMIT)", total - contados, "mend: one save, one transaction");
+    if (total > contados) std::printf("  %-40s %4ld   %s\n", "transaccion (BEGIN, COMMIT)", total - contados, "one save, one transaction");
 }
 
 }  // namespace
@@ -102,25 +102,25 @@ int main(int argc, char** argv)
 
     // Where each kind of request comes from.
     const std::map<std::string, const char*> origen = {
-        {"empleado: existe", "Part 2.6 (COD_EMPL validation)"},
-        {"empleado: contratos", "Part 2.6 (change rule) + 1 in the validation (no-contract refusal, our choice)"},
-        {"consolidado del ano anterior", "Part 2.6 (ANO_LIQU change, twice)"},
-        {"suma de anticipos del ano", "Part 2.6 (CES_CONS and VAL_ANTI changes), Part 2.2 (check); + 1 per VAL_ANTI validation (mend)"},
-        {"ultima liquidacion (causadas)", "Part 2.5 (every calculation), Part 2.2 (check); + 1 per VAL_ANTI validation (mend)"},
-        {"nombre del empleado (QrEmple)", "Part 2.5 (every calculation)"},
-        {"nombre del prototipo (QrProto)", "Part 2.5 (every calculation)"},
-        {"nombre del concepto", "Part 2.4 (every line read)"},
-        {"bloqueo del contrato", "mend: concurrent saves respect the ceiling (PostgreSQL only)"},
-        {"contador: leer", "Part 2.3"},
-        {"contador: subir", "Part 2.3 (conditional: same count)"},
-        {"conceptos del prototipo (QryNmProto)", "Part 3.3"},
-        {"LiquidarConcepto", "Part 3.3 (one per concept)"},
-        {"lineas del anticipo (QryNmDAntc)", "Part 3.3 (two reopenings)"},
-        {"escritura de NM_DANTC", "Part 3.3 (one per positive concept)"},
-        {"escritura de NM_ANTCE", "Part 2.2 (the advance row)"},
+        {"empleado: existe", "field rule: COD_EMPL validation"},
+        {"empleado: contratos", "field rule: COD_EMPL change + 1 in the validation (no-contract refusal)"},
+        {"consolidado del ano anterior", "field rule: ANO_LIQU change, twice"},
+        {"suma de anticipos del ano", "field rules: CES_CONS and VAL_ANTI changes; check before saving; + 1 per VAL_ANTI validation (own-advance exclusion)"},
+        {"ultima liquidacion (causadas)", "calculated fields (every calculation); check before saving; + 1 per VAL_ANTI validation (own-advance exclusion)"},
+        {"nombre del empleado (QrEmple)", "calculated fields (every calculation)"},
+        {"nombre del prototipo (QrProto)", "calculated fields (every calculation)"},
+        {"nombre del concepto", "concept name (every line read)"},
+        {"bloqueo del contrato", "contract lock: concurrent saves respect the ceiling (PostgreSQL only)"},
+        {"contador: leer", "numbering"},
+        {"contador: subir", "numbering (conditional update: same count)"},
+        {"conceptos del prototipo (QryNmProto)", "settlement"},
+        {"LiquidarConcepto", "settlement (one per concept)"},
+        {"lineas del anticipo (QryNmDAntc)", "settlement (two reopenings)"},
+        {"escritura de NM_DANTC", "settlement (one per positive concept)"},
+        {"escritura de NM_ANTCE", "the advance row"},
     };
 
-    // The requests of the VAL_ANTI validation are the balance look-up the mend adds.
+    // The requests of the VAL_ANTI validation: the balance the other advances leave.
     long requestsValidacion = 0, validaciones = 0;
     const auto validarValor = d->QryNmAntceVAL_ANTI->OnValidate;
     d->QryNmAntceVAL_ANTI->OnValidate = [&](SField* f) {
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
         tiemposA.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
         if (i == 0) {
             requestsA = servidor->RequestCount() - antes;
-            std::printf("(a) of which the VAL_ANTI validation's balance look-ups (mend): %ld in %ld validations; "
+            std::printf("(a) of which the VAL_ANTI validation's balance look-ups (other advances only): %ld in %ld validations; "
                         "the contract check in the COD_EMPL validation (our choice): 1; Parts alone: %ld\n",
                         requestsValidacion, validaciones, requestsA - requestsValidacion - 1);
             servidor->AntesDeAbrir = nullptr;
