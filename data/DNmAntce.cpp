@@ -480,7 +480,8 @@ DataAction TdtmNmAntce::QryNmAntcePostError(SClientDataSet* DataSet, const Error
     // Without a counter the number comes from the highest stored one, which another client may
     // have taken meanwhile; the failed save was rolled back whole, so it is redone once and draws
     // a number again.
-    if (E.Code() == ErrorCode::DuplicateKey && DataSet->State() == DataSetState::Insert && DataSet->PostAttempt() == 1)
+    if (E.Code() == ErrorCode::DuplicateKey && FBoSinContador && DataSet->State() == DataSetState::Insert &&
+        DataSet->PostAttempt() == 1)
         return DataAction::Retry;
     return DataAction::Fail;
 }
@@ -492,6 +493,7 @@ int TdtmNmAntce::SiguienteConsecutivo()
     const QString empresa = Numero(Empresa());
     // Another client may raise the counter between our read and our update; the update only
     // takes when the counter still holds what we read. Each retry follows a change by someone else.
+    FBoSinContador = false;
     for (int intento = 0; intento < 1000; ++intento) {
         QryTemporal->Close();
         Lineas(QryTemporal, {QStringLiteral("SELECT RMT_MAXI"), QStringLiteral("FROM GN_CORMT"),
@@ -503,6 +505,7 @@ int TdtmNmAntce::SiguienteConsecutivo()
             Lineas(QryTemporal, {QStringLiteral("select max(rmt_anti) as MAXIMO from NM_ANTCE"),
                                  QStringLiteral("where cod_empr = ") + empresa});
             QryTemporal->Open();
+            FBoSinContador = true;
             SField* mayor = QryTemporal->FindField(QStringLiteral("MAXIMO"));
             if (mayor && !mayor->IsNull()) return mayor->AsInteger() + 1;
             return 1;

@@ -5,7 +5,8 @@
 //
 // Contract for the main form: it calls SetMainForm once it exists; until then the datasets have no
 // remote server and must not be opened. Every save of QryNmAntce, whoever starts it, is redone once
-// when the advance's number was taken by another user at the same moment (QryNmAntcePostError).
+// when the number it drew from the highest stored advance (no counter) was taken by another user
+// at the same moment (QryNmAntcePostError).
 //
 // Errors: every refusal is a zentra::Error carrying the user's message; nothing is caught here.
 #include "INmAntceForm.h"
@@ -137,6 +138,8 @@ private:
     // of its year, plus the latest accrued severance outside SENA mode.
     long double SaldoSinEsteAnticipo();
 
+    // The last number drawn came from the highest stored advance (the company has no counter).
+    bool FBoSinContador = false;
     INmAntceForm* FMainForm = nullptr;
 };
 
