@@ -1,4 +1,5 @@
 #include "DLLUFORM.h"
+#include "Etiqueta.h"
 #include "SClientDataSet.h"
 #include "SDataSource.h"
 #include "TZNavegador.h"
@@ -27,15 +28,6 @@ T* Colocar(T* control, int left, int top, int width, int height)
 {
     control->setGeometry(left, top, width, height);
     return control;
-}
-
-QLabel* Etiqueta(QWidget* parent, const QString& name, const QString& caption, int left, int top)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
 }
 
 QPushButton* Boton(QWidget* parent, const QString& name, const QString& caption)

@@ -1,4 +1,5 @@
 #include "UNmAntCe.h"
+#include "Etiqueta.h"
 #include "DNmAntce.h"
 #include "Error.h"
 #include "Globals.h"
@@ -29,15 +30,6 @@ namespace {
 
 // 15329769: red, green and blue 233.
 const QColor kGris(233, 233, 233);
-
-QLabel* Etiqueta(QWidget* parent, const QString& name, const QString& caption, int left, int top)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
 
 TDBEdit* Edicion(QWidget* parent, SDataSource* source, const QString& name, const QString& field,
                  const QRect& place)
