@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         if (i == 0) {
             requestsA = servidor->RequestCount() - antes;
             std::printf("(a) of which the VAL_ANTI validation's balance look-ups (other advances only): %ld in %ld validations; "
-                        "the contract check in the COD_EMPL validation (our choice): 1; Parts alone: %ld\n",
+                        "the contract check in the COD_EMPL validation (our choice): 1; the rules without these: %ld\n",
                         requestsValidacion, validaciones, requestsA - requestsValidacion - 1);
             servidor->AntesDeAbrir = nullptr;
             servidor->AntesDeActualizar = nullptr;
