@@ -11,20 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace zentra;
+using zt::Rechazo;
+using zt::U;
 
 namespace {
-
-QString U(const char16_t* s) { return QString::fromUtf16(s); }
-
-QString Rechazo(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const Error& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 struct Linea {
     int concepto;

@@ -8,21 +8,10 @@
 
 using namespace zentra;
 using zt::AnoActual;
+using zt::Rechazo;
+using zt::U;
 
 namespace {
-
-QString U(const char16_t* s) { return QString::fromUtf16(s); }
-
-// The message of the refusal fn raises; empty when it raised none.
-QString Rechazo(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const Error& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 QDateTime Hoy() { return QDate::currentDate().startOfDay(); }
 
