@@ -6,66 +6,104 @@ namespace {
 const QChar kBlanco = QLatin1Char(' ');
 const QChar kComilla = QLatin1Char('"');
 
+bool EsVisible(QChar c) { return c.unicode() > 0x20; }
+
 }  // namespace
 
 // Not QString::trimmed: that one knows Unicode white space but keeps control characters.
-QString Recortar(const QString& pStTexto)
+QString Recortar(QStringView pStTexto)
 {
-    const auto esBlanco = [](QChar c) { return c.unicode() <= 0x20; };
     qsizetype first = 0, last = pStTexto.size();
-    while (first < last && esBlanco(pStTexto.at(first))) ++first;
-    while (last > first && esBlanco(pStTexto.at(last - 1))) --last;
-    return pStTexto.mid(first, last - first);
+    while (first < last && !EsVisible(pStTexto.at(first))) ++first;
+    while (last > first && !EsVisible(pStTexto.at(last - 1))) --last;
+    return pStTexto.mid(first, last - first).toString();
 }
 
+QString Recortar(const QString& pStTexto)
+{
+    return Recortar(QStringView(pStTexto));
+}
+
+// Each pass of the split takes its value off the front of the text. The text still to split is kept
+// as a window [inicio, fin) over the original, so that no pass copies or rescans what is left:
+// the whole split reads each character a bounded number of times.
 void SepararParametros(QString& pStParametros)
 {
     zentra::gSlParams = QStringList();
     QStringList& lista = *zentra::gSlParams;
 
-    QString& texto = pStParametros;
-    while (!Recortar(texto).isEmpty()) {
-        QString token;
-        bool citado = false;
-        const QString textoRecortado = Recortar(texto);
-        for (qsizetype i = 0; i < texto.size(); ++i) {
-            const QChar c = texto.at(i);
-            // A quote after visible characters belongs to the value (see the header).
-            const bool abreComillas = c == kComilla && Recortar(token).isEmpty();
-            if (c != kBlanco && !abreComillas) token += c;
-            if (c == kBlanco) break;
-            if (Recortar(token) == textoRecortado) break;
-            if (abreComillas) {
-                texto.remove(0, i + 1);
-                const qsizetype cierre = texto.indexOf(kComilla);
-                if (cierre < 0) {
-                    // Unclosed: an empty value, and the rest is split as usual.
-                    lista << QString();
-                    texto = Recortar(texto);
-                } else {
-                    lista << Recortar(texto.left(cierre));
-                    texto = Recortar(texto.mid(cierre + 1));
-                }
-                citado = true;
+    const QString original = pStParametros;
+    const QStringView t(original);
+    qsizetype inicio = 0, fin = t.size();
+    // After the last quote no quoted value can close, so no pass searches for one again.
+    const qsizetype ultimaComilla = t.lastIndexOf(kComilla);
+    const auto recortar = [&] {
+        while (inicio < fin && !EsVisible(t.at(inicio))) ++inicio;
+        while (fin > inicio && !EsVisible(t.at(fin - 1))) --fin;
+    };
+
+    for (;;) {
+        qsizetype ultimo = fin - 1;  // the last visible character of the text
+        while (ultimo >= inicio && !EsVisible(t.at(ultimo))) --ultimo;
+        if (ultimo < inicio) break;
+
+        // The token is t[inicio, finToken): every character up to a blank, except a quote that opens
+        // a quoted value (one before any visible character; elsewhere it belongs to the value).
+        bool visible = false;
+        qsizetype finToken = fin;
+        qsizetype comilla = -1;
+        for (qsizetype i = inicio; i < fin; ++i) {
+            const QChar c = t.at(i);
+            if (c == kBlanco) {
+                finToken = i;
+                break;
+            }
+            if (c == kComilla && !visible) {
+                comilla = i;
+                break;
+            }
+            if (EsVisible(c)) visible = true;
+            // The token, trimmed, is the whole text, trimmed: the last value ends here.
+            if (visible && i >= ultimo) {
+                finToken = i + 1;
                 break;
             }
         }
-        // The token is complete: the scan stopped at a blank or at the end of the last value (a scan
-        // that ran off the end is taken as complete too, so no text can loop for ever).
-        if (!citado) {
-            lista << Recortar(token);
-            if (!token.isEmpty()) {
-                const qsizetype at = texto.indexOf(token);
-                if (at >= 0) texto.remove(at, token.size());
+
+        if (comilla >= 0) {
+            const qsizetype desde = comilla + 1;
+            const qsizetype cierre = desde <= ultimaComilla ? t.indexOf(kComilla, desde) : -1;
+            if (cierre < 0) {
+                // Unclosed: an empty value, and the rest is split as usual.
+                lista << QString();
+                inicio = desde;
+            } else {
+                lista << Recortar(t.mid(desde, cierre - desde));
+                inicio = cierre + 1;
             }
-            texto = Recortar(texto);
+        } else {
+            // The token stands at the front of the text, so its first occurrence is the front.
+            lista << Recortar(t.mid(inicio, finToken - inicio));
+            inicio = finToken;
         }
+        recortar();
     }
 
-    // Backwards, so that the first filter clause in the text is the one that stays.
-    for (qsizetype k = lista.size() - 1; k >= 0; --k) {
-        if (lista.at(k).toUpper().startsWith(QLatin1String("AND"))) {
-            pStParametros = lista.takeAt(k);
+    // The first filter clause in the list's order is the one that stays in the variable.
+    QStringList valores;
+    valores.reserve(lista.size());
+    QString filtro;
+    bool hayFiltro = false;
+    for (QString& valor : lista) {
+        if (valor.toUpper().startsWith(QLatin1String("AND"))) {
+            if (!hayFiltro) filtro = std::move(valor);
+            hayFiltro = true;
+        } else {
+            valores << std::move(valor);
         }
     }
+    lista = std::move(valores);
+    // Without a filter clause the variable keeps what the split left of it: nothing, unless the
+    // text was blank from the start.
+    pStParametros = hayFiltro ? filtro : t.mid(inicio, fin - inicio).toString();
 }

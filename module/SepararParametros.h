@@ -8,9 +8,10 @@
 //
 // A double quote opens a quoted value only as the first visible character of a value; anywhere else
 // it is an ordinary character of the value. Texts of any length are split the same way (the host
-// passes at most 32,767 characters).
+// passes at most 32,767 characters), in time that grows with the text's length.
 void SepararParametros(QString& pStParametros);
 
 // The text without its leading and trailing characters U+0000..U+0020; a text is blank when this
 // leaves nothing.
 QString Recortar(const QString& pStTexto);
+QString Recortar(QStringView pStTexto);

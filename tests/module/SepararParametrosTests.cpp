@@ -2,6 +2,7 @@
 #include "Globals.h"
 #include <gtest/gtest.h>
 #include <ostream>
+#include <random>
 
 // Readable failures: gtest would print a QString as a list of QChar bytes.
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -64,6 +65,72 @@ TEST(SepararParametros, TextoLargo)
     ASSERT_EQ(zentra::gSlParams->size(), 2);
     EXPECT_EQ(zentra::gSlParams->at(0).size(), 32000);
     EXPECT_EQ(texto, QStringLiteral("and c = 1"));
+}
+
+}  // namespace
+
+namespace {
+
+// The split as first written, one pass rescanning the whole rest of the text: slow on long texts,
+// but a plain reading of the rules, so the fast split must agree with it on every text.
+QStringList SepararComoAntes(QString& texto)
+{
+    const QChar blanco = QLatin1Char(' '), comilla = QLatin1Char('"');
+    QStringList lista;
+    while (!Recortar(texto).isEmpty()) {
+        QString token;
+        bool citado = false;
+        const QString textoRecortado = Recortar(texto);
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            const QChar c = texto.at(i);
+            const bool abreComillas = c == comilla && Recortar(token).isEmpty();
+            if (c != blanco && !abreComillas) token += c;
+            if (c == blanco) break;
+            if (Recortar(token) == textoRecortado) break;
+            if (abreComillas) {
+                texto.remove(0, i + 1);
+                const qsizetype cierre = texto.indexOf(comilla);
+                if (cierre < 0) {
+                    lista << QString();
+                    texto = Recortar(texto);
+                } else {
+                    lista << Recortar(texto.left(cierre));
+                    texto = Recortar(texto.mid(cierre + 1));
+                }
+                citado = true;
+                break;
+            }
+        }
+        if (!citado) {
+            lista << Recortar(token);
+            if (!token.isEmpty()) {
+                const qsizetype at = texto.indexOf(token);
+                if (at >= 0) texto.remove(at, token.size());
+            }
+            texto = Recortar(texto);
+        }
+    }
+    for (qsizetype k = lista.size() - 1; k >= 0; --k)
+        if (lista.at(k).toUpper().startsWith(QLatin1String("AND"))) texto = lista.takeAt(k);
+    return lista;
+}
+
+TEST(SepararParametros, CoincideConLaLecturaLlanaEnTextosAlAzar)
+{
+    // Letters that spell AND in any case, blanks, quotes, a tab, a control character and a non-ASCII one.
+    const QString alfabeto = QStringLiteral("aAnNdDx  \"\t\x01\u00F1");
+    std::mt19937 azar(20261224);
+    for (int n = 0; n < 20000; ++n) {
+        QString texto;
+        const int largo = static_cast<int>(azar() % 24);
+        for (int i = 0; i < largo; ++i) texto += alfabeto.at(static_cast<qsizetype>(azar() % alfabeto.size()));
+        QString esperado = texto;
+        const QStringList lista = SepararComoAntes(esperado);
+        QString obtenido = texto;
+        SepararParametros(obtenido);
+        ASSERT_EQ(*zentra::gSlParams, lista) << texto.toStdString();
+        ASSERT_EQ(obtenido, esperado) << texto.toStdString();
+    }
 }
 
 }  // namespace
