@@ -1,4 +1,5 @@
 #include "FormatSettings.h"
+#include <QList>
 #include <cmath>
 
 namespace zentra {
@@ -47,18 +48,54 @@ QString FormatFloat(const QString& mask, double value)
 bool ParseFloat(const QString& text, double* value)
 {
     const FormatSettingsData& fs = FormatSettings();
-    QString t = text.trimmed();
-    if (t.isEmpty()) return false;
+    const QChar decimal = fs.DecimalSeparator, grouping = fs.ThousandSeparator;
+    QStringView t = QStringView(text).trimmed();
     QString normal;
-    for (QChar c : t) {
-        if (c == fs.ThousandSeparator && c != fs.DecimalSeparator) continue;
-        if (c == fs.DecimalSeparator) normal += QLatin1Char('.');
-        else normal += c;
+    if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) {
+        if (t.front() == QLatin1Char('-')) normal += QLatin1Char('-');
+        t = t.mid(1);
     }
+    if (t.isEmpty()) return false;
+    for (QChar c : t)
+        if (!c.isDigit() && c != decimal && c != grouping) return false;
+    if (t.count(decimal) > 1) return false;
+
+    QStringView whole = t, fraction;
+    const qsizetype point = t.indexOf(decimal);
+    if (point >= 0) {
+        whole = t.left(point);
+        fraction = t.mid(point + 1);
+    } else if (t.count(grouping) == 1 && t.size() - t.indexOf(grouping) - 1 <= 2
+               && t.size() - t.indexOf(grouping) - 1 >= 1) {
+        // One grouping mark followed by one or two digits and no decimal mark: the dot of a numeric
+        // keypad, typed as the decimal point ("1234.5").
+        const qsizetype dot = t.indexOf(grouping);
+        whole = t.left(dot);
+        fraction = t.mid(dot + 1);
+    }
+    if (fraction.contains(grouping)) return false;
+    if (whole.isEmpty() && fraction.isEmpty()) return false;
+    // Grouping marks only between groups of three digits: 1.234.567, never 1.2.3 or 1234.567.
+    if (whole.contains(grouping)) {
+        const QList<QStringView> groups = whole.split(grouping);
+        if (groups.first().isEmpty() || groups.first().size() > 3) return false;
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            if (groups.at(i).size() != 3) return false;
+    }
+    for (QChar c : whole)
+        if (c != grouping) normal += c;
+    if (normal.isEmpty() || normal == QLatin1String("-")) normal += QLatin1Char('0');
+    if (!fraction.isEmpty()) normal += QLatin1Char('.') + fraction.toString();
     bool ok = false;
     const double v = normal.toDouble(&ok);
     if (ok && value) *value = v;
     return ok;
+}
+
+QString NumberExample()
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), 1234567.89) + QStringLiteral(" o ")
+           + FormatFloat(QStringLiteral("0.00"), 1234567.89);
 }
 
 }  // namespace zentra

@@ -19,8 +19,13 @@ FormatSettingsData& FormatSettings();
 QString FormatFloat(const QString& mask, double value);
 // General number format: no trailing zeros, whole numbers without decimals, process decimal point.
 QString FormatGeneral(double value);
-// Parses a number typed by a user with the process separators (thousands separators are skipped);
-// false when the text is not a number.
+// Parses a number typed by a user with the process separators: "1.234.567,89", "1234567,89",
+// "-1.234", and a single thousands mark followed by one or two digits and no decimal mark as the
+// decimal point ("1234.5", the dot of a numeric keypad). False (value untouched) for anything else:
+// thousands marks that do not group by three ("1.2.3", "1234.567"), two decimal marks, letters,
+// exponents, an empty text.
 bool ParseFloat(const QString& text, double* value);
+// How a number is written, for messages: "1.234.567,89 o 1234567,89".
+QString NumberExample();
 
 }  // namespace zentra

@@ -15,6 +15,22 @@ Error Invalid(const SField* f, const QString& what)
     return Error(QStringLiteral("Valor no válido para '%1': %2").arg(f->DisplayLabel(), what), ErrorCode::Validation);
 }
 
+Error NotANumber(const SField* f, const QString& typed)
+{
+    return Error(QStringLiteral("«%1» no es un número válido para '%2'. Escríbalo como %3.")
+                     .arg(typed.trimmed(), f->DisplayLabel(), NumberExample()),
+                 ErrorCode::Validation);
+}
+
+// Blanks that pad a fixed-width text are storage, not what the user reads or types.
+QString WithoutPadding(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
+    text.truncate(end);
+    return text;
+}
+
 QDateTime ParseDateText(const QString& text)
 {
     const QString t = text.trimmed();
@@ -138,6 +154,8 @@ QString SField::DisplayText() const
         if (dt.time() == QTime(0, 0)) return dt.toString(fmt);
         return dt.toString(fmt + QStringLiteral(" HH:mm:ss"));
     }
+    case FieldType::FixedChar:
+        return WithoutPadding(v.toString());
     default:
         if (v.typeId() == QMetaType::Double) return FormatFloat(m_displayFormat, v.toDouble());
         return v.toString();
@@ -160,6 +178,10 @@ QVariant SField::Coerce(const QVariant& value) const
     case FieldType::String:
     case FieldType::FixedChar: {
         QString s = value.typeId() == QMetaType::Double ? FormatGeneral(value.toDouble()) : value.toString();
+        // Engines cut a text at a NUL (PostgreSQL drops the rest without a word): never store one.
+        if (s.contains(QChar(0)))
+            throw Error(QStringLiteral("El texto de '%1' contiene un carácter nulo, que no se puede guardar.").arg(DisplayLabel()),
+                        ErrorCode::Validation);
         if (m_size > 0 && s.size() > m_size) {
             // Blanks beyond the width are padding, not content.
             QString content = s;
@@ -269,7 +291,7 @@ void SField::SetEditText(const QString& text)
     switch (m_type) {
     case FieldType::Float: {
         double d = 0;
-        if (!ParseFloat(text, &d)) throw Invalid(this, text);
+        if (!ParseFloat(text, &d)) throw NotANumber(this, text);
         SetValue(QVariant(d));
         return;
     }
@@ -277,7 +299,7 @@ void SField::SetEditText(const QString& text)
     case FieldType::Integer:
     case FieldType::LargeInt: {
         double d = 0;
-        if (!ParseFloat(text, &d)) throw Invalid(this, text);
+        if (!ParseFloat(text, &d)) throw NotANumber(this, text);
         SetValue(QVariant(d));
         return;
     }

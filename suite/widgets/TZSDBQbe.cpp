@@ -4,6 +4,7 @@
 #include "TMessageBoxService.h"
 #include "SStrings.h"
 #include "TZQbeDialog.h"
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -234,6 +235,9 @@ QString TZSDBQbe::ConstruirCondicion(const QMap<QString, QString>& criterios, QV
         for (auto it = criterios.cbegin(); it != criterios.cend(); ++it)
             if (it.key().compare(f->FieldName(), Qt::CaseInsensitive) == 0) text = it.value().trimmed();
         if (text.isEmpty()) continue;
+        if (text.contains(QChar(0)))
+            throw Error(QStringLiteral("El criterio de '%1' contiene un carácter nulo.").arg(f->DisplayLabel()),
+                        ErrorCode::Validation);
         const QString column = expressions.value(f->FieldName().toUpper(), f->FieldName());
         QString op;
         if (m_permiteFiltro) {
@@ -275,7 +279,9 @@ QString TZSDBQbe::ConstruirCondicion(const QMap<QString, QString>& criterios, QV
                 parts << column + QStringLiteral(" < ") + bind(next);
         } else {
             if (!ParseFloat(text, &number))
-                throw Error(QStringLiteral("'%1' no es un número válido para '%2'.").arg(text, f->DisplayLabel()), ErrorCode::Validation);
+                throw Error(QStringLiteral("«%1» no es un número válido para '%2'. Escríbalo como %3.")
+                                .arg(text, f->DisplayLabel(), NumberExample()),
+                            ErrorCode::Validation);
             const QVariant value = IsInteger(type) && number == std::floor(number) ? QVariant(static_cast<qlonglong>(number)) : QVariant(number);
             parts << column + QLatin1Char(' ') + (op.isEmpty() ? QStringLiteral("=") : op) + QLatin1Char(' ') + bind(value);
         }
@@ -309,8 +315,29 @@ bool TZSDBQbe::Preguntar()
     QString help = QStringLiteral("Textos: el comienzo del valor (% en cualquier parte). Fechas: %1.").arg(DateFormat());
     if (m_permiteFiltro) help += QStringLiteral(" Puede anteponer =, <>, <, <=, > o >=.");
     TZQbeDialog dialog(window(), fields, m_filtrar ? m_criterios : QMap<QString, QString>(), help);
-    const bool accepted = ExecDialog ? ExecDialog(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!accepted) return false;
+    for (;;) {
+        const bool accepted = ExecDialog ? ExecDialog(dialog) : dialog.exec() == QDialog::Accepted;
+        if (!accepted) return false;
+        // A criterion that is no number or date is refused in the prompt, with the typed text kept
+        // and selected for correction.
+        const QMap<QString, QString> criterios = dialog.Criterios();
+        QString refusal, field;
+        for (auto it = criterios.cbegin(); it != criterios.cend() && refusal.isEmpty(); ++it) {
+            try {
+                QVariantMap ignored;
+                ConstruirCondicion({{it.key(), it.value()}}, &ignored);
+            } catch (const Error& e) {
+                refusal = e.Message();
+                field = it.key();
+            }
+        }
+        if (refusal.isEmpty()) break;
+        ShowMessage(refusal, MessageKind::Error);
+        if (QLineEdit* editor = dialog.Editor(field)) {
+            editor->setFocus();
+            editor->selectAll();
+        }
+    }
     Consultar(dialog.Criterios());
     return true;
 }

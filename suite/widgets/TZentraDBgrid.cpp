@@ -2,6 +2,7 @@
 #include "TMessageBoxService.h"
 #include "TZentraGridDelegate.h"
 #include <QHeaderView>
+#include <QTimer>
 #include <algorithm>
 
 namespace zentra {
@@ -90,6 +91,28 @@ void TZentraDBgrid::SyncCurrent()
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     scrollTo(target);
     m_syncing = false;
+}
+
+void TZentraDBgrid::commitData(QWidget* editor)
+{
+    if (m_committing) return;
+    m_committing = true;
+    QTableView::commitData(editor);
+    m_committing = false;
+}
+
+void TZentraDBgrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_committing) return;
+    const QPersistentModelIndex refused = m_model->RefusedIndex();
+    QTableView::closeEditor(editor, refused.isValid() ? QAbstractItemDelegate::NoHint : hint);
+    if (!refused.isValid()) return;
+    // Once the editor is gone: the cell opens again with the refused text.
+    QTimer::singleShot(0, this, [this, refused] {
+        if (!refused.isValid()) return;
+        setCurrentIndex(refused);
+        if (!edit(refused, QAbstractItemView::AllEditTriggers, nullptr)) m_model->ForgetRefusal();
+    });
 }
 
 void TZentraDBgrid::UserMoved(const QModelIndex& current)

@@ -2,7 +2,9 @@
 // The suite's striped data grid. The current row follows the dataset, and choosing a row moves
 // the dataset there (SetRecNo, which posts pending edits; a refused post keeps the view on the
 // dataset's row). A cell of an editable column edits the field (see TZentraGridModel::setData);
-// the record is posted when the user moves to another row or through the navigator.
+// the record is posted when the user moves to another row or through the navigator. A cell value
+// the field refuses is reported once and the cell's editor opens again with the typed text
+// selected, so the user corrects it.
 // ColorFilaA/ColorFilaB colour even/odd rows (invalid: the palette's), ColorFoco the focused
 // cell. Column widths not set come from the fields' display widths, never from the rows' texts,
 // so that showing the grid reads only the visible rows.
@@ -40,6 +42,10 @@ public:
     // Applies the column widths again (after titles or fields changed).
     void LayoutColumns();
 
+protected:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
     void SyncCurrent();
     void UserMoved(const QModelIndex& current);
@@ -47,6 +53,8 @@ private:
     TZentraGridModel* m_model;
     QColor m_colorFoco;
     bool m_syncing = false;
+    // While a commit runs, its message box takes the focus from the editor: that is no new commit.
+    bool m_committing = false;
 };
 
 }  // namespace zentra

@@ -29,6 +29,12 @@ void TZentraGridDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
         combo->setCurrentIndex(column->PickIndexOf(index.data(Qt::EditRole).toString()));
         return;
     }
+    QString refused;
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_model->TakeRefusedText(index, &refused)) {
+        line->setText(refused);
+        line->selectAll();
+        return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
 }
 

@@ -244,12 +244,38 @@ bool TZentraGridModel::setData(const QModelIndex& index, const QVariant& value, 
     if (role != Qt::EditRole || !CanEdit(index)) return false;
     SClientDataSet* ds = DataSet();
     if (!ds || !ds->Active()) return false;
-    return Guard([&] {
+    ForgetRefusal();
+    bool assigned = false;
+    const bool ok = Guard([&] {
         if (index.row() != ds->CurrentRow()) ds->SetRecNo(index.row() + 1);
         if (index.row() != ds->CurrentRow()) return;
         if (ds->State() == DataSetState::Browse) ds->Edit();
-        if (SField* field = FieldAt(index.column())) field->SetEditText(value.toString());
+        SField* field = FieldAt(index.column());
+        if (!field) return;
+        try {
+            field->SetEditText(value.toString());
+        } catch (...) {
+            m_refusedIndex = index;
+            m_refusedText = value.toString();
+            throw;
+        }
+        assigned = true;
     });
+    return ok && assigned;
+}
+
+bool TZentraGridModel::TakeRefusedText(const QModelIndex& index, QString* text)
+{
+    if (!m_refusedIndex.isValid() || m_refusedIndex != index) return false;
+    *text = m_refusedText;
+    ForgetRefusal();
+    return true;
+}
+
+void TZentraGridModel::ForgetRefusal()
+{
+    m_refusedIndex = QPersistentModelIndex();
+    m_refusedText.clear();
 }
 
 }  // namespace zentra

@@ -45,8 +45,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Moves the dataset to the row, enters edit state and assigns the text (SetEditText); a
-    // refusal is shown through the message service and gives false.
+    // refusal is shown through the message service and gives false, and the refused text is kept
+    // for the cell's next editor (TakeRefusedText), so the user corrects it instead of typing again.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The text the last setData refused, once; false when none is waiting for that cell.
+    QModelIndex RefusedIndex() const { return m_refusedIndex; }
+    bool TakeRefusedText(const QModelIndex& index, QString* text);
+    void ForgetRefusal();
 
 signals:
     void columnsChanged();
@@ -62,6 +67,8 @@ private:
     // The dataset changes before it signals; between begin and end of an insert or removal the
     // model must still show the rows as they were, so views and testers read consistent data.
     int DataRow(int row) const;
+    QPersistentModelIndex m_refusedIndex;
+    QString m_refusedText;
     int m_pendingInsert = -1;
     int m_pendingRemove = -1;
     QPointer<SDataSource> m_source;

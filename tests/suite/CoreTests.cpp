@@ -41,13 +41,46 @@ TEST(FormatTest, MasksUseTheProcessSeparators)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatFloat(QString::fromLatin1(c.mask), c.value), QString::fromLatin1(c.text));
     }
-    double v = 0;
-    EXPECT_TRUE(ParseFloat(QStringLiteral("1.234.567,89"), &v));
-    EXPECT_DOUBLE_EQ(v, 1234567.89);
-    EXPECT_TRUE(ParseFloat(QStringLiteral(" 600 "), &v));
-    EXPECT_DOUBLE_EQ(v, 600);
-    EXPECT_FALSE(ParseFloat(QStringLiteral("12a"), &v));
-    EXPECT_FALSE(ParseFloat(QString(), &v));
+}
+
+// What a Colombian clerk types is read as meant; anything that could be misread is refused.
+TEST(FormatTest, ParseFloatReadsWhatAClerkTypesAndRefusesTheRest)
+{
+    struct Case { const char* text; bool ok; double value; };
+    const Case cases[] = {
+        {"1.234.567,89", true, 1234567.89},
+        {"1234567,89", true, 1234567.89},
+        {" 600 ", true, 600},
+        {"-850.400,5", true, -850400.5},
+        {"+1.000", true, 1000},
+        {"1.234", true, 1234},            // a dot before three digits groups thousands
+        {"1234.5", true, 1234.5},         // one dot before one or two digits: a keypad's decimal point
+        {"1.5", true, 1.5},
+        {"1000.50", true, 1000.5},
+        {",5", true, 0.5},
+        {"1.234,", true, 1234},
+        {"1.2.3", false, 0},              // dots that do not group by three
+        {"1234.567", false, 0},
+        {"12.34.567", false, 0},
+        {"1.234.56", false, 0},
+        {".5", true, 0.5},
+        {"1000.", false, 0},
+        {"1,2,3", false, 0},              // two decimal marks
+        {"1,234.5", false, 0},
+        {"12a", false, 0},                // letters
+        {"1e5", false, 0},
+        {"- 5", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {",", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = -7;
+        EXPECT_EQ(ParseFloat(QString::fromLatin1(c.text), &v), c.ok);
+        if (c.ok) EXPECT_DOUBLE_EQ(v, c.value);
+        else EXPECT_EQ(v, -7) << "a refused text leaves the value untouched";
+    }
 }
 
 TEST(ApplicationTest, OwnsWhatItCreatesAndForgetsWhatOthersDelete)

@@ -327,6 +327,8 @@ TEST_P(DataSetTest, ValuesThatDoNotFitAreRefusedBeforeTheServer)
         {"COD_EMPR", 1.5},
         {"FEC_LIQU", QStringLiteral("31/02/2026")},     // no such day
         {"VAL_ANTI", QStringLiteral("abc")},
+        {"NRO_CONT", QStringLiteral(u"ANTES\u0000DESPUES")},  // an engine would cut the text at the NUL
+        {"OBS_ERVA", QStringLiteral(u"OBS\u0000")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);

@@ -121,11 +121,18 @@ TEST_F(FieldRulesTest, AssignmentOutsideEditingIsRefused)
     EXPECT_THROW(val->SetAsFloat(1), Error);
 }
 
-TEST_F(FieldRulesTest, FixedTextIsPaddedAndNullStaysNull)
+// The padding of a fixed-width text is what is stored and compared; what the user reads and edits
+// is the text without it, leading blanks kept.
+TEST_F(FieldRulesTest, FixedTextIsPaddedWhenStoredAndShownWithoutThePadding)
 {
-    obs->SetAsString(QStringLiteral("ABC"));
+    obs->SetAsString(QStringLiteral(" ABC"));
     EXPECT_EQ(obs->AsString().size(), 100);
-    EXPECT_TRUE(obs->AsString().startsWith(QStringLiteral("ABC ")));
+    EXPECT_TRUE(obs->AsString().startsWith(QStringLiteral(" ABC ")));
+    EXPECT_EQ(obs->DisplayText(), QStringLiteral(" ABC"));
+    EXPECT_EQ(obs->EditText(), QStringLiteral(" ABC"));
+    obs->SetEditText(obs->EditText() + QStringLiteral(" DEF"));
+    EXPECT_EQ(obs->DisplayText(), QStringLiteral(" ABC DEF"));
+    EXPECT_EQ(obs->AsString().size(), 100);
     obs->Clear();
     EXPECT_TRUE(obs->IsNull());
 }

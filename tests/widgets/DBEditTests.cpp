@@ -102,6 +102,63 @@ TEST_F(DBEditTest, ARefusedValueIsReportedTheTypedTextStaysAndTheFieldKeepsItsVa
     EXPECT_EQ(messages.messages.size(), 1);
 }
 
+// Amounts as a Colombian clerk types them; a text that could be misread is refused, once, with the
+// typed text kept in the edit for correction.
+TEST_F(DBEditTest, TypedAmountsAreReadAsMeantOrRefusedWithTheTextKept)
+{
+    struct Case { const char* typed; double value; bool ok; };
+    const Case cases[] = {
+        {"1.234.567,89", 1234567.89, true}, {"1234567,89", 1234567.89, true}, {"1234.5", 1234.5, true},
+        {"1.5", 1.5, true},                 {"1000.50", 1000.5, true},        {"1.2.3", 0, false},
+        {"1234.567", 0, false},             {"1,2,3", 0, false},              {"12a", 0, false},
+    };
+    ds->Edit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.messages.clear();
+        valor->SetAsFloat(7);
+        TypeInto(edtValor, QString::fromLatin1(c.typed));
+        LeaveEdit(edtValor);
+        if (c.ok) {
+            EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+            EXPECT_DOUBLE_EQ(valor->AsFloat(), c.value);
+        } else {
+            ASSERT_EQ(messages.messages.size(), 1);
+            EXPECT_TRUE(messages.messages.at(0).contains(QString::fromLatin1(c.typed))) << messages.messages.at(0).toStdString();
+            EXPECT_EQ(valor->AsFloat(), 7.0) << "the field keeps its value";
+            EXPECT_EQ(edtValor->text(), QString::fromLatin1(c.typed)) << "the typed text stays for correction";
+        }
+    }
+}
+
+// A fixed-width text shows without its padding, so the edit has room for what the user types.
+TEST_F(DBEditTest, AFixedWidthTextIsTypedIntoWithoutItsPadding)
+{
+    SClientDataSet* fijo = TemporalDataSet(&window, QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID"));
+    new SField(fijo, QStringLiteral("ID"), FieldType::Integer);
+    SField* texto = new SField(fijo, QStringLiteral("NOMBRE"), FieldType::FixedChar, 40);
+    auto* fuente = new SDataSource(&window);
+    fuente->SetDataSet(fijo);
+    auto* edit = new TDBEdit(&window, QStringLiteral("DBEFijo"));
+    edit->SetDataSource(fuente);
+    edit->SetDataField(QStringLiteral("NOMBRE"));
+    window.layout()->addWidget(edit);
+    edit->show();
+    fijo->Open();
+    fijo->Edit();
+    texto->SetAsString(QStringLiteral(" DESCRIPCION"));
+    ASSERT_EQ(texto->AsString().size(), 40);
+    EXPECT_EQ(edit->text(), QStringLiteral(" DESCRIPCION"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral(" DE PRUEBA"));
+    EXPECT_EQ(edit->text(), QStringLiteral(" DESCRIPCION DE PRUEBA")) << "every key reaches the edit";
+    LeaveEdit(edtNombre);
+    EXPECT_EQ(texto->DisplayText(), QStringLiteral(" DESCRIPCION DE PRUEBA"));
+    EXPECT_EQ(texto->AsString().size(), 40);
+    fijo->Cancel();
+}
+
 TEST_F(DBEditTest, APostWritesPendingTypedTextAndARefusalStopsThePost)
 {
     nombre->OnValidate = [](SField*) { throw Error(QStringLiteral("Nombre rechazado.")); };

@@ -146,6 +146,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridCellEdit,
                                          CellEditCase{"gridReadOnly", false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A number the field refuses is said once, and the cell opens again with the typed text selected.
+TEST_F(GridTest, ARefusedCellOpensAgainWithTheTypedTextForCorrection)
+{
+    grid->AddColumn(QStringLiteral("ID"));
+    grid->AddColumn(QStringLiteral("NOMBRE"));
+    ds->Open();
+    grid->show();
+    grid->setFocus();
+    ds->SetRecNo(2);
+    grid->setCurrentIndex(grid->Model()->index(1, 0));
+    const auto editor = [this]() -> QLineEdit* {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    QTest::keyClicks(grid, QStringLiteral("1"));
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral(".2.3"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("1.2.3"))) << messages.messages.at(0).toStdString();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2) << "the field keeps its value";
+    QLineEdit* again = editor();
+    ASSERT_NE(again, nullptr) << "the cell is open again";
+    EXPECT_EQ(again->text(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(again->selectedText(), QStringLiteral("1.2.3"));
+
+    QTest::keyClicks(again, QStringLiteral("7"));
+    QTest::keyClick(again, Qt::Key_Return);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 7);
+    EXPECT_EQ(messages.messages.size(), 1);
+    ds->Cancel();
+}
+
 TEST_F(GridTest, CalculatedColumnsAreNeverEditable)
 {
     ds->Open();
