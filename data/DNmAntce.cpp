@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -263,6 +264,13 @@ double TdtmNmAntce::RedondearPar(long double pExValor)
     return static_cast<double>(redondo);
 }
 
+bool TdtmNmAntce::NitEsSena(const QString& pStNit)
+{
+    bool esNumero = false;
+    const double valor = pStNit.trimmed().toDouble(&esNumero);
+    return esNumero && valor == 899999034.0;
+}
+
 // ------------------------------------------------------------------ severance lookups
 
 long double TdtmNmAntce::ValorCesantiasDefinitiva(long double pExCOD_EMPL, const QString& pStNRO_CONT)
@@ -477,23 +485,33 @@ void TdtmNmAntce::QryNmAntceAfterScroll(SClientDataSet* DataSet)
 
 DataAction TdtmNmAntce::QryNmAntcePostError(SClientDataSet* DataSet, const Error& E)
 {
-    // Without a counter the number comes from the highest stored one, which another client may
-    // have taken meanwhile; the failed save was rolled back whole, so it is redone once and draws
-    // a number again.
-    if (E.Code() == ErrorCode::DuplicateKey && FBoSinContador && DataSet->State() == DataSetState::Insert &&
-        DataSet->PostAttempt() == 1)
-        return DataAction::Retry;
-    return DataAction::Fail;
+    // Another client took the number meanwhile (or a program that numbers without the counter's
+    // rule): the failed save was rolled back whole, so it is redone and draws a number again.
+    if (E.Code() != ErrorCode::DuplicateKey || DataSet->State() != DataSetState::Insert) return DataAction::Fail;
+    if (DataSet->PostAttempt() < kIntentosNumero) return DataAction::Retry;
+    throw Error(QStringLiteral("No se encontró un número libre para el anticipo después de %1 intentos; otros usuarios "
+                               "están grabando anticipos de la empresa. Intente grabar de nuevo.")
+                    .arg(kIntentosNumero),
+                ErrorCode::DuplicateKey);
 }
 
 // ------------------------------------------------------------------ numbering
+
+int TdtmNmAntce::MayorConsecutivoGuardado()
+{
+    QryTemporal->Close();
+    Lineas(QryTemporal, {QStringLiteral("select max(rmt_anti) as MAXIMO from NM_ANTCE"),
+                         QStringLiteral("where cod_empr = ") + Numero(Empresa())});
+    QryTemporal->Open();
+    SField* mayor = QryTemporal->FindField(QStringLiteral("MAXIMO"));
+    return mayor && !mayor->IsNull() ? mayor->AsInteger() : 0;
+}
 
 int TdtmNmAntce::SiguienteConsecutivo()
 {
     const QString empresa = Numero(Empresa());
     // Another client may raise the counter between our read and our update; the update only
     // takes when the counter still holds what we read. Each retry follows a change by someone else.
-    FBoSinContador = false;
     for (int intento = 0; intento < 1000; ++intento) {
         QryTemporal->Close();
         Lineas(QryTemporal, {QStringLiteral("SELECT RMT_MAXI"), QStringLiteral("FROM GN_CORMT"),
@@ -501,20 +519,25 @@ int TdtmNmAntce::SiguienteConsecutivo()
         QryTemporal->Open();
         SField* maximo = QryTemporal->FindField(QStringLiteral("RMT_MAXI"));
         if (!maximo || maximo->IsNull()) {
-            QryTemporal->Close();
-            Lineas(QryTemporal, {QStringLiteral("select max(rmt_anti) as MAXIMO from NM_ANTCE"),
-                                 QStringLiteral("where cod_empr = ") + empresa});
-            QryTemporal->Open();
-            FBoSinContador = true;
-            SField* mayor = QryTemporal->FindField(QStringLiteral("MAXIMO"));
-            if (mayor && !mayor->IsNull()) return mayor->AsInteger() + 1;
-            return 1;
+            // Without a counter the number follows the highest stored one. On PostgreSQL the
+            // company's numbering is held until this save ends, so a client saving at the same
+            // time waits and then reads past our number instead of colliding with it.
+            if (Servidor()->Engine() == QLatin1String("POSTGRESQL")) {
+                QryTemporal->Close();
+                Lineas(QryTemporal, {QStringLiteral("SELECT pg_advisory_xact_lock(") + Numero(kBloqueoNumeracion)
+                                     + QStringLiteral(", ") + empresa + QLatin1Char(')')});
+                QryTemporal->Open();
+            }
+            return MayorConsecutivoGuardado() + 1;
         }
-        const qint64 n = maximo->AsInteger();
+        const qint64 leido = maximo->AsInteger();
+        // A counter behind the stored advances would hand out a number taken already, and every
+        // retry (whose rollback undoes the raise) would draw the same one: skip past them.
+        const qint64 n = std::max<qint64>(leido, MayorConsecutivoGuardado() + 1);
         QryTemporal->Close();
         Lineas(QryTemporal, {QStringLiteral("UPDATE GN_CORMT"), QStringLiteral("SET RMT_MAXI = ") + Numero(n + 1),
                              QStringLiteral("WHERE COD_EMPR = ") + empresa, QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'"),
-                             QStringLiteral("  AND RMT_MAXI = ") + Numero(n)});
+                             QStringLiteral("  AND RMT_MAXI = ") + Numero(leido)});
         if (EjecutarTemporal(QStringLiteral("Error al actualizar GN_CORMT. ")) == 1) return static_cast<int>(n);
     }
     throw Error(QStringLiteral("Error al actualizar GN_CORMT. \rEl contador de NM_ANTCE cambia sin cesar; intente de nuevo."));

@@ -3,10 +3,13 @@
 // (QryNmDAntc), the name lookups and the two scratch datasets, with every rule that holds an
 // advance together. Links no widgets: it reaches the main form only through INmAntceForm.
 //
-// Contract for the main form: it calls SetMainForm once it exists; until then the datasets have no
-// remote server and must not be opened. Every save of QryNmAntce, whoever starts it, is redone once
-// when the number it drew from the highest stored advance (no counter) was taken by another user
-// at the same moment (QryNmAntcePostError).
+// Contract for the main form: it calls SetMainForm once it exists, and SetMainForm(nullptr, ...)
+// before it goes; without a main form the datasets have no remote server and must not be opened.
+// Numbering: a new advance's number is never one already stored (a counter that lags behind the
+// stored advances is skipped past and left after the number handed out). Every save of
+// QryNmAntce, whoever starts it, is redone when its number was taken by another user at the same
+// moment, up to kIntentosNumero attempts; then it is refused with a Spanish message
+// (QryNmAntcePostError).
 //
 // Errors: every refusal is a zentra::Error carrying the user's message; nothing is caught here.
 #include "INmAntceForm.h"
@@ -123,11 +126,21 @@ public:
 
     // Half-to-even rounding to a whole number, as the definitive severance is used.
     static double RedondearPar(long double pExValor);
+    // Whether a tax identification number is the SENA's (899999034, read as a number; a text that is
+    // no number is not).
+    static bool NitEsSena(const QString& pStNit);
+
+    // Save attempts of a new advance whose number another user took meanwhile.
+    static constexpr int kIntentosNumero = 10;
+    // First key of PostgreSQL's advisory lock on a company's numbering without a counter.
+    static constexpr int kBloqueoNumeracion = 73020;
 
 private:
     long double CesantiasConsolidadasUltimas(zentra::SClientDataSet* Query);
     long double TotalAnticiposAno(zentra::SClientDataSet* Query, qint16 ano_liqui);
     int SiguienteConsecutivo();
+    // The highest RMT_ANTI stored for the company; 0 when it has none.
+    int MayorConsecutivoGuardado();
 
     QString CodiUsua() const;
     zentra::IAppServer* Servidor() const;
@@ -138,8 +151,6 @@ private:
     // of its year, plus the latest accrued severance outside SENA mode.
     long double SaldoSinEsteAnticipo();
 
-    // The last number drawn came from the highest stored advance (the company has no counter).
-    bool FBoSinContador = false;
     INmAntceForm* FMainForm = nullptr;
 };
 

@@ -16,7 +16,7 @@
 using namespace zentra;
 
 TCaptura* Captura = nullptr;
-TZPField* gPFieldActivo = nullptr;
+QPointer<TZPField> gPFieldActivo;
 QStringList* gSlTitulos = nullptr;
 bool gBoDobleClick = false;
 QString gStBusqueda;

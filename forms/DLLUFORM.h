@@ -2,7 +2,9 @@
 // TCaptura: the list-of-values dialog that the lookup buttons open. The list is read through
 // CdsTmp from the provider "DtsPTemporal", which runs the statement the button carries.
 // Every component is a child object named as in the form's design, so it is found by findChild.
+#include "TZPField.h"
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 class QFrame;
@@ -16,7 +18,6 @@ class SClientDataSet;
 class SDataSource;
 class TZentraDBgrid;
 class TZNavegador;
-class TZPField;
 class TZSDBQbe;
 class TZsCmbCodigo;
 }  // namespace zentra
@@ -66,7 +67,9 @@ private:
 extern TCaptura* Captura;
 
 // State of the dialog's unit, shared with the transfer of the accepted row.
-extern zentra::TZPField* gPFieldActivo;  // the button the dialog was last opened for
+// The button the dialog was last opened for; it belongs to the main form, which goes first at
+// unload, hence guarded.
+extern QPointer<zentra::TZPField> gPFieldActivo;
 extern QStringList* gSlTitulos;          // that button's column titles; not owned
 extern bool gBoDobleClick;               // the dialog was closed by a double click on a row
 extern QString gStBusqueda;              // the incremental search text before the latest change

@@ -1,4 +1,5 @@
 #include "UNmAntCe.h"
+#include "CommaText.h"
 #include "Etiqueta.h"
 #include "DNmAntce.h"
 #include "Error.h"
@@ -15,6 +16,7 @@
 #include "TZSDBQbe.h"
 #include "TZentraDBgrid.h"
 #include "TZentraGridColumn.h"
+#include "TZsCmbCodigo.h"
 #include "TZsFecha.h"
 #include <QHeaderView>
 #include <QLabel>
@@ -56,51 +58,6 @@ TDBRadioGroup* Grupo(QWidget* parent, SDataSource* source, const QString& name, 
     return group;
 }
 
-// The suite's comma text: blanks and control characters around an item are skipped and end an
-// unquoted one; a quoted item may hold commas and blanks, "" standing for one quote; a comma at
-// the very end adds an empty item.
-QStringList TextoComas(QString pStTexto)
-{
-    const qsizetype nulo = pStTexto.indexOf(QChar(0));
-    if (nulo >= 0) pStTexto.truncate(nulo);
-    const QString& t = pStTexto;
-    const qsizetype n = t.size();
-    const auto blanco = [&](qsizetype k) { return k < n && t.at(k).unicode() <= 0x20; };
-    const QChar comilla = QLatin1Char('"'), coma = QLatin1Char(',');
-    QStringList items;
-    qsizetype i = 0;
-    while (blanco(i)) ++i;
-    while (i < n) {
-        QString item;
-        if (t.at(i) == comilla) {
-            for (++i; i < n; ++i) {
-                if (t.at(i) == comilla) {
-                    if (i + 1 < n && t.at(i + 1) == comilla) {
-                        item += comilla;
-                        ++i;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += t.at(i);
-            }
-        } else {
-            const qsizetype inicio = i;
-            while (i < n && t.at(i).unicode() > 0x20 && t.at(i) != coma) ++i;
-            item = t.mid(inicio, i - inicio);
-        }
-        items << item;
-        while (blanco(i)) ++i;
-        if (i < n && t.at(i) == coma) {
-            if (i + 1 == n) items << QString();
-            do ++i;
-            while (blanco(i));
-        }
-    }
-    return items;
-}
-
 }  // namespace
 
 TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
@@ -139,7 +96,12 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
     if (dtmNmAntce) dtmNmAntce->SetMainForm(this, DCOMCnction, CdsGnEmpre);
 }
 
-TfrmNmAntCe::~TfrmNmAntCe() = default;
+TfrmNmAntCe::~TfrmNmAntCe()
+{
+    // The data module outlives this form (the unload frees it afterwards): it must not keep the
+    // form, its connection or its company list.
+    if (dtmNmAntce && dtmNmAntce->MainForm() == this) dtmNmAntce->SetMainForm(nullptr, nullptr, nullptr);
+}
 
 void TfrmNmAntCe::ColocarControles()
 {
@@ -308,8 +270,23 @@ void TfrmNmAntCe::FormCreate(QObject* Sender)
     NvAsignarRptPreview({dtmNmAntce}, 0);
 }
 
+bool TfrmNmAntCe::EsEmpresaSena(int pInEmpresa) const
+{
+    SField* codigo = CdsGnEmpre->FindField(QStringLiteral("COD_EMPR"));
+    SField* nit = CdsGnEmpre->FindField(QStringLiteral("NIT_EMPR"));
+    if (!CdsGnEmpre->Active() || !codigo || !nit) return false;
+    for (int fila = 0; fila < CdsGnEmpre->RowCount(); ++fila) {
+        if (CdsGnEmpre->RowValue(fila, codigo).toInt() == pInEmpresa)
+            return TdtmNmAntce::NitEsSena(CdsGnEmpre->RowValue(fila, nit).toString());
+    }
+    return false;
+}
+
 void TfrmNmAntCe::cmbEmpresaChange(QObject* Sender)
 {
+    // The list the master reopens computes every balance at once, so the new company's SENA mode
+    // comes first, and stays whatever then happens to the help keys.
+    if (dtmNmAntce) dtmNmAntce->gBoSena = EsEmpresaSena(cmbEmpresa->Codigo().toInt());
     TfrmFormaMaestro::cmbEmpresaChange(Sender);
 
     QVariant nombres = QVariantList{QStringLiteral("\"ZBiEmple\"")};
@@ -320,14 +297,10 @@ void TfrmNmAntCe::cmbEmpresaChange(QObject* Sender)
     if (!resultado.canConvert<QVariantList>() || arreglo.isEmpty() || !arreglo.at(0).canConvert<QString>())
         throw Error(QStringLiteral("El servidor no devolvió las llaves de ayuda de la identificación del empleado."));
     QVariantList llaves;
-    for (const QString& llave : TextoComas(arreglo.at(0).toString())) llaves << llave;
+    for (const QString& llave : SplitCommaText(arreglo.at(0).toString())) llaves << llave;
 
     ZInfoAyuda1->AsignarEventosMouseDown({LblCOD_EMPL}, 0, llaves);
     ZInfoAyuda1->CrearLlavesInformacion(QStringLiteral("COD_EMPL"), QStringLiteral("COD_EMPL"), LblCOD_EMPL);
-
-    bool esNumero = false;
-    const double nit = CdsGnEmpre->FieldByName(QStringLiteral("NIT_EMPR"))->AsString().trimmed().toDouble(&esNumero);
-    if (dtmNmAntce) dtmNmAntce->gBoSena = esNumero && nit == 899999034.0;
 }
 
 void TfrmNmAntCe::dtsFrmStateChange(QObject*)
@@ -361,6 +334,12 @@ QString TfrmNmAntCe::CodiUsua()
 QString TfrmNmAntCe::getNomProg() const
 {
     return gStNombProg;
+}
+
+QList<SClientDataSet*> TfrmNmAntCe::DataSetsEditados() const
+{
+    if (!dtmNmAntce) return TfrmFormaMaestro::DataSetsEditados();
+    return {dtmNmAntce->QryNmDAntc, dtmNmAntce->QryNmAntce};
 }
 
 void TfrmNmAntCe::ActivarValores(bool pBoActivar)

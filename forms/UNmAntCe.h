@@ -32,8 +32,10 @@ public:
     ~TfrmNmAntCe() override;
 
     void FormCreate(QObject* Sender) override;
-    // After the master's: the help keys of the employee label and the data module's SENA mode.
-    // A failure of the help-key call leaves both as they were and goes on as an error.
+    // The data module's SENA mode of the new company (before the master's reopens the list, so the
+    // balances shown follow it), then the master's, then the help keys of the employee label. A
+    // failure of the help-key call leaves the label's keys as they were and goes on as an error;
+    // the SENA mode is the new company's all the same.
     void cmbEmpresaChange(QObject* Sender) override;
     // Header fields unlocked while inserting, and the settlement button disabled then.
     void dtsFrmStateChange(QObject* Sender);
@@ -49,6 +51,9 @@ public:
 
     // The module's program name (gStNombProg), set when the form is created.
     QString getNomProg() const;
+    // A concept line being typed, then the advance: both are asked about before a close or a
+    // change of company.
+    QList<zentra::SClientDataSet*> DataSetsEditados() const override;
 
     const QString& Titulo() const { return FTitulo; }
     // Stores the title and shows it in an information message.
@@ -91,6 +96,8 @@ public:
     zentra::SClientDataSet* QryGnUempr;
 
 private:
+    // Whether the company's tax identification number (NIT_EMPR of CdsGnEmpre) is the SENA's.
+    bool EsEmpresaSena(int pInEmpresa) const;
     void ColocarControles();
     void ColumnasLista();
     QString FTitulo;

@@ -89,8 +89,27 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
     Grabar(lineas);
 }
 
+// The settlement reopens the lines: one being typed is saved first (when the settlement has a
+// transaction of its own), or the settlement is refused, never dropped without a word.
+void LineaPendiente(TdtmNmAntce* d, bool pBoDentroDeGrabacion)
+{
+    SClientDataSet* lineas = d->QryNmDAntc;
+    if (!lineas->Active() || (lineas->State() != DataSetState::Insert && lineas->State() != DataSetState::Edit)) return;
+    lineas->UpdateRecord();
+    if (!lineas->Modified()) {
+        lineas->Cancel();
+        return;
+    }
+    if (!pBoDentroDeGrabacion) {
+        lineas->Post();
+        return;
+    }
+    throw Error(QString::fromUtf16(u"Hay una línea de concepto sin grabar: grábela o cancélela antes de grabar el anticipo."));
+}
+
 void Liquidar(TfrmNmAntCe* pForma, TdtmNmAntce* d)
 {
+    LineaPendiente(d, true);
     if (d->QryNmAntceVAL_ANTI->AsFloat() == 0)
         throw Error(QStringLiteral("Valor para anticipo debe ser mayor a cero "));
     DtmGnLibre.ReConsultar(d->QryNmProto, {Empresa(), d->QryNmAntceCOD_PROT->AsInteger()}, 1);
@@ -139,7 +158,11 @@ void TfrmNmAntCe::FDestinoClick(QObject* Sender)
     }
     if (anticipo->Active() && !anticipo->IsEmpty() && d->QryNmAntcePRO_CESA->AsString() == QLatin1String("S"))
         throw Error(QString::fromUtf16(u"Anticipo de Cesantías ya procesado. No puede ser liquidado de nuevo."));
+    LineaPendiente(d, false);
     SDCOMConnection::Save transaccion(conexion);
+    // The lines are written for the advance as this window shows it: another user may have changed
+    // its value, deleted it or marked it processed since it was read.
+    if (anticipo->Active() && !anticipo->IsEmpty()) anticipo->VerifyStoredRecord();
     Liquidar(this, d);
     transaccion.Commit();
 }

@@ -45,6 +45,11 @@ void HostWindow::Unload()
 
 void HostWindow::closeEvent(QCloseEvent* event)
 {
+    // The form asks about changes not saved yet; keeping it open keeps the window.
+    if (m_form && !m_form->close()) {
+        event->ignore();
+        return;
+    }
     Unload();
     event->accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The launcher's main window: embeds the module's form, forwards its own resizes to the module,
-// and unloads the module when it closes. The form stays the module's: the window lets go of it
-// before the unload frees it.
+// and unloads the module when it closes. Closing first closes the form, which may refuse (the
+// user keeps changes not saved yet): then the window stays open. The form stays the module's: the
+// window lets go of it before the unload frees it.
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>

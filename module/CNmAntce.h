@@ -8,7 +8,9 @@
  * service and returns 0; the objects created before the failure stay alive until ZVeUnLoadDll.
  * A load while the module is loaded (also after a failed load) shows a message, changes nothing
  * and returns the handle of the form already there (0 when there is none). ZVeUnLoadDll frees
- * whatever exists and is a no-op when nothing does. The resize exports do nothing outside a load.
+ * whatever exists and is a no-op when nothing does; with an advance or a concept line being edited it
+ * first asks whether to save, discard or cancel, and when the user cancels (or the save is refused)
+ * it frees nothing and the window stays: the host may call it again. The resize exports do nothing outside a load.
  * The host must have created its QApplication before it loads the module. */
 #ifndef CNMANTCE_H
 #define CNMANTCE_H

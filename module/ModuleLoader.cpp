@@ -95,7 +95,10 @@ void DescargarModulo() noexcept
 {
     if (frmNmAntCe) {
         TfrmNmAntCe* forma = frmNmAntCe;
-        Guard([forma] { forma->close(); });
+        bool cerrada = true;
+        Guard([&] { cerrada = forma->close(); });
+        // The user chose to keep working on changes not saved yet: nothing is unloaded.
+        if (!cerrada) return;
         Application().Free(forma);
         frmNmAntCe = nullptr;
         gFrmPrincipal = nullptr;

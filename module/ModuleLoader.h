@@ -15,7 +15,8 @@ extern TfrmNmAntCe* gFrmPrincipal;
 // went to the message service). Never throws.
 std::uint32_t CargarModulo(const std::array<QString, 8>& pArgumentos) noexcept;
 // Closes and frees the main form, then frees the lookup dialog and the data module; each one only
-// when it exists. Never throws.
+// when it exists. The close asks about changes not saved yet; when the user keeps the window open
+// (Cancelar, or a save that was refused) nothing is freed. Never throws.
 void DescargarModulo() noexcept;
 
 // No-ops when there is no main form.

@@ -36,9 +36,20 @@ void SetDefaultMessageService(IMessageService* service)
     if (!gDefault) gDefault = service;
 }
 
+Answer IMessageService::Ask(const QString& text, const QList<Answer>&, Answer byDefault)
+{
+    Show(MessageKind::Warning, text);
+    return byDefault;
+}
+
 void ShowMessage(const QString& text, MessageKind kind)
 {
     MessageService().Show(kind, text);
+}
+
+Answer Ask(const QString& text, const QList<Answer>& answers, Answer byDefault)
+{
+    return MessageService().Ask(text, answers, byDefault);
 }
 
 bool Guard(const std::function<void()>& fn)
@@ -67,6 +78,12 @@ void RecordingMessageService::Show(MessageKind kind, const QString& text)
 {
     messages << text;
     kinds << kind;
+}
+
+Answer RecordingMessageService::Ask(const QString& text, const QList<Answer>&, Answer byDefault)
+{
+    questions << text;
+    return answers.isEmpty() ? byDefault : answers.takeFirst();
 }
 
 }  // namespace zentra

@@ -9,10 +9,17 @@ namespace zentra {
 
 enum class MessageKind { Information, Warning, Error };
 
+// The buttons of a question, in Spanish: Grabar, Descartar, Cancelar, Sí, No.
+enum class Answer { Save, Discard, Cancel, Yes, No };
+
 class IMessageService {
 public:
     virtual ~IMessageService() = default;
     virtual void Show(MessageKind kind, const QString& text) = 0;
+    // Asks the user, offering `answers` in that order; `byDefault` is the button Return picks. A
+    // service with nobody to ask (this default) shows the question and answers byDefault, so
+    // callers pass the answer that loses nothing.
+    virtual Answer Ask(const QString& text, const QList<Answer>& answers, Answer byDefault);
 };
 
 // The service in force. Never null.
@@ -23,6 +30,7 @@ IMessageService* SetMessageService(IMessageService* service);
 void SetDefaultMessageService(IMessageService* service);
 
 void ShowMessage(const QString& text, MessageKind kind = MessageKind::Information);
+Answer Ask(const QString& text, const QList<Answer>& answers, Answer byDefault);
 
 // Runs fn; a zentra::Error or any other exception is shown as an error message and never
 // propagates. Every entry point from the GUI or the host goes through this. True when fn returned.
@@ -34,8 +42,13 @@ public:
     RecordingMessageService();
     ~RecordingMessageService() override;
     void Show(MessageKind kind, const QString& text) override;
+    // Questions are recorded in `questions` and answered from `answers`, first to last; when it is
+    // empty, with the question's default.
+    Answer Ask(const QString& text, const QList<Answer>& offered, Answer byDefault) override;
     QStringList messages;
     QList<MessageKind> kinds;
+    QStringList questions;
+    QList<Answer> answers;
 
 private:
     IMessageService* m_previous;

@@ -36,6 +36,11 @@ SClientDataSet::~SClientDataSet()
     }
 }
 
+void SClientDataSet::SetRemoteServer(SDCOMConnection* connection)
+{
+    m_remoteServer = connection;
+}
+
 // ---------------------------------------------------------------- statement
 
 void SClientDataSet::SetCommandText(const QString& text)
@@ -425,6 +430,11 @@ static void RequireActive(const SClientDataSet* ds)
     if (!ds->Active()) throw Error(QStringLiteral("'%1' no está abierto.").arg(ds->objectName()));
 }
 
+void SClientDataSet::UpdateRecord()
+{
+    if (IsEditing(m_state)) emit updateRecord();
+}
+
 void SClientDataSet::CheckBrowseMode()
 {
     RequireActive(this);
@@ -637,8 +647,9 @@ RowDelta SClientDataSet::BuildDelta(UpdateKind kind) const
     RowDelta delta;
     delta.kind = kind;
     delta.table = m_mainTable;
-    const QVariantList& current = kind == UpdateKind::Delete ? m_rows[m_current] : m_buffer;
-    const QVariantList& original = kind == UpdateKind::Delete ? m_rows[m_current] : m_original;
+    const bool asRead = kind == UpdateKind::Delete || !IsEditing(m_state);
+    const QVariantList& current = asRead ? m_rows[m_current] : m_buffer;
+    const QVariantList& original = asRead ? m_rows[m_current] : m_original;
     for (SField* f : m_fields) {
         if (f->IsCalculated() || f->m_slot < 0) continue;
         const int flags = f->ProviderFlags();
@@ -699,6 +710,20 @@ void SClientDataSet::PostOnce()
     SetState(DataSetState::Browse);
     emit rowChanged(m_current);
     if (AfterPost) AfterPost(this);
+}
+
+void SClientDataSet::VerifyStoredRecord()
+{
+    RequireActive(this);
+    if (IsEditing(m_state))
+        throw Error(QStringLiteral("'%1' está en edición; grabe o cancele antes de continuar.").arg(objectName()));
+    if (m_current < 0 || m_current >= m_rows.size()) throw Error(QStringLiteral("No hay un registro actual."));
+    if (m_mainTable.isEmpty())
+        throw Error(QStringLiteral("'%1' no tiene tabla principal para grabar.").arg(objectName()));
+    if (!m_remoteServer || m_remoteServer->SaveDepth() == 0)
+        throw Error(QStringLiteral("'%1': la verificación del registro va dentro de una grabación.").arg(objectName()));
+    // An update of nothing whose WHERE holds every value as read: no row means another user's change.
+    m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(UpdateKind::Modify));
 }
 
 void SClientDataSet::Cancel()

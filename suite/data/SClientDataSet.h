@@ -27,18 +27,19 @@
 //
 // Errors are thrown as zentra::Error. Not thread-safe: one thread (the GUI thread) only.
 #include "SField.h"
+#include "SDCOMConnection.h"
 #include "SParams.h"
 #include "SStrings.h"
 #include "SqlTypes.h"
 #include "Error.h"
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace zentra {
 
-class SDCOMConnection;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -56,8 +57,9 @@ public:
     // --- configuration
     const QString& ProviderName() const { return m_providerName; }
     void SetProviderName(const QString& name) { m_providerName = name; }
+    // The connection is not owned; the dataset forgets it when it is destroyed.
     SDCOMConnection* RemoteServer() const { return m_remoteServer; }
-    void SetRemoteServer(SDCOMConnection* connection) { m_remoteServer = connection; }
+    void SetRemoteServer(SDCOMConnection* connection);
     const QString& SMainTable() const { return m_mainTable; }
     void SetSMainTable(const QString& table) { m_mainTable = table; }
     bool SAuditFields() const { return m_auditFields; }
@@ -121,8 +123,17 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const { return m_modified; }
+    // Controls holding typed text write it to their fields now (a refusal throws); afterwards
+    // Modified() tells whether the record being inserted or edited holds changes.
+    void UpdateRecord();
     // Posts pending edits (or cancels them when nothing changed).
     void CheckBrowseMode();
+    // Inside a save (SDCOMConnection::BeginSave), while browsing: checks that the current record is
+    // stored as it was read (the key and every in-where field by its original value: the check a
+    // Post of an unchanged record makes) and holds it so until the save ends (the engine keeps the
+    // row locked). Throws Conflict with the stale-record message when another user changed or
+    // removed it.
+    void VerifyStoredRecord();
 
     // --- events (handlers get this dataset)
     using Handler = std::function<void(SClientDataSet*)>;
@@ -190,7 +201,7 @@ private:
     bool DataAvailable() const;
 
     QString m_providerName, m_mainTable, m_filter;
-    SDCOMConnection* m_remoteServer = nullptr;
+    QPointer<SDCOMConnection> m_remoteServer;
     bool m_auditFields = false, m_filtered = false;
     int m_company = 0;
     SStrings m_sql;

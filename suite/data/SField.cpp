@@ -86,6 +86,9 @@ void SField::SetLookup(SClientDataSet* lookupDataSet, const QString& lookupKeyFi
     m_keyFields = keyFields;
 }
 
+SClientDataSet* SField::LookupDataSet() const { return m_lookupDataSet; }
+void SField::SetLookupDataSet(SClientDataSet* dataSet) { m_lookupDataSet = dataSet; }
+
 QVariant SField::Value() const
 {
     if (m_validating) return m_validatingValue;

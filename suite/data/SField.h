@@ -13,6 +13,7 @@
 // (and so compared in an update's WHERE); DisplayText and EditText give them without the padding.
 #include "SqlTypes.h"
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -56,11 +57,12 @@ public:
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // Lookup fields: KeyFields of this dataset looked up in LookupDataSet's LookupKeyFields,
-    // giving LookupResultField; computed from the lookup dataset's rows, no server request.
+    // giving LookupResultField; computed from the lookup dataset's rows, no server request. The
+    // lookup dataset is not owned; once it is destroyed the field reads NULL.
     void SetLookup(SClientDataSet* lookupDataSet, const QString& lookupKeyFields,
                    const QString& lookupResultField, const QString& keyFields);
-    SClientDataSet* LookupDataSet() const { return m_lookupDataSet; }
-    void SetLookupDataSet(SClientDataSet* dataSet) { m_lookupDataSet = dataSet; }
+    SClientDataSet* LookupDataSet() const;
+    void SetLookupDataSet(SClientDataSet* dataSet);
     const QString& LookupKeyFields() const { return m_lookupKeyFields; }
     const QString& LookupResultField() const { return m_lookupResultField; }
     const QString& KeyFields() const { return m_keyFields; }
@@ -106,7 +108,7 @@ private:
     int m_displayWidth = 0;
     int m_flags = pfInUpdate | pfInWhere;
     bool m_readOnly = false;
-    SClientDataSet* m_lookupDataSet = nullptr;
+    QPointer<SClientDataSet> m_lookupDataSet;
     QString m_lookupKeyFields, m_lookupResultField, m_keyFields;
     // Layout slot: data fields index a column of the row; calculated fields a calc slot.
     int m_slot = -1;

@@ -10,6 +10,7 @@ namespace zentra {
 class TMessageBoxService : public IMessageService {
 public:
     void Show(MessageKind kind, const QString& text) override;
+    Answer Ask(const QString& text, const QList<Answer>& answers, Answer byDefault) override;
 
     // Installs the one instance as the default service; idempotent.
     static void Install();

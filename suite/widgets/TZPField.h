@@ -5,15 +5,15 @@
 // then emits lookupRequested; a form that sets OnClick replaces that behaviour entirely. Tag 0
 // means "open the full list at once". Validate, AbortOnError and DataBaseName are carried for the
 // dialog; the button itself does not interpret them.
+#include "SClientDataSet.h"
+#include "SDCOMConnection.h"
 #include "SStrings.h"
+#include <QPointer>
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
 
 namespace zentra {
-
-class SClientDataSet;
-class SDCOMConnection;
 
 class TZPField : public QToolButton {
     Q_OBJECT
@@ -58,8 +58,8 @@ signals:
 
 private:
     int m_tag = 0;
-    SDCOMConnection* m_remoteServer = nullptr;
-    SClientDataSet* m_dataSet = nullptr;
+    QPointer<SDCOMConnection> m_remoteServer;
+    QPointer<SClientDataSet> m_dataSet;
     SStrings m_sql;
     QStringList m_variables, m_valores, m_destino, m_titulos;
     QString m_titulo, m_lookUpField, m_dataBaseName, m_text;

@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "Error.h"
 #include "Globals.h"
+#include "MessageService.h"
 #include "TDBEdit.h"
 #include "TMessageBoxService.h"
 #include "TZNavegador.h"
@@ -9,6 +10,7 @@
 #include "TZSDBQbe.h"
 #include "TZentraDBgrid.h"
 #include "TZsCmbCodigo.h"
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -153,10 +155,33 @@ void TfrmFormaMaestro::SeleccionarEmpresa(int company)
     cmbEmpresa->SetCodigo(QString::number(company));
 }
 
+bool TfrmFormaMaestro::EmpresaPermitida(int company) const
+{
+    return cmbEmpresa->Codigos().Lines().contains(QString::number(company));
+}
+
+void TfrmFormaMaestro::VerificarUsuario()
+{
+    // The session's user is the one the server verified with the load's user and password, so no
+    // host can stamp rows or open companies under another name.
+    const QString verified = DCOMCnction->AppServer()->UserCode();
+    if (gStCodiUsua.isEmpty()) gStCodiUsua = verified;
+    if (gStCodiUsua != verified)
+        throw Error(QStringLiteral("La sesión dice ser del usuario %1, pero el servidor verificó al usuario %2; "
+                                   "no se abre la ventana.")
+                        .arg(gStCodiUsua, verified),
+                    ErrorCode::Login);
+}
+
 void TfrmFormaMaestro::AbrirLista()
 {
     SClientDataSet* list = dtsFrm->DataSet();
     if (!list) return;
+    if (!EmpresaPermitida(Application().Tag())) {
+        list->Close();
+        throw Error(QStringLiteral("El usuario %1 no puede abrir la empresa %2.").arg(gStCodiUsua).arg(Application().Tag()),
+                    ErrorCode::Login);
+    }
     SField* company = list->FindField(QStringLiteral("COD_EMPR"));
     if (DBQbe1->Dataset() == list && company && !company->IsCalculated()) {
         DBQbe1->SetCondicionFija(QStringLiteral("COD_EMPR = :QBEEMPR"), {{QStringLiteral("QBEEMPR"), Application().Tag()}});
@@ -169,7 +194,15 @@ void TfrmFormaMaestro::AbrirLista()
 
 void TfrmFormaMaestro::FormCreate(QObject*)
 {
+    VerificarUsuario();
     CargarEmpresas();
+    if (cmbEmpresa->Codigos().Count() == 0) {
+        // Nothing of any company is shown to a user who may open none.
+        AjustarPanelDetalle();
+        ShowMessage(QStringLiteral("El usuario %1 no tiene empresas asignadas; no hay registros que mostrar.").arg(gStCodiUsua),
+                    MessageKind::Warning);
+        return;
+    }
     int company = Application().Tag();
     if (!cmbEmpresa->Codigos().Lines().contains(QString::number(company)) && cmbEmpresa->Codigos().Count() > 0)
         company = cmbEmpresa->Codigos()[0].toInt();
@@ -184,12 +217,15 @@ void TfrmFormaMaestro::FormCreate(QObject*)
 void TfrmFormaMaestro::EmpresaElegida(int index)
 {
     const int previous = Application().Tag();
-    const bool ok = Guard([&] {
-        if (index < 0 || index >= cmbEmpresa->Codigos().Count()) return;
-        if (SClientDataSet* list = dtsFrm->DataSet(); list && list->Active()) list->CheckBrowseMode();
-        SeleccionarEmpresa(cmbEmpresa->Codigos()[index].toInt());
-        cmbEmpresaChange(cmbEmpresa);
-    });
+    bool ok = ConfirmarCambiosPendientes(
+        QStringLiteral("Hay cambios sin grabar. ¿Desea grabarlos antes de cambiar de empresa?"));
+    if (ok) {
+        ok = Guard([&] {
+            if (index < 0 || index >= cmbEmpresa->Codigos().Count()) return;
+            SeleccionarEmpresa(cmbEmpresa->Codigos()[index].toInt());
+            cmbEmpresaChange(cmbEmpresa);
+        });
+    }
     if (!ok && Application().Tag() == previous) {
         const QSignalBlocker blocker(cmbEmpresa);
         cmbEmpresa->SetCodigo(QString::number(previous));
@@ -258,6 +294,51 @@ void TfrmFormaMaestro::AjustarPanelDetalle()
 void TfrmFormaMaestro::MostrarDetalle(bool detail)
 {
     PgCFrm->setCurrentWidget(detail ? static_cast<QWidget*>(ScBFrm) : static_cast<QWidget*>(DBGFrm));
+}
+
+QList<SClientDataSet*> TfrmFormaMaestro::DataSetsEditados() const
+{
+    return {dtsFrm->DataSet()};
+}
+
+bool TfrmFormaMaestro::ConfirmarCambiosPendientes(const QString& pregunta)
+{
+    QList<SClientDataSet*> pending;
+    const bool read = Guard([&] {
+        for (SClientDataSet* ds : DataSetsEditados()) {
+            if (!ds || !ds->Active()) continue;
+            ds->UpdateRecord();
+            if (ds->Modified()) pending << ds;
+        }
+    });
+    // Typed text the field refused: its message is shown and nothing is lost by staying.
+    if (!read) return false;
+    if (pending.isEmpty()) {
+        // A record begun and left untouched holds nothing to keep.
+        for (SClientDataSet* ds : DataSetsEditados())
+            if (ds && ds->Active()) ds->Cancel();
+        return true;
+    }
+    switch (Ask(pregunta, {Answer::Save, Answer::Discard, Answer::Cancel}, Answer::Cancel)) {
+    case Answer::Save:
+        return Guard([&] {
+            for (SClientDataSet* ds : pending) ds->Post();
+        });
+    case Answer::Discard:
+        for (SClientDataSet* ds : pending) ds->Cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrmFormaMaestro::closeEvent(QCloseEvent* event)
+{
+    if (!ConfirmarCambiosPendientes(QStringLiteral("Hay cambios sin grabar. ¿Desea grabarlos antes de cerrar?"))) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmFormaMaestro::showEvent(QShowEvent* event)

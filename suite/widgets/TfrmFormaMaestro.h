@@ -18,12 +18,23 @@
 // box ScBFrm) at pixel positions with setGeometry; the panel grows to hold them when FormCreate
 // runs (AjustarPanelDetalle), and the scroll box scrolls when the window is smaller.
 //
+// User. FormCreate first checks the session's user (gStCodiUsua) against the user the server
+// verified with the load's user and password: an empty one becomes the verified user, another one
+// is refused (Error Login) and the form is not created.
+//
 // Company. CdsGnEmpre (provider DtsPGnEmpre) holds the companies the logged-in user may open
-// (GN_UEMPR of gStCodiUsua, passed as a parameter). The current company is Application().Tag();
+// (GN_UEMPR of gStCodiUsua, passed as a parameter). A user who may open none gets a message and
+// no list; the list is never opened for a company outside CdsGnEmpre. The current company is Application().Tag();
 // when the user may not open it, FormCreate makes the user's first company current. A choice in
-// cmbEmpresa first posts (or cancels, when unchanged) the list's pending edits — a refusal keeps
-// the company —, then makes the chosen company current (Tag, gStCodiEmpr, CdsGnEmpre on its row)
-// and calls the virtual cmbEmpresaChange(cmbEmpresa). The master's cmbEmpresaChange makes the
+// cmbEmpresa first asks what to do with pending changes (ConfirmarCambiosPendientes; Cancelar or a
+// refused save keeps the company), then makes the chosen company current (Tag, gStCodiEmpr,
+// CdsGnEmpre on its row) and calls the virtual cmbEmpresaChange(cmbEmpresa).
+//
+// Pending changes. Closing the form (also when a host closes it, or unloads the module) and
+// changing company ask "grabar, descartar, cancelar" while a dataset of DataSetsEditados() is
+// inserting or editing with changes (typed text counts): Grabar posts them (a refusal is shown and
+// the form stays), Descartar cancels them, Cancelar keeps everything as it is. close() then
+// returns false while the form stays open. The master's cmbEmpresaChange makes the
 // combo's company current (again; harmless) and reopens the list. FormCreate raises
 // cmbEmpresaChange once for the initial company (guarded: a failure is shown and creation goes
 // on) unless SetCambioEmpresaAlCrear(false), in which case it only opens the list.
@@ -101,6 +112,11 @@ public:
     bool CambiarEmpresa(int company);
     // Shows the detail page, or the list page.
     void MostrarDetalle(bool detail);
+    // The datasets whose pending changes a close or a change of company asks about, in the order
+    // they are saved; the list's dataset unless a derived form says more.
+    virtual QList<SClientDataSet*> DataSetsEditados() const;
+    // True when the form may go on: nothing pending, or the user saved or discarded it.
+    bool ConfirmarCambiosPendientes(const QString& pregunta);
 
     SDCOMConnection* DCOMCnction;
     SClientDataSet* CdsGnEmpre;
@@ -126,8 +142,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void VerificarUsuario();
+    bool EmpresaPermitida(int company) const;
     void CargarEmpresas();
     void SeleccionarEmpresa(int company);
     void AbrirLista();

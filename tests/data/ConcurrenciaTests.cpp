@@ -68,8 +68,9 @@ TEST_P(Concurrencia, VariosClientesTomanConsecutivosDistintos)
 }
 
 // The other client raises the counter between our read and our update. With the update
-// conditional on the value read we notice and read again; an unconditional one (the mutant
-// row) hands out the other's number, which the insert then refuses.
+// conditional on the value read we notice and read again: one save, the next number. The mutant
+// (the same statement without its condition) hands out the other's number: the insert refuses it
+// and the whole save has to be done again.
 TEST_P(Concurrencia, ElContadorLeidoPorDosClientesNoSeRepite)
 {
     for (bool condicional : {true, false}) {
@@ -81,62 +82,96 @@ TEST_P(Concurrencia, ElContadorLeidoPorDosClientesNoSeRepite)
         auto b = base->NuevoServidor();
         zt::ModuloDatos nuestro(b);
         nuestro.dtm.QryNmAntce->Open();
-        bool intercalado = false;
+        QStringList actualizaciones;
         b->Reescribir = [&](const QString& sql) {
             if (!sql.startsWith(QStringLiteral("UPDATE GN_CORMT"))) return sql;
-            if (!intercalado) {
-                intercalado = true;
-                otro.dtm.QryNmAntce->Insert();
-                otro.dtm.QryNmAntce->Post();
-            }
-            return condicional ? sql : QString(sql).replace(QStringLiteral("  AND RMT_MAXI = 41\r\n"), QString());
+            actualizaciones << sql;
+            if (actualizaciones.size() > 1) return sql;
+            otro.dtm.QryNmAntce->Insert();
+            otro.dtm.QryNmAntce->Post();
+            // The product's statement is conditional on the value it read.
+            const QString condicion = QStringLiteral("  AND RMT_MAXI = 41\r\n");
+            EXPECT_TRUE(sql.endsWith(condicion)) << sql.toStdString();
+            if (condicional) return sql;
+            const QString mutante = QString(sql).replace(condicion, QString());
+            EXPECT_NE(mutante, sql) << "the mutant must change the statement";
+            return mutante;
         };
         nuestro.dtm.QryNmAntce->Insert();
-        QString mensaje;
-        ErrorCode codigo = ErrorCode::General;
-        try {
-            nuestro.dtm.QryNmAntce->Post();
-        } catch (const Error& e) {
-            mensaje = e.Message();
-            codigo = e.Code();
-        }
-        EXPECT_TRUE(intercalado);
+        EXPECT_EQ(zt::Rechazo([&] { nuestro.dtm.QryNmAntce->Post(); }), QString());
         EXPECT_EQ(otro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 41);
-        if (condicional) {
-            EXPECT_EQ(mensaje, QString());
-            EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 42);
-            EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 43);
-        } else {
-            EXPECT_EQ(codigo, ErrorCode::DuplicateKey) << mensaje.toStdString();
-            EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 41) << "the mutant hands out a number already given";
-        }
+        EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 42);
+        EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 43);
+        EXPECT_EQ(nuestro.forma.liquidaciones, condicional ? 1 : 2)
+            << (condicional ? "read again, no save lost" : "the mutant's number was refused and the save redone");
+        EXPECT_EQ(actualizaciones.size(), 2) << "the counter was read again after the other's change";
     }
 }
 
-// No counter row: the number is the highest stored + 1, so another client can take it while
-// our save runs; the insert then fails on the key and the whole save is redone once.
+// No counter row: the number is the highest stored + 1. Eight hosts saving at once for company 2
+// store every advance, each with its own number, and nobody sees an error.
+TEST_P(Concurrencia, SinContadorOchoClientesGuardanTodoSinErrores)
+{
+    Application().SetTag(2);
+    constexpr int kClientes = 8, kPorCliente = 5;
+    std::barrier salida(kClientes);
+    std::mutex guarda;
+    std::vector<int> numeros;
+    int grabaciones = 0;
+    QStringList errores;
+    std::vector<std::thread> hilos;
+    for (int c = 0; c < kClientes; ++c) {
+        hilos.emplace_back([&] {
+            try {
+                zt::ModuloDatos m(base->NuevoServidor());
+                m.dtm.QryNmAntce->Open();
+                salida.arrive_and_wait();
+                for (int i = 0; i < kPorCliente; ++i) {
+                    m.dtm.QryNmAntce->Insert();
+                    m.dtm.QryNmAntce->Post();
+                    std::lock_guard<std::mutex> l(guarda);
+                    numeros.push_back(m.dtm.QryNmAntceRMT_ANTI->AsInteger());
+                }
+                std::lock_guard<std::mutex> l(guarda);
+                grabaciones += m.forma.liquidaciones;
+            } catch (const Error& e) {
+                std::lock_guard<std::mutex> l(guarda);
+                errores << e.Message();
+            }
+        });
+    }
+    for (auto& h : hilos) h.join();
+    EXPECT_TRUE(errores.isEmpty()) << errores.join(QStringLiteral(" | ")).toStdString();
+    std::set<int> distintos(numeros.begin(), numeros.end());
+    EXPECT_EQ(distintos.size(), numeros.size());
+    EXPECT_EQ(numeros.size(), std::size_t{kClientes * kPorCliente});
+    EXPECT_EQ(grabaciones, kClientes * kPorCliente) << "the company's numbering is held per save: none had to be redone";
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 2")), 2 + kClientes * kPorCliente);
+    EXPECT_EQ(*distintos.rbegin(), 17 + kClientes * kPorCliente);
+}
+
+// Another client takes the number while our save runs (a program that numbers without our rule):
+// the insert fails on the key and the whole save is redone with a number drawn again.
 TEST_P(Concurrencia, SinContadorLaClaveRepetidaRehaceLaGrabacion)
 {
     Application().SetTag(2);
-    zt::ModuloDatos otro(base->NuevoServidor());
-    otro.dtm.QryNmAntce->Open();
     auto b = base->NuevoServidor();
     zt::ModuloDatos nuestro(b);
     nuestro.dtm.QryNmAntce->Open();
-    bool intercalado = false;
+    int intercalados = 0;
     b->AntesDeActualizar = [&](const RowDelta& delta) {
-        if (intercalado || delta.table != QLatin1String("NM_ANTCE")) return;
-        intercalado = true;
-        otro.dtm.QryNmAntce->Insert();
-        otro.dtm.QryNmAntce->Post();
+        if (intercalados >= 2 || delta.table != QLatin1String("NM_ANTCE")) return;
+        ++intercalados;
+        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ACT_ESTA) SELECT 2, MAX(RMT_ANTI) + 1, 'A' "
+                                  "FROM NM_ANTCE WHERE COD_EMPR = 2"));
     };
     nuestro.dtm.QryNmAntce->Insert();
     nuestro.dtm.QryNmAntceOBS_ERVA->SetAsString(QStringLiteral("NUESTRO"));
     EXPECT_NO_THROW(nuestro.dtm.QryNmAntce->Post());
-    EXPECT_EQ(otro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 18);
-    EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 19);
-    EXPECT_EQ(nuestro.forma.liquidaciones, 2) << "the whole save ran again";
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 2 AND RMT_ANTI = 19")).toString().trimmed(),
+    EXPECT_EQ(intercalados, 2);
+    EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 20) << "18 and 19 went to the other program";
+    EXPECT_EQ(nuestro.forma.liquidaciones, 3) << "the whole save ran again each time";
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 2 AND RMT_ANTI = 20")).toString().trimmed(),
               QStringLiteral("NUESTRO"));
 }
 

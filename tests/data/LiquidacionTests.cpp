@@ -208,6 +208,69 @@ TEST_P(Liquidacion, ElBotonMientrasSeEditaGuardaElAnticipo)
     EXPECT_EQ(Guardadas(5), (QList<Linea>{{120, 250000, QStringLiteral("M"), base->user.code}}));
 }
 
+// Another user changed the advance after this window read it: "&Liquidar Novedades" writes no line
+// for a copy that is no longer what is stored, and says so.
+TEST_P(Liquidacion, TheSettlementRefusesAnAdvanceAnotherUserChanged)
+{
+    const QString conflicto = QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
+    struct Caso {
+        const char* nombre;
+        QString otroUsuario;
+        int lineasDespues;
+    };
+    const Caso casos[] = {
+        {"otro valor", QStringLiteral("UPDATE NM_ANTCE SET VAL_ANTI = 999 WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
+        {"borrado", QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
+        {"procesado por la nómina", QStringLiteral("UPDATE NM_ANTCE SET PRO_CESA = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
+        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
+                                  "COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, PAG_MENS) VALUES "
+                                  "('SEMILLA', 'A', 1, 5, %1, 1001, 'C-1', 10, 0, 200000, 200000, 1000000, 'A', 'N', 'N', 'GUARDADO', 'N')")
+                      .arg(zt::AnoActual()));
+        base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 121"));
+        base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 121, 2)"));
+        d()->QryNmAntce->Refresh();
+        Ir(5);
+        base->Exec(c.otroUsuario);
+        llamadas.clear();
+        EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), conflicto);
+        EXPECT_EQ(Guardadas(5).size(), c.lineasDespues) << "no line written for the stale copy";
+        EXPECT_FALSE(servidor->InTransaction());
+        base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0 WHERE COD_EMPR = 1 AND COD_CONC = 121"));
+    }
+}
+
+// The settlement reopens the lines: a line being typed is saved first when the button is pressed,
+// and a save of the advance is refused while one is typed, its values kept.
+TEST_P(Liquidacion, AConceptLineBeingTypedIsNeverDroppedByTheSettlement)
+{
+    Ir(5);
+    d()->QryNmDAntc->Insert();
+    d()->QryNmDAntcCOD_CONC->SetAsInteger(130);
+    d()->QryNmDAntcVAL_CONC->SetAsFloat(77);
+    EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
+    EXPECT_EQ(Guardadas(5), (QList<Linea>{{120, 200000, QStringLiteral("A"), QStringLiteral("SEMILLA")},
+                                          {130, 77, QStringLiteral("A"), base->user.code}}));
+
+    d()->QryNmAntce->Edit();
+    d()->QryNmAntceVAL_ANTI->SetAsFloat(250000);
+    d()->QryNmDAntc->Insert();
+    d()->QryNmDAntcCOD_CONC->SetAsInteger(130);
+    d()->QryNmDAntcVAL_CONC->SetAsFloat(88);
+    EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }),
+              U(u"Hay una línea de concepto sin grabar: grábela o cancélela antes de grabar el anticipo."));
+    EXPECT_EQ(d()->QryNmDAntc->State(), DataSetState::Insert);
+    EXPECT_EQ(d()->QryNmDAntcVAL_CONC->AsFloat(), 88) << "the line being typed is kept";
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Edit);
+    EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), 250000);
+    EXPECT_EQ(Guardadas(5).size(), 2);
+    d()->QryNmDAntc->Cancel();
+    d()->QryNmAntce->Cancel();
+}
+
 TEST_P(Liquidacion, UnAnticipoProcesadoNoSeLiquidaDeNuevo)
 {
     Ir(7);

@@ -1,5 +1,6 @@
 // The record model: datasets, statements, parameters and fields as the forms and reports use them.
 #include "DNmAntce.h"
+#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace zentra;
@@ -161,15 +162,58 @@ TEST(ModeloAnticipos, DataSetsConProveedorTablaSentenciaYParametros)
     }
 }
 
-TEST(ModeloAnticipos, ElMovimientoDeLaListaQuedaUnidoAlCrear)
+// Exactly the events and field rules of the design are bound, and no others.
+TEST(ModeloAnticipos, EventsAndFieldRulesAreBoundExactlyAsDesigned)
 {
     TdtmNmAntce dtm;
-    EXPECT_TRUE(static_cast<bool>(dtm.QryNmAntce->AfterScroll));
-    for (auto* h : {&dtm.QryNmAntce->OnNewRecord, &dtm.QryNmAntce->BeforeEdit, &dtm.QryNmAntce->BeforePost,
-                    &dtm.QryNmAntce->BeforeDelete, &dtm.QryNmAntce->OnCalcFields, &dtm.QryNmDAntc->OnNewRecord,
-                    &dtm.QryNmDAntc->AfterEdit, &dtm.QryNmDAntc->BeforePost, &dtm.QryNmDAntc->OnCalcFields})
-        EXPECT_TRUE(static_cast<bool>(*h));
-    EXPECT_FALSE(static_cast<bool>(dtm.QryNmDAntc->AfterScroll));
+    using H = SClientDataSet::Handler SClientDataSet::*;
+    const struct {
+        const char* nombre;
+        H evento;
+        bool enAnticipos, enLineas;
+    } eventos[] = {
+        {"BeforeOpen", &SClientDataSet::BeforeOpen, false, false},   {"AfterOpen", &SClientDataSet::AfterOpen, false, false},
+        {"BeforeClose", &SClientDataSet::BeforeClose, false, false}, {"AfterClose", &SClientDataSet::AfterClose, false, false},
+        {"BeforeInsert", &SClientDataSet::BeforeInsert, false, false}, {"OnNewRecord", &SClientDataSet::OnNewRecord, true, true},
+        {"AfterInsert", &SClientDataSet::AfterInsert, false, false}, {"BeforeEdit", &SClientDataSet::BeforeEdit, true, false},
+        {"AfterEdit", &SClientDataSet::AfterEdit, false, true},      {"BeforePost", &SClientDataSet::BeforePost, true, true},
+        {"AfterPost", &SClientDataSet::AfterPost, false, false},     {"BeforeCancel", &SClientDataSet::BeforeCancel, false, false},
+        {"AfterCancel", &SClientDataSet::AfterCancel, false, false}, {"BeforeDelete", &SClientDataSet::BeforeDelete, true, false},
+        {"AfterDelete", &SClientDataSet::AfterDelete, false, false}, {"BeforeScroll", &SClientDataSet::BeforeScroll, false, false},
+        {"AfterScroll", &SClientDataSet::AfterScroll, true, false},  {"OnCalcFields", &SClientDataSet::OnCalcFields, true, true},
+    };
+    for (const auto& e : eventos) {
+        SCOPED_TRACE(e.nombre);
+        EXPECT_EQ(static_cast<bool>(dtm.QryNmAntce->*e.evento), e.enAnticipos);
+        EXPECT_EQ(static_cast<bool>(dtm.QryNmDAntc->*e.evento), e.enLineas);
+        for (SClientDataSet* otro : {dtm.QrEmple, dtm.QrProto, dtm.QryNmProto, dtm.QryTemporal, dtm.QryNmCesen})
+            EXPECT_FALSE(static_cast<bool>(otro->*e.evento)) << otro->objectName().toStdString();
+    }
+    EXPECT_TRUE(static_cast<bool>(dtm.QryNmAntce->OnPostError));
+
+    const QMap<QString, QPair<bool, bool>> reglas{
+        {QStringLiteral("COD_EMPL"), {true, true}},  {QStringLiteral("NRO_CONT"), {true, false}},
+        {QStringLiteral("FEC_LIQU"), {false, true}}, {QStringLiteral("ANO_LIQU"), {false, true}},
+        {QStringLiteral("CES_CONS"), {false, true}}, {QStringLiteral("VAL_ANTI"), {true, true}},
+        {QStringLiteral("TOT_ANTI"), {true, false}}, {QStringLiteral("PAG_MENS"), {true, false}},
+    };
+    for (SClientDataSet* ds : {dtm.QryNmAntce, dtm.QryNmDAntc}) {
+        for (SField* f : ds->Fields()) {
+            SCOPED_TRACE(QString(ds->objectName() + QLatin1Char('.') + f->FieldName()).toStdString());
+            const QPair<bool, bool> esperado = ds == dtm.QryNmAntce ? reglas.value(f->FieldName()) : QPair<bool, bool>();
+            EXPECT_EQ(static_cast<bool>(f->OnValidate), esperado.first);
+            EXPECT_EQ(static_cast<bool>(f->OnChange), esperado.second);
+        }
+    }
+}
+
+TEST(ModeloAnticipos, OnlyTheSenasTaxNumberReadAsANumberIsSena)
+{
+    const struct { const char* nit; bool sena; } casos[] = {
+        {"899999034", true}, {" 899999034 ", true}, {"899999034.0", true}, {"899999034-1", false},
+        {"NIT899999034", false}, {"899999035", false}, {"", false}, {"900000001", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(TdtmNmAntce::NitEsSena(QString::fromLatin1(c.nit)), c.sena) << c.nit;
 }
 
 struct Redondeo {

@@ -412,6 +412,44 @@ TEST_P(Ciclo, EditarLasObservacionesDeUnAnticipoGuardadoLoGuarda)
 
 // ---------------------------------------------------------------- numbering
 
+// Each event of the two datasets reaches its own rule: what only that rule does is seen.
+TEST_P(Ciclo, EveryEventReachesItsOwnRule)
+{
+    dtm().QryNmAntce->Insert();  // the new-record rule: the company's prototype and the remark
+    EXPECT_EQ(dtm().QryNmAntceCOD_PROT->AsInteger(), 10);
+    EXPECT_EQ(dtm().QryNmAntceOBS_ERVA->DisplayText(), QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES"));
+    EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 0) << "after-scroll: the lines of number 0";
+    dtm().QryNmAntce->Cancel();
+
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 5));
+    EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 1) << "after-scroll: the lines of advance 5";
+    EXPECT_EQ(dtm().QryNmDAntcRMT_ANTI->AsInteger(), 5);
+    EXPECT_EQ(dtm().QryNmAntcedtfNmbEmple->AsString(), QStringLiteral("ANA MARIA ROJAS")) << "the calculation rule";
+    EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 950000);
+
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 7));
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Edit(); }), U(u"Anticipo de Cesantías ya procesado. No puede ser anulado."));
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Delete(); }), QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
+
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 5));
+    dtm().QryNmAntce->Edit();
+    dtm().QryNmAntce->Post();
+    EXPECT_EQ(modulo->forma.liquidaciones, 1) << "the before-post rule settles";
+
+    dtm().QryNmDAntc->Insert();  // the line's new-record rule
+    EXPECT_EQ(dtm().QryNmDAntcACT_ESTA->AsString().trimmed(), QStringLiteral("A"));
+    EXPECT_EQ(dtm().QryNmDAntcSEC_CONC->AsInteger(), 0);
+    EXPECT_EQ(dtm().QryNmDAntcRMT_ANTI->AsInteger(), 0);
+    dtm().QryNmDAntcCOD_CONC->SetAsInteger(130);
+    EXPECT_EQ(dtm().QryNmDAntcDtfNmbConce->AsString(), QStringLiteral("OTRO")) << "the line's calculation rule";
+    dtm().QryNmDAntcVAL_CONC->SetAsFloat(5);
+    dtm().QryNmDAntc->Post();
+    EXPECT_EQ(dtm().QryNmDAntcRMT_ANTI->AsInteger(), 5) << "the line's before-post rule links it to its advance";
+    dtm().QryNmDAntc->Edit();
+    EXPECT_EQ(dtm().QryNmDAntcACT_ESTA->AsString().trimmed(), QStringLiteral("M")) << "the line's after-edit rule";
+    dtm().QryNmDAntc->Cancel();
+}
+
 TEST_P(Numeracion, ConsecutivoPorEmpresa)
 {
     struct Caso { int empresa; QList<int> numeros; QVariant contadorDespues; };
@@ -438,6 +476,63 @@ TEST_P(Numeracion, ConsecutivoPorEmpresa)
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 2")).toInt(), 77);
     EXPECT_TRUE(servidor->ejecutadas.contains(QStringLiteral(
         "UPDATE GN_CORMT\r\nSET RMT_MAXI = 42\r\nWHERE COD_EMPR = 1\r\n  AND NOM_TABL = 'NM_ANTCE'\r\n  AND RMT_MAXI = 41\r\n")));
+}
+
+// A counter behind the stored advances (5 to 9 exist in company 1) hands out no taken number: the
+// first save goes through, past them, and the counter is left after the number handed out.
+TEST_P(Numeracion, ACounterBehindTheStoredAdvancesIsSkippedPast)
+{
+    for (const int atrasado : {5, 7, 9}) {
+        SCOPED_TRACE(atrasado);
+        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI > 9"));
+        base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'").arg(atrasado));
+        const int liquidaciones = modulo->forma.liquidaciones;
+        dtm().QryNmAntce->Insert();
+        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QString());
+        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 10);
+        EXPECT_EQ(modulo->forma.liquidaciones, liquidaciones + 1) << "no save was redone";
+        EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 11);
+    }
+}
+
+// The server refuses the number as taken (another client's insert won): the whole save is done
+// again and draws a number again, up to a bound; then a Spanish message, never the engine's text.
+TEST_P(Numeracion, ANumberRefusedAsTakenIsDrawnAgainUpToABound)
+{
+    Application().SetTag(2);  // no counter: highest stored (17) + 1
+    int rechazos = 0;
+    const auto rechazar = [&](int cuantos) {
+        rechazos = 0;
+        servidor->AntesDeActualizar = [&rechazos, cuantos](const RowDelta& delta) {
+            if (delta.table != QLatin1String("NM_ANTCE") || rechazos >= cuantos) return;
+            ++rechazos;
+            throw Error(QStringLiteral("Ya existe un registro con esa clave."), ErrorCode::DuplicateKey);
+        };
+    };
+    rechazar(3);
+    dtm().QryNmAntce->Insert();
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(rechazos, 3);
+    EXPECT_EQ(modulo->forma.liquidaciones, 4) << "the whole save ran once per attempt";
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 2 AND RMT_ANTI = 18")), 1);
+
+    rechazar(TdtmNmAntce::kIntentosNumero);
+    dtm().QryNmAntce->Insert();
+    QString mensaje;
+    ErrorCode codigo = ErrorCode::General;
+    try {
+        dtm().QryNmAntce->Post();
+    } catch (const Error& e) {
+        mensaje = e.Message();
+        codigo = e.Code();
+    }
+    EXPECT_EQ(codigo, ErrorCode::DuplicateKey);
+    EXPECT_TRUE(mensaje.startsWith(U(u"No se encontró un número libre para el anticipo"))) << mensaje.toStdString();
+    EXPECT_EQ(rechazos, TdtmNmAntce::kIntentosNumero);
+    EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert) << "the advance stays, to be saved again";
+    servidor->AntesDeActualizar = nullptr;
+    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 19);
 }
 
 TEST_P(Numeracion, ContadorQueNoSePuedeGrabar)

@@ -22,6 +22,8 @@ public:
     std::function<void(const QString& sql)> AntesDeAbrir;
     // Before a remote function runs.
     std::function<void(const QVariant& args)> AntesDeFuncion;
+    // Before the help keys are fetched; throw to make the call fail.
+    std::function<void()> AntesDeAyuda;
 
     QStringList ejecutadas;  // texts given to EjecutarSQL, in order
 
@@ -55,6 +57,7 @@ public:
     void BuscarPathProgramaArreglo(QVariant& names, const QString& user, QString& userType, QString& userCode,
                                    QVariant& result) override
     {
+        if (AntesDeAyuda) AntesDeAyuda();
         m_real->BuscarPathProgramaArreglo(names, user, userType, userCode, result);
     }
     int ExecRemoteFunction(const QString& name, const QVariant& args, QVariant& result, QString& error) override

@@ -8,6 +8,8 @@
 #include "TZInfoAyuda.h"
 #include "TestDatabase.h"
 #include "TfrmFormaMaestro.h"
+#include "Error.h"
+#include <QDate>
 #include <QLabel>
 #include <QApplication>
 #include <QLibrary>
@@ -321,7 +323,11 @@ TEST_F(ModuleExports, TheLoadedFormLocksTheHeaderOutsideInsertion)
     ASSERT_NE(form, nullptr);
     auto* label = form->findChild<QLabel*>(QStringLiteral("LblCOD_EMPL"));
     ASSERT_NE(label, nullptr);
-    EXPECT_FALSE(TZInfoAyuda::Llaves(label).isEmpty());
+    // The demo's help keys of "ZBiEmple", split as comma text, and the field's information key.
+    EXPECT_EQ(TZInfoAyuda::Llaves(label),
+              (QStringList{QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"), QStringLiteral("APE_EMPL")}));
+    EXPECT_EQ(TZInfoAyuda::Informacion(label),
+              (QList<QPair<QString, QString>>{{QStringLiteral("COD_EMPL"), QStringLiteral("COD_EMPL")}}));
 
     const QStringList cabeza{QStringLiteral("DbEdtCOD_EMPL"), QStringLiteral("DBENroCont"),
                              QStringLiteral("DBEdtFEC_LIQU"), QStringLiteral("ZPFBiEmple")};
@@ -340,6 +346,82 @@ TEST_F(ModuleExports, TheLoadedFormLocksTheHeaderOutsideInsertion)
     form->dtsFrm->DataSet()->Cancel();
     abierta(false);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The module works only for the user the server verified with the load's user and password, and
+// only in that user's companies.
+TEST_F(ModuleExports, OnlyTheVerifiedUserAndTheirCompaniesAreOpened)
+{
+    gStCodiUsua = QStringLiteral("OTRO");
+    EXPECT_EQ(Load(), 0u);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("verificó al usuario ") + s_user->code))
+        << messages.messages.at(0).toStdString();
+    s_x.unload();
+
+    messages.messages.clear();
+    gStCodiUsua.clear();
+    ASSERT_NE(Load(), 0u) << messages.messages.join(u'\n').toStdString();
+    EXPECT_EQ(gStCodiUsua, s_user->code) << "an empty session user is the verified one";
+    s_x.unload();
+
+    // No row in GN_UEMPR: nothing of any company, whatever the application's tag says.
+    static const test::TestUser sinEmpresas = s_db->MakeUser(QStringLiteral("US"), {});
+    messages.messages.clear();
+    gStCodiUsua = sinEmpresas.code;
+    Application().SetTag(2);
+    const QString protocolo = QStringLiteral("SQLITE"), nada;
+    ASSERT_NE(s_x.loadW(0, U(protocolo), U(s_db->SqliteFile()), U(nada), U(sinEmpresas.code), U(sinEmpresas.password),
+                        U(QStringLiteral("2")), U(nada), U(QStringLiteral("1;1"))),
+              0u);
+    auto* form = qobject_cast<TfrmFormaMaestro*>(Owned("frmNmAntCe"));
+    ASSERT_NE(form, nullptr);
+    SClientDataSet* list = form->dtsFrm->DataSet();
+    EXPECT_FALSE(list->Active()) << "no list is opened";
+    EXPECT_EQ(form->CdsGnEmpre->RowCount(), 0);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("no tiene empresas asignadas"))) << messages.messages.at(0).toStdString();
+    EXPECT_THROW(list->Insert(), Error) << "nothing can be saved either";
+    EXPECT_FALSE(form->CambiarEmpresa(2));
+}
+
+// An unload with an advance not saved asks first; Cancelar keeps the module loaded with every value.
+TEST_F(ModuleExports, TheUnloadAsksAboutAnAdvanceNotSavedYet)
+{
+    const int ano = QDate::currentDate().year();
+    auto admin = s_db->Admin();
+    if (admin->Query(QStringLiteral("SELECT COUNT(*) FROM NM_CESEN WHERE COD_EMPR = 1 AND COD_EMPL = 79876543 AND ANO_LIQU = %1")
+                         .arg(ano - 1))
+            .rows.value(0).value(0).toInt() == 0)
+        admin->Execute(QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                                      "VALUES (1, 79876543, '2018-003', %1, 'A', 2000000, 0)").arg(ano - 1));
+    const auto guardados = [&] {
+        return admin->Query(QStringLiteral("SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1 AND COD_EMPL = 79876543 AND VAL_ANTI = 123456"))
+            .rows.value(0).value(0).toInt();
+    };
+    const int antes = guardados();
+    ASSERT_NE(Load(), 0u);
+    auto* form = qobject_cast<TfrmFormaMaestro*>(Owned("frmNmAntCe"));
+    SClientDataSet* list = form->dtsFrm->DataSet();
+    list->Insert();
+    list->FieldByName(QStringLiteral("COD_EMPL"))->SetAsFloat(79876543);
+    list->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(123456);
+
+    messages.answers = {Answer::Cancel};
+    s_x.unload();
+    ASSERT_EQ(messages.questions.size(), 1);
+    EXPECT_TRUE(messages.questions.at(0).contains(QStringLiteral("cambios sin grabar")));
+    ASSERT_EQ(Owned("frmNmAntCe"), form) << "still loaded";
+    EXPECT_EQ(list->State(), DataSetState::Insert);
+    EXPECT_EQ(list->FieldByName(QStringLiteral("VAL_ANTI"))->AsFloat(), 123456);
+    EXPECT_EQ(guardados(), antes);
+
+    messages.answers = {Answer::Save};
+    s_x.unload();
+    EXPECT_EQ(Owned("frmNmAntCe"), nullptr);
+    EXPECT_EQ(Owned("dtmNmAntce"), nullptr);
+    EXPECT_EQ(guardados(), antes + 1);
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Suite core services: COM strings, number formats, the application object and the guard.
 #include "Application.h"
+#include "CommaText.h"
 #include "ComString.h"
 #include "Error.h"
 #include "FormatSettings.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QObject>
 #include <QPointer>
+#include <string_view>
 
 using namespace zentra;
 
@@ -80,6 +82,36 @@ TEST(FormatTest, ParseFloatReadsWhatAClerkTypesAndRefusesTheRest)
         EXPECT_EQ(ParseFloat(QString::fromLatin1(c.text), &v), c.ok);
         if (c.ok) EXPECT_DOUBLE_EQ(v, c.value);
         else EXPECT_EQ(v, -7) << "a refused text leaves the value untouched";
+    }
+}
+
+// Help keys travel as the suite's comma text: quotes, blanks and commas as its string lists read them.
+TEST(CommaTextTest, SplitsAsTheSuitesStringListsRead)
+{
+    using namespace std::string_view_literals;
+    struct Case { std::u16string_view text; QStringList items; };
+    const Case cases[] = {
+        {u"A, B,C"sv, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+        {u""sv, {}},
+        {u"   "sv, {}},
+        {u"COD_EMPL,NOM_EMPL,APE_EMPL"sv, {QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"), QStringLiteral("APE_EMPL")}},
+        {u" A "sv, {QStringLiteral("A")}},
+        {u"A B"sv, {QStringLiteral("A"), QStringLiteral("B")}},           // a blank ends an unquoted item
+        {u"A\tB\x01,C"sv, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},  // so does a control character
+        {u"\"x, y\",z"sv, {QStringLiteral("x, y"), QStringLiteral("z")}}, // quotes keep commas and blanks
+        {u"\"a\"\"b\""sv, {QStringLiteral("a\"b")}},                    // two quotes stand for one
+        {u"\"abierta"sv, {QStringLiteral("abierta")}},
+        {u"A,"sv, {QStringLiteral("A"), QString()}},                      // a comma at the very end
+        {u"A,  "sv, {QStringLiteral("A")}},
+        {u"A,,B"sv, {QStringLiteral("A"), QString(), QStringLiteral("B")}},
+        {u",A"sv, {QString(), QStringLiteral("A")}},
+        {u"A,B\u0000,C"sv, {QStringLiteral("A"), QStringLiteral("B")}},  // a NUL ends the text
+        {u"ÑANDÚ,AÑO"sv, {QStringLiteral("ÑANDÚ"), QStringLiteral("AÑO")}},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text.data(), static_cast<qsizetype>(c.text.size()));
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(SplitCommaText(text), c.items);
     }
 }
 

@@ -1,0 +1,130 @@
+// The module loaded, used, unloaded and loaded again the way a host does it, with the objects that
+// outlive others on the way (the data module after its main form, the lookup dialog after the
+// button it opened for). Built also with AddressSanitizer by the test command, so a pointer kept
+// into a freed object fails the run.
+#include "Application.h"
+#include "CNmAntce.h"
+#include "Error.h"
+#include "Globals.h"
+#include "MessageService.h"
+#include "SClientDataSet.h"
+#include "TestDatabase.h"
+#include "TfrmFormaMaestro.h"
+#include <QApplication>
+#include <QLibrary>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace zentra;
+
+namespace {
+
+const char16_t* U(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+class ModuleReload : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<test::TestDatabase>(test::Backend::Sqlite);
+        user = db->InstallDemo();
+        library.setFileName(QString::fromUtf8(CNMANTCE_PATH));
+        ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+        load = reinterpret_cast<decltype(&ZVeLoadDllW)>(library.resolve("ZVeLoadDllW"));
+        unload = reinterpret_cast<decltype(&ZVeUnLoadDll)>(library.resolve("ZVeUnLoadDll"));
+        resize = reinterpret_cast<decltype(&CambiarTamano)>(library.resolve("CambiarTamano"));
+        ASSERT_TRUE(load && unload && resize);
+        ResetSessionGlobals();
+        gStCodiUsua = user.code;
+        gStPassUsua = user.password;
+        gStTipoUsuario = user.type;
+        gStCodiEmpr = QStringLiteral("1");
+        Application().SetTag(1);
+    }
+    void TearDown() override { unload(); }
+
+    TfrmFormaMaestro* Load()
+    {
+        const QString protocolo = QStringLiteral("SQLITE"), nada, empresa = QStringLiteral("1"), version = QStringLiteral("1;1");
+        const std::uint32_t id = load(0, U(protocolo), U(db->SqliteFile()), U(nada), U(user.code), U(user.password),
+                                      U(empresa), U(nada), U(version));
+        return id ? qobject_cast<TfrmFormaMaestro*>(QWidget::find(WId(id))) : nullptr;
+    }
+
+    // What a clerk does in one sitting: both companies, a new advance saved and settled, edited,
+    // deleted, the lines of every advance shown on the way.
+    void Work(TfrmFormaMaestro* form)
+    {
+        SClientDataSet* list = form->dtsFrm->DataSet();
+        ASSERT_TRUE(list->Active());
+        ASSERT_TRUE(form->CambiarEmpresa(2));
+        ASSERT_TRUE(form->CambiarEmpresa(1));
+        for (list->First(); !list->Eof(); list->Next()) list->FieldByName(QStringLiteral("DtfSaldo"))->AsFloat();
+        list->Insert();
+        list->FieldByName(QStringLiteral("COD_EMPL"))->SetAsFloat(52345678);
+        list->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(1000);
+        list->Post();
+        list->Edit();
+        list->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(2000);
+        list->Post();
+        list->Delete();
+        resize(700, 500);
+    }
+
+    RecordingMessageService messages;
+    std::unique_ptr<test::TestDatabase> db;
+    test::TestUser user;
+    QLibrary library;
+    decltype(&ZVeLoadDllW) load = nullptr;
+    decltype(&ZVeUnLoadDll) unload = nullptr;
+    decltype(&CambiarTamano) resize = nullptr;
+};
+
+TEST_F(ModuleReload, LoadWorkUnloadAndLoadAgain)
+{
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        TfrmFormaMaestro* form = Load();
+        ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
+        Work(form);
+        QPointer<QObject> data = Application().FindComponent(QStringLiteral("dtmNmAntce"));
+        unload();
+        EXPECT_TRUE(data.isNull());
+        EXPECT_EQ(Application().FindComponent(QStringLiteral("frmNmAntCe")), nullptr);
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+}
+
+// A host that deletes the form's window itself leaves the data module and the lookup dialog
+// alive: they must not use the form that went, and the unload frees them cleanly.
+TEST_F(ModuleReload, AFormTheHostDeletesLeavesNothingDangling)
+{
+    TfrmFormaMaestro* form = Load();
+    ASSERT_NE(form, nullptr);
+    Work(form);
+    delete form;
+    resize(640, 480);  // no main form: nothing happens
+    QObject* data = Application().FindComponent(QStringLiteral("dtmNmAntce"));
+    ASSERT_NE(data, nullptr);
+    // The data module's datasets lost their connection and company list with the form: using them
+    // is a clear refusal, not a read of freed memory.
+    auto* anticipos = data->findChild<SClientDataSet*>(QStringLiteral("QryNmAntce"));
+    ASSERT_NE(anticipos, nullptr);
+    EXPECT_EQ(anticipos->RemoteServer(), nullptr);
+    EXPECT_EQ(anticipos->FieldByName(QStringLiteral("dtfNmbEmpresa"))->LookupDataSet(), nullptr);
+    EXPECT_THROW(anticipos->Refresh(), Error);
+    unload();
+    EXPECT_EQ(Application().FindComponent(QStringLiteral("dtmNmAntce")), nullptr);
+    TfrmFormaMaestro* again = Load();
+    ASSERT_NE(again, nullptr) << messages.messages.join(u'\n').toStdString();
+    Work(again);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
