@@ -70,8 +70,10 @@ public:
 };
 
 // Connects to the engine the config names, verifies the credentials, applies pending schema
-// upgrades and returns the server. Throws Login for wrong credentials (the message never contains
-// the password), ConnectionLost when the database cannot be reached or opened.
+// upgrades (SQLite) and returns the server. Throws Login for wrong credentials (the message never
+// contains the password), ConnectionLost when the database cannot be reached or opened, General
+// when a PostgreSQL database's schema is older than the program (its administrator upgrades it
+// with zentra-admin install-schema; an application role may not).
 std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config);
 
 }  // namespace zentra
