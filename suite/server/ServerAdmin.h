@@ -25,7 +25,7 @@ class AdminConnection {
 public:
     enum class SqliteFile {
         MustExist,  // open an existing file
-        CreateNew,  // create the file; refused when it exists
+        CreateNew,  // create the file, for its owner only (0600); refused when it exists
     };
     // config.engine/database/host/port as for ConnectAppServer; user and password are those of
     // the PostgreSQL administrator (ignored for SQLite). Throws like ConnectAppServer.

@@ -81,7 +81,7 @@ namespace zentra {
 struct ServerConfig;
 
 // The driver for config.engine, logged in as config.user (PostgreSQL). SQLite files must exist
-// unless createSqliteFile, which in turn refuses an existing file.
+// unless createSqliteFile, which in turn refuses an existing file and creates an owner-only one.
 std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSqliteFile);
 
 }  // namespace zentra

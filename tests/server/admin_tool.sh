@@ -3,6 +3,7 @@
 # password. With the test cluster's variables set, the PostgreSQL path runs too, and a user it adds
 # tries psql on its own.
 set -uo pipefail
+umask 022
 tool=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -12,6 +13,10 @@ secret="Demo-$(head -c 9 /dev/urandom | base64 | tr -d '/+=')"
 ZENTRA_DEMO_PASSWORD=$secret "$tool" install-demo --sqlite "$work/demo.db" >"$work/out" 2>&1 </dev/null \
   || fail "install-demo on a new file: $(cat "$work/out")"
 [ -s "$work/demo.db" ] || fail "no database file"
+"$tool" install-schema --sqlite "$work/schema.db" >>"$work/out" 2>&1 </dev/null || fail "install-schema: $(cat "$work/out")"
+for file in "$work/demo.db" "$work/schema.db"; do
+  [ "$(stat -c %a "$file")" = 600 ] || fail "$file is readable by others: $(stat -c %a "$file")"
+done
 ZENTRA_DEMO_PASSWORD=$secret "$tool" install-demo --sqlite "$work/demo.db" >>"$work/out" 2>&1 </dev/null \
   && fail "an existing file was accepted"
 env -u ZENTRA_DEMO_PASSWORD "$tool" install-demo --sqlite "$work/other.db" >>"$work/out" 2>&1 </dev/null \
