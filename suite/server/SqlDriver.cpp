@@ -49,7 +49,66 @@ QString Duplicate(const QString& engineText)
     return QStringLiteral("Ya existe un registro con esa clave: ") + engineText;
 }
 
+QString NulInValue()
+{
+    return QStringLiteral("Un texto contiene el carácter nulo (NUL), que la base de datos no admite; "
+                          "no se guardó ni se consultó nada.");
+}
+
+QString NulInStatement()
+{
+    return QStringLiteral("La instrucción SQL contiene el carácter nulo (NUL), que la base de datos no "
+                          "admite; no se ejecutó.");
+}
+
 }  // namespace msg
+
+namespace {
+
+bool HoldsNul(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: return false;
+    case QMetaType::QByteArray: return value.toByteArray().contains('\0');
+    default: return value.toString().contains(QChar(0));
+    }
+}
+
+}  // namespace
+
+void CheckStatement(const ParsedSql& sql, const QVariantList& values)
+{
+    if (values.size() != sql.Names().size())
+        throw Error(QStringLiteral("La instrucción espera %1 parámetros y recibió %2.")
+                        .arg(sql.Names().size())
+                        .arg(values.size()),
+                    ErrorCode::General);
+    CheckScript(sql.Text());
+    for (const QVariant& value : values)
+        if (HoldsNul(value)) throw Error(msg::NulInValue(), ErrorCode::Validation);
+}
+
+void CheckScript(const QString& script)
+{
+    if (script.contains(QChar(0))) throw Error(msg::NulInStatement(), ErrorCode::Validation);
+}
 
 QString DateTimeToSqlText(const QDateTime& value)
 {

@@ -353,11 +353,7 @@ sqlite3_stmt* SqliteDriver::Prepare(const QString& text)
 
 qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows)
 {
-    if (values.size() != sql.Names().size())
-        throw Error(QStringLiteral("La instrucción espera %1 parámetros y recibió %2.")
-                        .arg(sql.Names().size())
-                        .arg(values.size()),
-                    ErrorCode::General);
+    CheckStatement(sql, values);
     sqlite3_stmt* st = Prepare(m_dialect.Render(sql));
     struct Reset {
         sqlite3_stmt* st;
@@ -408,6 +404,7 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
 
 void SqliteDriver::RunScript(const QString& script)
 {
+    CheckScript(script);
     const QByteArray utf8 = script.toUtf8();
     Exec(utf8.constData());
 }
