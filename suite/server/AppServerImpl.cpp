@@ -234,9 +234,10 @@ QVariant AppServerImpl::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QStri
             return QVariant(0);
         });
     } catch (const DbError& e) {
-        // Busy and lost connections say it better in our words than in the engine's.
-        error = e.Code() == ErrorCode::Busy || e.Code() == ErrorCode::ConnectionLost ? e.Message()
-                                                                                     : e.EngineText();
+        // Busy, lost connections and duplicate keys say it better in our words than in the engine's.
+        const bool ours = e.Code() == ErrorCode::Busy || e.Code() == ErrorCode::ConnectionLost
+                          || e.Code() == ErrorCode::DuplicateKey;
+        error = ours ? e.Message() : e.EngineText();
     } catch (const Error& e) {
         error = e.Message();
     }

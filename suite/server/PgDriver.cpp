@@ -226,7 +226,7 @@ PGresult* PgDriver::Check(PGresult* raw)
         || f.sqlstate.startsWith("57P0"))
         ThrowLost();
     if (f.sqlstate == "23505")
-        throw DbError(msg::Duplicate(f.text), ErrorCode::DuplicateKey, f.text);
+        throw DbError(msg::Duplicate(), ErrorCode::DuplicateKey, f.text);
     if (f.sqlstate == "40001" || f.sqlstate == "40P01" || f.sqlstate == "55P03")
         throw DbError(QStringLiteral("La base de datos está ocupada por otro usuario (conflicto "
                                      "entre operaciones simultáneas); no se guardó nada, intente "

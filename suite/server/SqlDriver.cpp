@@ -44,9 +44,9 @@ QString ServerError(const QString& engineText)
     return QStringLiteral("Error del servidor de base de datos: ") + engineText;
 }
 
-QString Duplicate(const QString& engineText)
+QString Duplicate()
 {
-    return QStringLiteral("Ya existe un registro con esa clave: ") + engineText;
+    return QStringLiteral("Ya existe un registro con esa clave; no se guardó el cambio.");
 }
 
 QString NulInValue()

@@ -63,7 +63,8 @@ public:
 namespace msg {
 QString Busy();
 QString ServerError(const QString& engineText);
-QString Duplicate(const QString& engineText);
+// Without the engine's words, which name constraints and columns rather than what the user did.
+QString Duplicate();
 QString NulInValue();
 QString NulInStatement();
 }  // namespace msg

@@ -309,7 +309,7 @@ void SqliteDriver::Fail(int code) const
     default: break;
     }
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
-        throw DbError(msg::Duplicate(text), ErrorCode::DuplicateKey, text);
+        throw DbError(msg::Duplicate(), ErrorCode::DuplicateKey, text);
     throw DbError(msg::ServerError(text), ErrorCode::Server, text);
 }
 
