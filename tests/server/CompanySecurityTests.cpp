@@ -387,6 +387,57 @@ TEST(CompanySecurityUpgrade, ApplicationUsersWaitForTheAdministratorWhoRevokesTh
     EXPECT_EQ(db.Connect(clerk)->UserType(), S("OP"));
 }
 
+// As on a site: the administrator owns the database and may create roles, and is no superuser.
+TEST(CompanySecurityUpgrade, TheOwnerAdministersAndIsNotBoundByTheRules)
+{
+    ZENTRA_REQUIRE_BACKEND(Backend::Postgres);
+    const PgCluster cluster = *TestPgCluster();
+    TempPgDatabase database(cluster);
+    const QString owner = S("ZO") + RandomText(6).toUpper(), password = RandomText(16);
+    database.AdoptRole(owner);
+    {
+        const PgSession super(cluster, S("postgres"));
+        super.Must(S("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD %2").arg(super.Identifier(owner), super.Literal(password)));
+        super.Must(S("ALTER DATABASE %1 OWNER TO %2").arg(super.Identifier(database.Name()), super.Identifier(owner)));
+    }
+    ServerConfig config;
+    config.engine = S("POSTGRESQL");
+    config.database = database.Name();
+    config.host = cluster.host;
+    config.port = cluster.port;
+    config.user = owner;
+    config.password = password;
+    auto admin = AdminConnection::Open(config);
+    auto addUser = [&](const QString& code, const QList<int>& companies) {
+        database.AdoptRole(code);
+        NewUser user;
+        user.code = code;
+        user.type = S("OP");
+        user.password = password;
+        user.companies = companies;
+        admin->AddUser(user);
+        return TestUser{code, password, user.type};
+    };
+
+    // The first version, with the administrator registered as a user too, as it could be then.
+    InstallFirstVersion(*admin);
+    admin->RunScript(QString::fromUtf8(embedded::kDemoScript));
+    admin->Execute(S("INSERT INTO GN_USUAR (COD_USUA, TIP_USUA) VALUES (:U, 'AD')"), {owner});
+    const TestUser clerk = addUser(S("TC") + RandomText(6).toUpper(), {1});
+    GrantAsBefore(*admin, clerk);
+
+    EXPECT_EQ(admin->ApplySchema(), LatestSchemaVersion());
+    EXPECT_NO_THROW(addUser(S("TD") + RandomText(6).toUpper(), {2}));
+    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANTCE")).rows.value(0).value(0).toLongLong(), 5);
+    const Error self = Thrown([&] { addUser(owner, {1}); });
+    EXPECT_EQ(self.Code(), ErrorCode::Validation);
+    EXPECT_TRUE(self.Message().contains(S("administrador"))) << self.Message().toStdString();
+
+    ServerConfig asClerk = config;
+    asClerk.user = clerk.code;
+    EXPECT_EQ(Scalar(*ConnectAppServer(asClerk), S("SELECT COUNT(*) FROM NM_ANTCE")).toLongLong(), 3);
+}
+
 TEST(CompanySecurityUpgrade, SqliteRecordsAVersionWhoseScriptsAreForPostgresOnly)
 {
     TestDatabase db(Backend::Sqlite);
