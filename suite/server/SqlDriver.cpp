@@ -68,26 +68,10 @@ namespace {
 bool HoldsNul(const QVariant& value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: return false;
+    case QMetaType::QString: return value.toString().contains(QChar(0));
     case QMetaType::QByteArray: return value.toByteArray().contains('\0');
-    default: return value.toString().contains(QChar(0));
+    case QMetaType::QChar: return value.toChar().isNull();
+    default: return false;  // numbers, dates and NULL carry no text of the caller's
     }
 }
 

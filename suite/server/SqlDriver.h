@@ -70,8 +70,8 @@ QString NulInStatement();
 }  // namespace msg
 
 // What every driver checks before the engine sees a statement: one value per placeholder (else
-// General), and no NUL character in the text or in a text value (QString, QByteArray, or any value
-// the drivers send as its text), else Validation. Both engines end a text at a NUL: a value would
+// General), and no NUL character in the text or in a text value (QString, QChar, QByteArray),
+// else Validation. Both engines end a text at a NUL: a value would
 // be stored or compared cut short and a statement would run cut short.
 void CheckStatement(const ParsedSql& sql, const QVariantList& values);
 // The same for a script of several statements without parameters.

@@ -57,19 +57,14 @@ PgOutcome PgSession::Must(const QString& sql) const
     return out;
 }
 
-QString PgSession::Identifier(const QString& name) const
-{
-    const QByteArray utf8 = name.toUtf8();
-    char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), static_cast<size_t>(utf8.size()));
-    const QString out = QString::fromUtf8(quoted);
-    PQfreemem(quoted);
-    return out;
-}
+QString PgSession::Identifier(const QString& name) const { return Escaped(name, PQescapeIdentifier); }
 
-QString PgSession::Literal(const QString& text) const
+QString PgSession::Literal(const QString& text) const { return Escaped(text, PQescapeLiteral); }
+
+QString PgSession::Escaped(const QString& text, char* (*escape)(pg_conn*, const char*, size_t)) const
 {
     const QByteArray utf8 = text.toUtf8();
-    char* quoted = PQescapeLiteral(m_conn, utf8.constData(), static_cast<size_t>(utf8.size()));
+    char* quoted = escape(m_conn, utf8.constData(), static_cast<size_t>(utf8.size()));
     const QString out = QString::fromUtf8(quoted);
     PQfreemem(quoted);
     return out;

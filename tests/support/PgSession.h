@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <cstddef>
 
 struct pg_conn;
 
@@ -41,6 +42,7 @@ public:
     QString Literal(const QString& text) const;
 
 private:
+    QString Escaped(const QString& text, char* (*escape)(pg_conn*, const char*, size_t)) const;
     pg_conn* m_conn = nullptr;
 };
 
