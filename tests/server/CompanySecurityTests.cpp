@@ -167,7 +167,7 @@ TEST_P(CompanySecurity, WritesNoRowOfAnotherCompany)
     const QStringList before = RowCounts(*admin);
     struct Write {
         const char* what;
-        QString sql;  // %1: the table
+        QString sql;
         bool refused; // else it runs and changes no row
     };
     for (const CompanyTable& t : kCompanyTables) {
