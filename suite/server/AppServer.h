@@ -39,8 +39,9 @@ public:
     virtual qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) = 0;
 
     // Executes the statement held in sql[0] (a one-element list). Returns QVariant(1) when it
-    // failed (error receives the server's description), QVariant(0) otherwise; rowsAffected
-    // receives the number of rows the statement changed.
+    // failed (error receives the server's description: the engine's own text for a rejected
+    // statement; our Spanish text for a duplicate key, a busy database, a lost connection or a NUL
+    // character), QVariant(0) otherwise; rowsAffected receives the number of rows it changed.
     virtual QVariant EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error) = 0;
 
     // Help keys of a program: names[0] is the quoted lookup name ("\"ZBiEmple\""); user is
@@ -70,8 +71,10 @@ public:
 };
 
 // Connects to the engine the config names, verifies the credentials, applies pending schema
-// upgrades and returns the server. Throws Login for wrong credentials (the message never contains
-// the password), ConnectionLost when the database cannot be reached or opened.
+// upgrades (SQLite) and returns the server. Throws Login for wrong credentials (the message never
+// contains the password), ConnectionLost when the database cannot be reached or opened, General
+// when a PostgreSQL database's schema is older than the program (its administrator upgrades it
+// with zentra-admin install-schema; an application role may not).
 std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config);
 
 }  // namespace zentra

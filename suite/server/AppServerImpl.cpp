@@ -234,9 +234,10 @@ QVariant AppServerImpl::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QStri
             return QVariant(0);
         });
     } catch (const DbError& e) {
-        // Busy and lost connections say it better in our words than in the engine's.
-        error = e.Code() == ErrorCode::Busy || e.Code() == ErrorCode::ConnectionLost ? e.Message()
-                                                                                     : e.EngineText();
+        // Busy, lost connections and duplicate keys say it better in our words than in the engine's.
+        const bool ours = e.Code() == ErrorCode::Busy || e.Code() == ErrorCode::ConnectionLost
+                          || e.Code() == ErrorCode::DuplicateKey;
+        error = ours ? e.Message() : e.EngineText();
     } catch (const Error& e) {
         error = e.Message();
     }
@@ -407,6 +408,15 @@ std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
     const QString type = rows.rows.first().value(0).toString();
     if (sqlite && !VerifyPassword(rows.rows.first().value(1).toString(), config.password))
         throw Error(LoginRefused(), ErrorCode::Login);
+    // An application role owns no table, so on PostgreSQL only the administrator can upgrade.
+    if (!sqlite && installed < LatestSchemaVersion())
+        throw Error(QStringLiteral("La base de datos %1 tiene la versión %2 del esquema y este programa "
+                                   "necesita la %3. Un administrador debe actualizarla con "
+                                   "«zentra-admin install-schema» antes de que los usuarios entren.")
+                        .arg(config.database)
+                        .arg(installed)
+                        .arg(LatestSchemaVersion()),
+                    ErrorCode::General);
     ApplySchema(*driver);
     return std::make_unique<AppServerImpl>(std::move(driver), config.user, type);
 }

@@ -226,7 +226,7 @@ PGresult* PgDriver::Check(PGresult* raw)
         || f.sqlstate.startsWith("57P0"))
         ThrowLost();
     if (f.sqlstate == "23505")
-        throw DbError(msg::Duplicate(f.text), ErrorCode::DuplicateKey, f.text);
+        throw DbError(msg::Duplicate(), ErrorCode::DuplicateKey, f.text);
     if (f.sqlstate == "40001" || f.sqlstate == "40P01" || f.sqlstate == "55P03")
         throw DbError(QStringLiteral("La base de datos está ocupada por otro usuario (conflicto "
                                      "entre operaciones simultáneas); no se guardó nada, intente "
@@ -252,11 +252,7 @@ QByteArray PgDriver::PreparedName(const QString& text, int nParams)
 
 qint64 PgDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows)
 {
-    if (values.size() != sql.Names().size())
-        throw Error(QStringLiteral("La instrucción espera %1 parámetros y recibió %2.")
-                        .arg(sql.Names().size())
-                        .arg(values.size()),
-                    ErrorCode::General);
+    CheckStatement(sql, values);
     EnsureConnected();
     const QString& text = m_dialect.Render(sql);
     const int n = static_cast<int>(values.size());
@@ -317,6 +313,7 @@ qint64 PgDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet
 
 void PgDriver::RunScript(const QString& script)
 {
+    CheckScript(script);
     EnsureConnected();
     PQclear(Check(PQexec(m_conn, script.toUtf8().constData())));
 }

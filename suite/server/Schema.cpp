@@ -22,6 +22,16 @@ int InstalledSchemaVersion(SqlDriver& driver)
 
 namespace {
 
+bool RunsOn(embedded::ScriptEngine engine, Engine kind)
+{
+    switch (engine) {
+    case embedded::ScriptEngine::Both: return true;
+    case embedded::ScriptEngine::PostgresOnly: return kind == Engine::Postgres;
+    case embedded::ScriptEngine::SqliteOnly: return kind == Engine::Sqlite;
+    }
+    return false;
+}
+
 void RefuseNewer(int installed)
 {
     if (installed > LatestSchemaVersion())
@@ -52,14 +62,20 @@ int ApplySchema(SqlDriver& driver)
         for (int i = 0; i < embedded::kSchemaFileCount; ++i) {
             const embedded::SqlFile& file = embedded::kSchemaFiles[i];
             if (file.version <= installed) continue;
-            try {
-                driver.RunScript(QString::fromUtf8(file.text));
-            } catch (const DbError& e) {
-                throw DbError(QStringLiteral("No se pudo aplicar la versión %1 del esquema (%2): %3")
-                                  .arg(file.version)
-                                  .arg(QString::fromLatin1(file.name), e.EngineText()),
-                              ErrorCode::Server, e.EngineText());
+            if (RunsOn(file.engine, driver.GetDialect().Kind())) {
+                try {
+                    driver.RunScript(QString::fromUtf8(file.text));
+                } catch (const DbError& e) {
+                    throw DbError(QStringLiteral("No se pudo aplicar la versión %1 del esquema (%2): %3")
+                                      .arg(file.version)
+                                      .arg(QString::fromLatin1(file.name), e.EngineText()),
+                                  ErrorCode::Server, e.EngineText());
+                }
             }
+            // A version is recorded once, after the last of its files.
+            const bool lastOfVersion =
+                i + 1 == embedded::kSchemaFileCount || embedded::kSchemaFiles[i + 1].version != file.version;
+            if (!lastOfVersion) continue;
             driver.Run(ParsedSql(QStringLiteral("INSERT INTO GN_VERSI (NUM_VERS) VALUES (:V)")),
                        {file.version}, nullptr);
             installed = file.version;

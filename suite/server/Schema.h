@@ -1,5 +1,6 @@
 #pragma once
-// The versioned schema: sql/NNN_*.sql, applied in order, each recorded in GN_VERSI(NUM_VERS).
+// The versioned schema: sql/NNN_*.sql, applied in order, each version recorded in GN_VERSI(NUM_VERS)
+// on both engines, also when its files are all for the other engine (NNN_*.pg.sql, NNN_*.sqlite.sql).
 // Upgrades are forward-only; a database made by a newer program is refused.
 #include "SqlDriver.h"
 

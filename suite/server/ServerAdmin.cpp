@@ -98,6 +98,13 @@ void AdminConnection::AddUser(const NewUser& user)
     try {
         QVariant hash;  // NULL on PostgreSQL: the role's login is the check
         if (auto* pg = dynamic_cast<PgDriver*>(m_driver.get())) {
+            // Revoking the users table from the owner would lock the administrator out of it.
+            if (Query(QStringLiteral("SELECT CAST(CURRENT_USER AS VARCHAR)")).rows.value(0).value(0).toString()
+                == user.code)
+                throw Error(QStringLiteral("%1 es el administrador de la base de datos; los usuarios de la "
+                                           "aplicación son otros roles.")
+                                .arg(user.code),
+                            ErrorCode::Validation);
             const QByteArray role = pg->QuoteIdentifier(user.code);
             const QByteArray secret = pg->QuoteLiteral(pg->EncryptPassword(user.code, user.password));
             const bool exists =
@@ -111,6 +118,7 @@ void AdminConnection::AddUser(const NewUser& user)
             RunScript(QString::fromUtf8(verb + role + " LOGIN PASSWORD " + secret));
             RunScript(QString::fromUtf8(
                 "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role
+                + "; REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON GN_USUAR, GN_UEMPR, GN_VERSI FROM " + role
                 + "; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO "
                 + role));
         } else {

@@ -44,12 +44,55 @@ QString ServerError(const QString& engineText)
     return QStringLiteral("Error del servidor de base de datos: ") + engineText;
 }
 
-QString Duplicate(const QString& engineText)
+QString Duplicate()
 {
-    return QStringLiteral("Ya existe un registro con esa clave: ") + engineText;
+    return QStringLiteral("Ya existe un registro con esa clave; no se guardó el cambio.");
+}
+
+QString NulInValue()
+{
+    return QStringLiteral("Un texto contiene el carácter nulo (NUL), que la base de datos no admite; "
+                          "no se guardó ni se consultó nada.");
+}
+
+QString NulInStatement()
+{
+    return QStringLiteral("La instrucción SQL contiene el carácter nulo (NUL), que la base de datos no "
+                          "admite; no se ejecutó.");
 }
 
 }  // namespace msg
+
+namespace {
+
+bool HoldsNul(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString: return value.toString().contains(QChar(0));
+    case QMetaType::QByteArray: return value.toByteArray().contains('\0');
+    case QMetaType::QChar: return value.toChar().isNull();
+    default: return false;  // numbers, dates and NULL carry no text of the caller's
+    }
+}
+
+}  // namespace
+
+void CheckStatement(const ParsedSql& sql, const QVariantList& values)
+{
+    if (values.size() != sql.Names().size())
+        throw Error(QStringLiteral("La instrucción espera %1 parámetros y recibió %2.")
+                        .arg(sql.Names().size())
+                        .arg(values.size()),
+                    ErrorCode::General);
+    CheckScript(sql.Text());
+    for (const QVariant& value : values)
+        if (HoldsNul(value)) throw Error(msg::NulInValue(), ErrorCode::Validation);
+}
+
+void CheckScript(const QString& script)
+{
+    if (script.contains(QChar(0))) throw Error(msg::NulInStatement(), ErrorCode::Validation);
+}
 
 QString DateTimeToSqlText(const QDateTime& value)
 {

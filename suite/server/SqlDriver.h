@@ -63,8 +63,19 @@ public:
 namespace msg {
 QString Busy();
 QString ServerError(const QString& engineText);
-QString Duplicate(const QString& engineText);
+// Without the engine's words, which name constraints and columns rather than what the user did.
+QString Duplicate();
+QString NulInValue();
+QString NulInStatement();
 }  // namespace msg
+
+// What every driver checks before the engine sees a statement: one value per placeholder (else
+// General), and no NUL character in the text or in a text value (QString, QChar, QByteArray),
+// else Validation. Both engines end a text at a NUL: a value would
+// be stored or compared cut short and a statement would run cut short.
+void CheckStatement(const ParsedSql& sql, const QVariantList& values);
+// The same for a script of several statements without parameters.
+void CheckScript(const QString& script);
 
 // Dates travel as 'yyyy-MM-dd HH:mm:ss.zzz', local wall-clock time, on both engines.
 QString DateTimeToSqlText(const QDateTime& value);
@@ -81,7 +92,7 @@ namespace zentra {
 struct ServerConfig;
 
 // The driver for config.engine, logged in as config.user (PostgreSQL). SQLite files must exist
-// unless createSqliteFile, which in turn refuses an existing file.
+// unless createSqliteFile, which in turn refuses an existing file and creates an owner-only one.
 std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSqliteFile);
 
 }  // namespace zentra

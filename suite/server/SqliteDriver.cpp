@@ -1,8 +1,13 @@
 #include "SqliteDriver.h"
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace zentra {
 
@@ -169,6 +174,34 @@ bool OnlyCommentsLeft(sqlite3* db, const char* tail)
     return empty;
 }
 
+QString AlreadyExists(const QString& file)
+{
+    return QStringLiteral("Ya existe el archivo %1; no se reemplaza una base de datos.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+// SQLite would create the file 0644 less the umask, readable by every local account: every company
+// and every password hash. Its -wal, -shm and rollback journal take the database file's mode, so
+// the file is made first, for its owner only.
+void CreatePrivateFile(const QString& file)
+{
+    constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          kOwnerOnly);
+    int failure = fd < 0 ? errno : 0;
+    // The umask can only narrow open()'s mode; fchmod makes it exactly owner read and write.
+    if (fd >= 0 && ::fchmod(fd, kOwnerOnly) != 0) failure = errno;
+    if (fd >= 0) ::close(fd);
+    if (failure == 0) return;
+    if (failure == EEXIST) throw Error(AlreadyExists(file), ErrorCode::General);
+    if (fd >= 0) QFile::remove(file);
+    const QString why = failure == EACCES || failure == EPERM ? QStringLiteral("no tiene permiso en esa carpeta")
+                        : failure == ENOENT                  ? QStringLiteral("la carpeta no existe")
+                                                             : QString::fromLocal8Bit(std::strerror(failure));
+    throw Error(QStringLiteral("No se pudo crear la base de datos %1: %2.").arg(QDir::toNativeSeparators(file), why),
+                ErrorCode::General);
+}
+
 }  // namespace
 
 bool StatfsType(const QString& folder, long* type)
@@ -211,19 +244,24 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
                                    "créela con zentra-admin.")
                         .arg(QDir::toNativeSeparators(file)),
                     ErrorCode::ConnectionLost);
-    if (mode == OpenMode::CreateNew && exists)
-        throw Error(QStringLiteral("Ya existe el archivo %1; no se reemplaza una base de datos.")
-                        .arg(QDir::toNativeSeparators(file)),
-                    ErrorCode::General);
+    if (mode == OpenMode::CreateNew && exists) throw Error(AlreadyExists(file), ErrorCode::General);
     RefuseNetworkFileSystem(file);
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (mode == OpenMode::CreateNew) flags |= SQLITE_OPEN_CREATE;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
+    const bool created = mode == OpenMode::CreateNew;
+    if (created) CreatePrivateFile(file);
+    // A database this constructor created and could not open is not left behind.
+    auto discard = [&] {
+        if (created)
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(file + QLatin1String(suffix));
+    };
+    // Without SQLITE_OPEN_CREATE: the file is there, and SQLite never makes one with its own mode.
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = m_db ? EngineText(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        discard();
         throw DbError(QStringLiteral("No se pudo abrir la base de datos %1: %2")
                           .arg(QDir::toNativeSeparators(file), text),
                       ErrorCode::ConnectionLost, text);
@@ -245,6 +283,7 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
         m_cache.clear();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        discard();
         if (e.Code() == ErrorCode::Busy) throw;
         throw DbError(QStringLiteral("No se pudo abrir la base de datos %1: %2")
                           .arg(QDir::toNativeSeparators(file), e.EngineText()),
@@ -270,7 +309,7 @@ void SqliteDriver::Fail(int code) const
     default: break;
     }
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
-        throw DbError(msg::Duplicate(text), ErrorCode::DuplicateKey, text);
+        throw DbError(msg::Duplicate(), ErrorCode::DuplicateKey, text);
     throw DbError(msg::ServerError(text), ErrorCode::Server, text);
 }
 
@@ -314,11 +353,7 @@ sqlite3_stmt* SqliteDriver::Prepare(const QString& text)
 
 qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows)
 {
-    if (values.size() != sql.Names().size())
-        throw Error(QStringLiteral("La instrucción espera %1 parámetros y recibió %2.")
-                        .arg(sql.Names().size())
-                        .arg(values.size()),
-                    ErrorCode::General);
+    CheckStatement(sql, values);
     sqlite3_stmt* st = Prepare(m_dialect.Render(sql));
     struct Reset {
         sqlite3_stmt* st;
@@ -369,6 +404,7 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
 
 void SqliteDriver::RunScript(const QString& script)
 {
+    CheckScript(script);
     const QByteArray utf8 = script.toUtf8();
     Exec(utf8.constData());
 }

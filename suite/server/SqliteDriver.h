@@ -22,7 +22,8 @@ class SqliteDriver final : public SqlDriver {
 public:
     enum class OpenMode {
         Existing,   // the file must exist (a missing one is never created behind the user's back)
-        CreateNew,  // the file must not exist; it is created
+        CreateNew,  // the file must not exist; it is created readable and writable by its owner
+                    // only (0600, whatever the umask), and so are its -wal, -shm and journal
     };
     SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs);
     ~SqliteDriver() override;

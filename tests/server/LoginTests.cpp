@@ -54,9 +54,9 @@ TEST_P(Login, SchemaIsAppliedOnceAndRecorded)
     const TestUser user = Db().MakeUser();
     Db().Connect(user);
     auto server = Db().Connect(user);
-    const ResultSet versions = Select(*server, S("SELECT NUM_VERS FROM GN_VERSI"));
-    ASSERT_EQ(versions.rows.size(), 1);
-    EXPECT_EQ(versions.rows[0][0].toInt(), LatestSchemaVersion());
+    const ResultSet versions = Select(*server, S("SELECT NUM_VERS FROM GN_VERSI ORDER BY NUM_VERS"));
+    ASSERT_EQ(versions.rows.size(), LatestSchemaVersion());
+    for (int i = 0; i < versions.rows.size(); ++i) EXPECT_EQ(versions.rows[i][0].toInt(), i + 1);
 }
 
 TEST_P(Login, DatabaseOfANewerProgramIsRefused)

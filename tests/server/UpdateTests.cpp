@@ -1,5 +1,6 @@
 #include "ServerTestData.h"
 #include "TestDatabase.h"
+#include <functional>
 
 namespace zentra::test {
 namespace {
@@ -82,10 +83,43 @@ TEST_P(ApplyUpdate, RowRemovedByAnotherUserIsAConflict)
     EXPECT_TRUE(Advance(*other).rows.isEmpty());
 }
 
-TEST_P(ApplyUpdate, DuplicateKeyIsReportedAsSuch)
+TEST_P(ApplyUpdate, DuplicateKeyIsToldInOurWordsNotTheEngines)
 {
-    EXPECT_EQ(Thrown([&] { server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 7)); }).Code(),
-              ErrorCode::DuplicateKey);
+    ASSERT_EQ(server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 8)), 1);
+    const QString expected = S("Ya existe un registro con esa clave; no se guardó el cambio.");
+    auto execute = [&](const char* text) {
+        QVariant sql = QVariantList{S(text)}, rows;
+        QString error;
+        EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(1));
+        return error;
+    };
+    auto applied = [&](const RowDelta& delta) {
+        const Error e = Thrown([&] { server->ApplyUpdate(S("DtsPNmAntce"), delta); });
+        EXPECT_EQ(e.Code(), ErrorCode::DuplicateKey);
+        return e.Message();
+    };
+    struct Case {
+        const char* what;
+        std::function<QString()> refusal;
+    };
+    const Case cases[] = {
+        {"insert of a stored key", [&] { return applied(NewAdvance(1, 7)); }},
+        {"update onto a stored key",
+         [&] {
+             RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), Advance(*server, 8), 0, AdvanceKeys());
+             Change(d, S("RMT_ANTI"), 7);
+             return applied(d);
+         }},
+        {"EjecutarSQL insert",
+         [&] { return execute("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI)\r\nVALUES (1, 7)\r\n"); }},
+        {"EjecutarSQL update", [&] { return execute("UPDATE NM_ANTCE\r\nSET RMT_ANTI = 7\r\nWHERE RMT_ANTI = 8\r\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.refusal().toStdString(), expected.toStdString());
+        EXPECT_EQ(Advance(*other, 7).rows.size(), 1);
+        EXPECT_EQ(Advance(*other, 8).rows.size(), 1);
+    }
 }
 
 TEST_P(ApplyUpdate, KeylessLinesTouchOneOfTwoEqualRows)

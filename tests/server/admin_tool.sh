@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # zentra-admin as an administrator runs it: install the demo, refuse to overwrite, never echo a
-# password. With the test cluster's variables set, the PostgreSQL path runs too.
+# password. With the test cluster's variables set, the PostgreSQL path runs too, and a user it adds
+# tries psql on its own.
 set -uo pipefail
+umask 022
 tool=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -11,6 +13,10 @@ secret="Demo-$(head -c 9 /dev/urandom | base64 | tr -d '/+=')"
 ZENTRA_DEMO_PASSWORD=$secret "$tool" install-demo --sqlite "$work/demo.db" >"$work/out" 2>&1 </dev/null \
   || fail "install-demo on a new file: $(cat "$work/out")"
 [ -s "$work/demo.db" ] || fail "no database file"
+"$tool" install-schema --sqlite "$work/schema.db" >>"$work/out" 2>&1 </dev/null || fail "install-schema: $(cat "$work/out")"
+for file in "$work/demo.db" "$work/schema.db"; do
+  [ "$(stat -c %a "$file")" = 600 ] || fail "$file is readable by others: $(stat -c %a "$file")"
+done
 ZENTRA_DEMO_PASSWORD=$secret "$tool" install-demo --sqlite "$work/demo.db" >>"$work/out" 2>&1 </dev/null \
   && fail "an existing file was accepted"
 env -u ZENTRA_DEMO_PASSWORD "$tool" install-demo --sqlite "$work/other.db" >>"$work/out" 2>&1 </dev/null \
@@ -24,8 +30,33 @@ if [ -n "${ZENTRA_TEST_PGHOST:-}" ]; then
   PGPASSWORD=$ZENTRA_TEST_PGPASSWORD ZENTRA_DEMO_PASSWORD=$secret "$tool" install-demo --pg-host "$ZENTRA_TEST_PGHOST" \
     --pg-port "$ZENTRA_TEST_PGPORT" --database "$db" --user "$ZENTRA_TEST_PGUSER" --create-database \
     >>"$work/out" 2>&1 </dev/null || fail "install-demo on PostgreSQL: $(cat "$work/out")"
-  PGPASSWORD=$ZENTRA_TEST_PGPASSWORD psql -h "$ZENTRA_TEST_PGHOST" -p "$ZENTRA_TEST_PGPORT" -U "$ZENTRA_TEST_PGUSER" \
-    -d postgres -qc "DROP DATABASE \"$db\" WITH (FORCE)" -c "DROP ROLE IF EXISTS \"ADMIN\"" >/dev/null 2>&1
+  clerk="OP$(head -c 4 /dev/urandom | od -An -tu4 | tr -dc 0-9 | cut -c1-6)"
+  PGPASSWORD=$ZENTRA_TEST_PGPASSWORD ZENTRA_USER_PASSWORD=$secret "$tool" add-user --pg-host "$ZENTRA_TEST_PGHOST" \
+    --pg-port "$ZENTRA_TEST_PGPORT" --database "$db" --user "$ZENTRA_TEST_PGUSER" --code "$clerk" --type OP \
+    --companies 1 >>"$work/out" 2>&1 </dev/null || fail "add-user on PostgreSQL: $(cat "$work/out")"
+  # The new user with psql, outside the product: its company's rows and nothing more.
+  as_clerk() {
+    PGPASSWORD=$secret psql -h "$ZENTRA_TEST_PGHOST" -p "$ZENTRA_TEST_PGPORT" -U "$clerk" -d "$db" \
+      -XAtqv ON_ERROR_STOP=1 -c "$1" 2>>"$work/psql"
+  }
+  [ "$(as_clerk 'SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1')" = 3 ] || fail "psql: the own company's advances"
+  [ "$(as_clerk 'SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR <> 1')" = 0 ] || fail "psql: another company's advances"
+  [ "$(as_clerk 'SELECT COUNT(*) FROM GN_EMPRE')" = 1 ] || fail "psql: another company"
+  as_clerk 'DELETE FROM NM_ANTCE WHERE COD_EMPR = 2' >/dev/null || fail "psql: delete"
+  for refused in "INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('$clerk', 2)" \
+      "UPDATE GN_USUAR SET TIP_USUA = 'AD' WHERE COD_USUA = '$clerk'" \
+      "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI) VALUES (2, 900)" "UPDATE NM_ANTCE SET COD_EMPR = 2" \
+      "INSERT INTO GN_VERSI (NUM_VERS) VALUES (99)"; do
+    as_clerk "$refused" >/dev/null && fail "psql accepted: $refused"
+  done
+  as_admin() {
+    PGPASSWORD=$ZENTRA_TEST_PGPASSWORD psql -h "$ZENTRA_TEST_PGHOST" -p "$ZENTRA_TEST_PGPORT" -U "$ZENTRA_TEST_PGUSER" \
+      -XAtq "$@"
+  }
+  [ "$(as_admin -d "$db" -c 'SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 2')" = 2 ] \
+    || fail "psql: the other company's advances were touched"
+  as_admin -d postgres -c "DROP DATABASE \"$db\" WITH (FORCE)" -c "DROP ROLE IF EXISTS \"ADMIN\"" \
+    -c "DROP ROLE IF EXISTS \"$clerk\"" >/dev/null 2>&1
 fi
 grep -qF -- "$secret" "$work/out" && fail "a password was printed"
 exit 0

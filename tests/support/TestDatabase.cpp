@@ -1,54 +1,11 @@
 #include "TestDatabase.h"
+#include "PgSession.h"
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <libpq-fe.h>
 #include <stdexcept>
-#include <vector>
 
 namespace zentra::test {
-
-namespace {
-
-// An administrative libpq session on the cluster's maintenance database.
-class ClusterSession {
-public:
-    explicit ClusterSession(const PgCluster& c)
-    {
-        const QByteArray host = c.host.toUtf8(), port = QByteArray::number(c.port), user = c.user.toUtf8(),
-                         password = c.password.toUtf8();
-        const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
-        const char* values[] = {host.constData(), port.constData(), "postgres", user.constData(),
-                                password.constData(), "10", nullptr};
-        m_conn = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            throw std::runtime_error("PostgreSQL test cluster refused the connection: "
-                                     + std::string(PQerrorMessage(m_conn)));
-        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
-    }
-    ~ClusterSession() { PQfinish(m_conn); }
-    QByteArray Identifier(const QString& name) const
-    {
-        const QByteArray utf8 = name.toUtf8();
-        char* q = PQescapeIdentifier(m_conn, utf8.constData(), static_cast<size_t>(utf8.size()));
-        QByteArray out(q);
-        PQfreemem(q);
-        return out;
-    }
-    void Exec(const QByteArray& sql, bool mustSucceed = true) const
-    {
-        PGresult* r = PQexec(m_conn, sql.constData());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const std::string why = PQresultErrorMessage(r);
-        PQclear(r);
-        if (!ok && mustSucceed) throw std::runtime_error("PostgreSQL test cluster: " + why);
-    }
-
-private:
-    PGconn* m_conn = nullptr;
-};
-
-}  // namespace
 
 const char* BackendName(Backend backend) { return backend == Backend::Sqlite ? "Sqlite" : "Postgres"; }
 
@@ -102,16 +59,18 @@ TempSqliteFile::~TempSqliteFile() { QDir(m_folder).removeRecursively(); }
 TempPgDatabase::TempPgDatabase(const PgCluster& cluster) : m_cluster(cluster)
 {
     m_name = QStringLiteral("zt_") + RandomText(12).toLower();
-    ClusterSession session(m_cluster);
-    session.Exec("CREATE DATABASE " + session.Identifier(m_name));
+    const PgSession session(m_cluster, QStringLiteral("postgres"));
+    session.Must(QStringLiteral("CREATE DATABASE ") + session.Identifier(m_name));
 }
 
 TempPgDatabase::~TempPgDatabase()
 {
     try {
-        ClusterSession session(m_cluster);
-        session.Exec("DROP DATABASE IF EXISTS " + session.Identifier(m_name) + " WITH (FORCE)", false);
-        for (const QString& role : m_roles) session.Exec("DROP ROLE IF EXISTS " + session.Identifier(role), false);
+        const PgSession session(m_cluster, QStringLiteral("postgres"));
+        session.Exec(QStringLiteral("DROP DATABASE IF EXISTS ") + session.Identifier(m_name)
+                     + QStringLiteral(" WITH (FORCE)"));
+        for (const QString& role : m_roles)
+            session.Exec(QStringLiteral("DROP ROLE IF EXISTS ") + session.Identifier(role));
     } catch (const std::exception&) {
         // The cluster is throw-away; a leftover database must not hide the test's own result.
     }

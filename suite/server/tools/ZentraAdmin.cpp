@@ -22,6 +22,8 @@ const char kUsage[] =
     "DESTINO:\n"
     "  --sqlite ARCHIVO                 (install-demo e install-schema crean el archivo)\n"
     "  --pg-host H [--pg-port P] --database D --user U [--create-database]\n"
+    "install-schema en una base de PostgreSQL existente la actualiza a la versión de este programa;\n"
+    "U es el dueño de las tablas: los usuarios de la aplicación no pueden actualizarla.\n"
     "Contraseñas: la del administrador de PostgreSQL en PGPASSWORD; la del usuario de la\n"
     "demostración en ZENTRA_DEMO_PASSWORD y la de add-user en ZENTRA_USER_PASSWORD, o se\n"
     "preguntan en la terminal sin mostrarlas.\n";
