@@ -101,7 +101,9 @@ TEST_P(MainForm, SenaModeAndBalancesFollowEveryChangeOfCompany)
     bool primero = true;
     for (const auto& paso : pasos) {
         SCOPED_TRACE(paso.empresa);
-        if (!primero) ASSERT_TRUE(frmNmAntCe->CambiarEmpresa(paso.empresa));
+        if (!primero) {
+            ASSERT_TRUE(frmNmAntCe->CambiarEmpresa(paso.empresa));
+        }
         primero = false;
         EXPECT_EQ(Application().Tag(), paso.empresa);
         EXPECT_EQ(d()->gBoSena, paso.sena);
@@ -165,8 +167,9 @@ TEST_P(MainForm, ClosingWithChangesNotSavedAsksFirst)
             EXPECT_EQ(d()->QryNmAntceCOD_EMPL->AsFloat(), 1001) << "what was entered is kept";
             EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), c.valor);
         }
-        if (c.respuesta == Answer::Save && !c.cierra)
+        if (c.respuesta == Answer::Save && !c.cierra) {
             EXPECT_EQ(mensajes.messages, QStringList{QStringLiteral("Valor para anticipo debe ser mayor a cero ")});
+        }
         d()->QryNmAntce->Cancel();
         base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI >= 41"));
     }
@@ -240,7 +243,9 @@ TEST_P(MainForm, HeaderColumnsOfTheListOpenOnlyWhileInserting)
             EXPECT_EQ(columna->ReadOnly(), cabeza && !abiertas);
             EXPECT_EQ(columna->Color(), cabeza ? (abiertas ? ventana : gris) : QColor());
             const QModelIndex celda = frmNmAntCe->DBGFrm->Model()->index(d()->QryNmAntce->CurrentRow(), c);
-            if (cabeza) EXPECT_EQ(static_cast<bool>(celda.flags() & Qt::ItemIsEditable), abiertas);
+            if (cabeza) {
+                EXPECT_EQ(static_cast<bool>(celda.flags() & Qt::ItemIsEditable), abiertas);
+            }
         }
     };
     columnas(false);
