@@ -42,11 +42,27 @@ const QFont& ReportPainter::FontFor(int style, double pointScale)
     return *it;
 }
 
+double ReportPainter::PointScale(const QPainter& painter, double dotsPerMm)
+{
+    const int deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    return dotsPerMm * 25.4 / deviceDpi;
+}
+
+QRectF ReportPainter::TextRect(QPainter& painter, const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm)
+{
+    const QRectF r = ItemRect(item, origin, dotsPerMm);
+    if (item.kind != ReportDocument::Kind::Text) return r;
+    painter.save();
+    painter.setFont(FontFor(item.index, PointScale(painter, dotsPerMm)));
+    const QRectF letters = painter.boundingRect(r, Alignment(item), item.text);
+    painter.restore();
+    return item.clip ? letters.intersected(r) : letters;
+}
+
 void ReportPainter::DrawPage(QPainter& painter, int index, const QPointF& origin, double dotsPerMm)
 {
     const ReportDocument::Page& page = m_document.PageAt(index);
-    const int deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    const double pointScale = dotsPerMm * 25.4 / deviceDpi;
+    const double pointScale = PointScale(painter, dotsPerMm);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -20,9 +20,12 @@ public:
     void DrawPage(QPainter& painter, int index, const QPointF& origin, double dotsPerMm);
     // Where an item of a page lands, as DrawPage places it.
     static QRectF ItemRect(const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm);
+    // Where a text item's letters land (within ItemRect, after alignment).
+    QRectF TextRect(QPainter& painter, const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm);
 
 private:
     const QFont& FontFor(int style, double pointScale);
+    static double PointScale(const QPainter& painter, double dotsPerMm);
     const ReportDocument& m_document;
     QHash<QString, QFont> m_fonts;
 };

@@ -45,7 +45,7 @@ TfrxPreviewForm::TfrxPreviewForm(std::shared_ptr<const ReportDocument> pages, co
 {
     setObjectName(QStringLiteral("frxPreview"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Vista previa") : QStringLiteral("Vista previa - %1").arg(title));
-    resize(1000, 800);
+    resize(1100, 820);
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tlbVistaPrevia"));
@@ -81,7 +81,7 @@ TfrxPreviewForm::TfrxPreviewForm(std::shared_ptr<const ReportDocument> pages, co
     m_thumbAction = MakeAction(QStringLiteral("Miniaturas"), QStringLiteral("Mostrar u ocultar las miniaturas de las páginas (Ctrl+M)"),
                                QKeySequence(Qt::CTRL | Qt::Key_M), &TfrxPreviewForm::ToggleThumbnails);
     m_thumbAction->setCheckable(true);
-    QAction* pageSetup = MakeAction(QStringLiteral("Página"), QStringLiteral("Configurar la página de impresión"), QKeySequence(),
+    QAction* pageSetup = MakeAction(QStringLiteral("Configurar página"), QStringLiteral("Configurar la página de impresión"), QKeySequence(),
                                     &TfrxPreviewForm::PageSetupClicked);
     QAction* tools = MakeAction(QStringLiteral("Herramientas"), QStringLiteral("Herramientas de la vista previa"), QKeySequence(), nullptr);
     auto* toolsMenu = new QMenu(this);

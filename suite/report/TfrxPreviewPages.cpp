@@ -162,8 +162,9 @@ void TfrxPreviewPages::paintEvent(QPaintEvent*)
         const auto [page, item] = m_matches[k];
         const QRect pr = PageRect(page);
         if (!pr.intersects(visible)) continue;
-        const QRectF r = ReportPainter::ItemRect(m_document->PageAt(page).items[static_cast<size_t>(item)],
-                                                 pr.translated(-dx, -dy).topLeft(), DotsPerMm());
+        const QRectF r = m_painter->TextRect(painter, m_document->PageAt(page).items[static_cast<size_t>(item)],
+                                             pr.translated(-dx, -dy).topLeft(), DotsPerMm())
+                             .adjusted(-2, -1, 2, 1);
         const bool current = static_cast<int>(k) == m_currentMatch;
         painter.fillRect(r, current ? QColor(255, 140, 0, 110) : QColor(255, 230, 0, 90));
     }

@@ -42,6 +42,7 @@ struct CasoFallido {
     int linea;
     QString mensaje;  // part of the message
 };
+void PrintTo(const CasoFallido& c, std::ostream* os) { *os << c.nombre; }
 
 class DefinicionFallida : public testing::TestWithParam<CasoFallido> {};
 

@@ -76,6 +76,7 @@ struct Danado {
     QByteArray contenido;  // "*" stands for a good prepared report's first 300 bytes
     QString mensaje;
 };
+void PrintTo(const Danado& c, std::ostream* os) { *os << c.nombre; }
 
 class ReportePreparadoQueNoSeLee : public testing::TestWithParam<Danado> {};
 

@@ -68,6 +68,7 @@ struct Caso {
     QString texto;
     QString primeraFila;
 };
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
 class Evaluacion : public Expresiones, public testing::WithParamInterface<Caso> {};
 
@@ -117,6 +118,7 @@ struct CasoDePreparacion {
     QString dataSetSinAsignar;
     QString mensaje;
 };
+void PrintTo(const CasoDePreparacion& c, std::ostream* os) { *os << c.nombre; }
 
 class PreparacionFallida : public Expresiones, public testing::WithParamInterface<CasoDePreparacion> {};
 

@@ -193,6 +193,7 @@ struct Logo {
     QVariant valor;
     int imagenes;
 };
+void PrintTo(const Logo& c, std::ostream* os) { *os << c.nombre; }
 
 class LogoDeLaEmpresa : public Pdf, public testing::WithParamInterface<Logo> {};
 
@@ -222,6 +223,7 @@ struct Destino {
     QString ruta;     // relative to the test's folder; "%" stands for it
     QString mensaje;  // after "No se puede escribir el archivo «RUTA»: "
 };
+void PrintTo(const Destino& c, std::ostream* os) { *os << c.nombre; }
 
 class DestinoQueNoSePuedeEscribir : public Pdf, public testing::WithParamInterface<Destino> {};
 

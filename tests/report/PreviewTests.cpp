@@ -160,8 +160,9 @@ TEST_F(Vista, BuscarResaltaYVaALaSiguiente)
                                                                                           hojas->verticalScrollBar()->value()),
                                                hojas->logicalDpiX() / 25.4)
                            .toRect();
-    const QColor pixel = antes.pixelColor(caja.right() - 1, caja.top() + 1);
-    EXPECT_GT(pixel.red(), pixel.blue() + 40) << "highlight colour in the match's box";
+    const QColor letras = antes.pixelColor(caja.left() - 1, caja.center().y());
+    EXPECT_GT(letras.red(), letras.blue() + 40) << "highlight colour over the match's letters";
+    EXPECT_EQ(antes.pixelColor(caja.right() - 2, caja.center().y()), QColor(Qt::white)) << "the rest of its box stays white";
     int paginaAnterior = ventana->CurrentPage();
     for (int i = 1; i < 12; ++i) {
         QTest::keyClick(texto, Qt::Key_Return);
@@ -216,9 +217,10 @@ TEST_F(Vista, GuardaAbreYExporta)
     EXPECT_EQ(ventana->Pages().ToText(), antes) << "the window keeps its pages";
 }
 
-// The page set-up dialogs open over the window and the user closes them; without any printer
-// installed the user is told there is nothing to set up.
-TEST_F(Vista, ConfigurarPaginaConOSinImpresora)
+// The print and page set-up dialogs open over the window and the user closes them; without any
+// printer installed printing still offers its PDF file, while page set-up tells the user there is
+// nothing to set up.
+TEST_F(Vista, DialogosDeImpresion)
 {
     const bool impresora = ReportPrinter::DefaultPrinter().outputFormat() == QPrinter::NativeFormat;
     QStringList titulos;
@@ -229,6 +231,12 @@ TEST_F(Vista, ConfigurarPaginaConOSinImpresora)
         }
     };
     RecordingMessageService mensajes;
+    QTimer::singleShot(0, cerrar);
+    QTest::keyClick(ventana, Qt::Key_P, Qt::ControlModifier);
+    QTimer::singleShot(0, cerrar);
+    EXPECT_FALSE(d.Reporte().Print(ventana)) << "the user closed the print dialog";
+    ASSERT_EQ(titulos, QStringList({QStringLiteral("Imprimir"), QStringLiteral("Imprimir")}));
+    titulos.clear();
     QTimer::singleShot(0, cerrar);
     QTest::mouseClick(Boton("btnConfigurarPagina"), Qt::LeftButton);
     TPrinterSetupDialog PrinterSetupDialog1(nullptr, QStringLiteral("PrinterSetupDialog1"));
