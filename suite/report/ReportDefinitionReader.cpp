@@ -31,7 +31,7 @@ public:
     Def Run()
     {
         Def def;
-        if (!NextElement()) Fail(QStringLiteral("el archivo no tiene un elemento «report»"));
+        if (!NextChild()) Fail(QStringLiteral("el archivo no tiene un elemento «report»"));
         if (m_xml.name() != QLatin1String("report"))
             Fail(QStringLiteral("el elemento raíz debe ser «report», no «%1»").arg(m_xml.name().toString()));
         Allow({QStringLiteral("name"), QStringLiteral("title")});
@@ -63,19 +63,7 @@ public:
 
 private:
     // --- reading primitives
-    bool NextElement()
-    {
-        while (!m_xml.atEnd()) {
-            const auto t = m_xml.readNext();
-            if (t == QXmlStreamReader::StartElement) return true;
-            if (t == QXmlStreamReader::Characters && !m_xml.isWhitespace())
-                Fail(QStringLiteral("hay texto fuera de un elemento: «%1»").arg(m_xml.text().toString().trimmed()));
-        }
-        if (m_xml.hasError()) XmlFail();
-        return false;
-    }
-
-    // The next child element of the current one; false at its end tag.
+    // The next child element of the current one (at the start: the root); false at its end tag.
     bool NextChild()
     {
         while (!m_xml.atEnd()) {
@@ -83,7 +71,7 @@ private:
             if (t == QXmlStreamReader::StartElement) return true;
             if (t == QXmlStreamReader::EndElement) return false;
             if (t == QXmlStreamReader::Characters && !m_xml.isWhitespace())
-                Fail(QStringLiteral("hay texto suelto entre los elementos: «%1»").arg(m_xml.text().toString().trimmed()));
+                Fail(QStringLiteral("hay texto fuera de los elementos: «%1»").arg(m_xml.text().toString().trimmed()));
         }
         if (m_xml.hasError()) XmlFail();
         return false;

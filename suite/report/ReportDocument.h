@@ -47,7 +47,6 @@ public:
         HAlign hAlign = HAlign::Left;
         VAlign vAlign = VAlign::Top;
         bool clip = false;         // Text: drawn clipped to its box (its text does not fit)
-        QRectF Rect() const { return QRectF(x, y, w, h); }
     };
 
     struct Page {

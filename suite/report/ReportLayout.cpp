@@ -128,7 +128,7 @@ struct ReportLayout::State {
     QByteArray lastPictureKey;
     int lastPicture = -2;  // -2: none decoded yet; -1: the last value was no picture
 
-    State(const ReportLayout& l) : layout(l), def(l.m_definition) {}
+    explicit State(const ReportLayout& l) : layout(l), def(l.m_definition) {}
 
     IReportDataSource* Source(const QString& name) const { return layout.m_sources.value(name); }
 

@@ -14,9 +14,7 @@ namespace {
 // The fixed data set of the golden document: an advance with two lines, one without, one with three.
 void DatosFijos(rt::DatosReporte& d)
 {
-    rt::Anticipo a;
-    a.lineas = {{120, 300000}, {121, 200000}};
-    d.Agregar(a);
+    d.AgregarConDosLineas();
     rt::Anticipo b;
     b.empleado = 1002;
     b.contrato = QStringLiteral("K-7");

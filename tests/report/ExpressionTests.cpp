@@ -45,9 +45,7 @@ class Expresiones : public testing::Test {
 protected:
     void SetUp() override
     {
-        rt::Anticipo a;
-        a.lineas = {{120, 300000}, {121, 200000}};
-        d.Agregar(a);
+        d.AgregarConDosLineas();
         rt::Anticipo b;
         b.empleado = 1002;
         b.valor = 250000.5;

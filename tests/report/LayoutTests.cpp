@@ -69,9 +69,7 @@ QStringList AlLado(const ReportDocument& doc, const Item* de)
 TEST(Diagramacion, CadaAnticipoConSuGrupoYSuTotal)
 {
     rt::DatosReporte d;
-    rt::Anticipo a;
-    a.lineas = {{120, 300000}, {121, 200000}};
-    d.Agregar(a);
+    d.AgregarConDosLineas();
     rt::Anticipo b;
     b.empleado = 1002;
     b.valor = 125000;

@@ -47,9 +47,7 @@ QStringList Siguen(const std::vector<rt::PdfWord>& words, int page, const QStrin
 
 TEST_F(Pdf, DosLineasDanSuTotal)
 {
-    rt::Anticipo a;
-    a.lineas = {{120, 300000}, {121, 200000}};
-    d.Agregar(a);
+    d.AgregarConDosLineas();
     const auto words = rt::PdfWords(Exportar());
     EXPECT_EQ(Siguen(words, 1, QStringLiteral("ANTICIPO CESANTIAS")), QStringList{QStringLiteral("300.000,00")});
     EXPECT_EQ(Siguen(words, 1, QStringLiteral("RETENCION FUENTE")), QStringList{QStringLiteral("200.000,00")});
@@ -104,9 +102,7 @@ struct Lugar {
 
 TEST_F(Pdf, LosTextosEstanDondeLosPoneLaDefinicion)
 {
-    rt::Anticipo a;
-    a.lineas = {{120, 300000}, {121, 200000}};
-    d.Agregar(a);
+    d.AgregarConDosLineas();
     const auto words = rt::PdfWords(Exportar());
     // Page header at 10 mm; column header at 35; the advance at 43, its group header at 49, the lines
     // at 55 and 61, the footer at 67; the summary at 77; the page footer at 265.4.
@@ -165,6 +161,28 @@ TEST_F(Pdf, AutorTemaYFuentes)
     ASSERT_FALSE(fuentes.isEmpty());
     for (const QString& f : fuentes)
         EXPECT_TRUE(f.contains(QLatin1String("Arial")) || f.contains(QLatin1String("LiberationSans"))) << f.toStdString();
+}
+
+// The document information and the XMP metadata say the same; PDF/A keeps both and declares itself.
+TEST_F(Pdf, MetadatosXmpConcuerdanTambienEnPdfA)
+{
+    d.Agregar({});
+    d.Preparar();
+    for (const bool pdfA : {false, true}) {
+        SCOPED_TRACE(pdfA ? "PDF/A" : "PDF");
+        PdfExportSettings ajustes = d.Reporte().Definition().pdf;
+        ajustes.pdfA = pdfA;
+        const QString pdf = carpeta.filePath(pdfA ? QStringLiteral("a.pdf") : QStringLiteral("normal.pdf"));
+        ASSERT_TRUE(d.Reporte().ExportToPdf(pdf, ajustes));
+        const QString xmp = rt::PdfMetadata(pdf);
+        EXPECT_TRUE(xmp.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>FastReport</rdf:li></rdf:Seq></dc:creator>")));
+        EXPECT_TRUE(xmp.contains(QStringLiteral(">FastReport PDF export</rdf:li>")));
+        EXPECT_EQ(xmp.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")), pdfA);
+        const auto info = rt::PdfInfo(pdf);
+        EXPECT_EQ(info.value(QStringLiteral("Author")), QStringLiteral("FastReport"));
+        EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zentra"));
+        EXPECT_EQ(info.value(QStringLiteral("Pages")), QStringLiteral("1"));
+    }
 }
 
 TEST_F(Pdf, SinAnticiposSeImprimenEncabezadosYResumenEnCero)

@@ -73,6 +73,8 @@ QStringList PdfFonts(const QString& pdf)
     return names;
 }
 
+QString PdfMetadata(const QString& pdf) { return Run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf}); }
+
 QRectF FindPhrase(const std::vector<PdfWord>& words, int page, const QString& phrase, int occurrence)
 {
     const QStringList parts = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -20,6 +20,7 @@ std::vector<PdfWord> PdfWords(const QString& pdf);   // pdftotext -bbox
 QMap<QString, QString> PdfInfo(const QString& pdf);  // pdfinfo: "Author" → "FastReport"
 std::vector<int> PdfImagePages(const QString& pdf);  // pdfimages -list: the page of each image drawn
 QStringList PdfFonts(const QString& pdf);            // pdffonts: the font names
+QString PdfMetadata(const QString& pdf);             // pdfinfo -meta: the XMP packet
 
 // The box of the words that spell `phrase` one after the other on one line of a page (the first
 // such run from `from` on); an empty box when they are not there.

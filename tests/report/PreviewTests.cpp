@@ -181,7 +181,7 @@ TEST_F(Vista, MiniaturasLlevanALaPagina)
 {
     auto* lista = ventana->findChild<QListView*>(QStringLiteral("lstMiniaturas"));
     EXPECT_FALSE(lista->isVisible());
-    QTest::mouseClick(Boton("btnMiniaturas"), Qt::LeftButton);
+    QTest::keyClick(ventana, Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(lista->isVisible());
     EXPECT_EQ(lista->model()->rowCount(), d.Reporte().PreparedPages().PageCount());
     const QModelIndex tercera = lista->model()->index(2, 0);
@@ -189,6 +189,15 @@ TEST_F(Vista, MiniaturasLlevanALaPagina)
     lista->scrollTo(tercera);
     QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier, lista->visualRect(tercera).center());
     EXPECT_EQ(ventana->CurrentPage(), 3);
+    QTest::mouseClick(Boton("btnMiniaturas"), Qt::LeftButton);
+    EXPECT_FALSE(lista->isVisible());
+}
+
+TEST_F(Vista, EscapeCierraLaVentana)
+{
+    QTest::keyClick(ventana->PagesView(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ventana);
 }
 
 TEST_F(Vista, GuardaAbreYExporta)

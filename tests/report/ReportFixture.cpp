@@ -182,6 +182,13 @@ int DatosReporte::Agregar(const Anticipo& a)
     return rmt;
 }
 
+int DatosReporte::AgregarConDosLineas()
+{
+    Anticipo a;
+    a.lineas = {{120, 300000}, {121, 200000}};
+    return Agregar(a);
+}
+
 void DatosReporte::AgregarVarios(int cuantos, int lineasPorAnticipo)
 {
     admin->Begin();

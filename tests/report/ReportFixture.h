@@ -54,6 +54,8 @@ public:
     void Empresa(const QString& nombre, const QString& nit, const QVariant& logo);
     void Empleado(double codigo, const QString& nombre, const QString& apellido);
     int Agregar(const Anticipo& anticipo);  // its RMT_ANTI (1, 2, …)
+    // Employee 1001's advance of 500,000.00 with lines of 300,000.00 (120) and 200,000.00 (121).
+    int AgregarConDosLineas();
     void AgregarVarios(int cuantos, int lineasPorAnticipo);
 
     // Opens the company (on company 1) and the advances, as the main form has them listed.
