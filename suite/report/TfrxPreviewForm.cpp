@@ -404,7 +404,7 @@ void TfrxPreviewForm::OpenClicked()
 
 void TfrxPreviewForm::SaveClicked()
 {
-    QString path = AskFile(true, kPreparedFilter, m_title + QStringLiteral(".zrp"));
+    QString path = AskFile(true, kPreparedFilter, (m_title.isEmpty() ? QStringLiteral("reporte") : m_title) + QStringLiteral(".zrp"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".zrp");
     Guard([&]() {
@@ -445,7 +445,7 @@ void TfrxPreviewForm::PrintClicked()
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         from = to = CurrentPage();
     }
-    Guard([&]() { ReportPrinter::Print(*m_pages, printer, from, to, m_title); });
+    Guard([&]() { ReportPrinter::Print(*m_pages, printer, from, to, m_title.isEmpty() ? QStringLiteral("Reporte") : m_title); });
 }
 
 void TfrxPreviewForm::PageSetupClicked()

@@ -57,7 +57,7 @@ void TfrxReport::EnsurePrepared()
 
 QString TfrxReport::DocumentTitle() const
 {
-    return m_definition.title.isEmpty() ? objectName() : m_definition.title;
+    return m_definition.title.isEmpty() ? QStringLiteral("Reporte") : m_definition.title;
 }
 
 TfrxPreviewForm* TfrxReport::ShowReport(QWidget* parent)
@@ -69,7 +69,7 @@ TfrxPreviewForm* TfrxReport::ShowReport(QWidget* parent)
 TfrxPreviewForm* TfrxReport::ShowPreparedReport(QWidget* parent)
 {
     EnsurePrepared();
-    auto* form = new TfrxPreviewForm(m_pages, m_definition.preview, m_definition.pdf, DocumentTitle(), parent);
+    auto* form = new TfrxPreviewForm(m_pages, m_definition.preview, m_definition.pdf, m_definition.title, parent);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
     return form;
