@@ -1,30 +1,40 @@
+// The main of the test programs that need a QApplication (widgets, forms, the report): offscreen
+// unless a display is asked for, Colombian Spanish as the product runs, and two guards — a message
+// that reaches the default service (it would open a modal box and hang the run) and an unexpected
+// Qt warning (a model contract broken, a bad connection) each fail the running test.
 #include "MessageService.h"
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
-// A message that reaches the default service would open a box and hang the run.
+
 class UnexpectedMessages : public zentra::IMessageService {
 public:
     void Show(zentra::MessageKind, const QString& text) override
     {
         ADD_FAILURE() << "message outside a RecordingMessageService: " << text.toStdString();
     }
+    zentra::Answer Ask(const QString& text, const QList<zentra::Answer>&, zentra::Answer byDefault) override
+    {
+        ADD_FAILURE() << "question outside a RecordingMessageService: " << text.toStdString();
+        return byDefault;
+    }
 };
 
-// An unexpected Qt warning fails the running test.
 void FailOnWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    // What the offscreen platform cannot do (raise, grab, size hints) says nothing about our code.
+    if (message.startsWith(QLatin1String("This plugin does not support")) || message.contains(QLatin1String("propagateSizeHints")))
+        return;
     ADD_FAILURE() << "Qt warning: " << message.toStdString();
 }
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Listing the tests at build time happens without a display too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
