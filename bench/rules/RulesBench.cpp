@@ -20,6 +20,10 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
+// Choosing an employee: the chain of the date twice with its look-ups, and the calculated fields
+// after every assignment.
+constexpr int kRequestsDeLasReglas = 65;
+
 double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -55,6 +59,7 @@ struct Conteo {
         if (s.startsWith(QLatin1String("select a.cod_prot"))) return "conceptos del prototipo (QryNmProto)";
         if (s.startsWith(QLatin1String("select * from nm_dantc"))) return "lineas del anticipo (QryNmDAntc)";
         if (s.startsWith(QLatin1String("select rmt_maxi"))) return "contador: leer";
+        if (s.startsWith(QLatin1String("select max(rmt_anti)"))) return "contador: mayor guardado";
         if (s.startsWith(QLatin1String("select pro_anti"))) return "prototipo de anticipos";
         return "otra: " + s.left(40).toStdString();
     }
@@ -103,15 +108,16 @@ int main(int argc, char** argv)
     // Where each kind of request comes from.
     const std::map<std::string, const char*> origen = {
         {"empleado: existe", "field rule: COD_EMPL validation"},
-        {"empleado: contratos", "field rule: COD_EMPL change + 1 in the validation (no-contract refusal)"},
+        {"empleado: contratos", "field rule: COD_EMPL validation (no-contract refusal), serving its change rule"},
         {"consolidado del ano anterior", "field rule: ANO_LIQU change, twice"},
-        {"suma de anticipos del ano", "field rules: CES_CONS and VAL_ANTI changes; check before saving; + 1 per VAL_ANTI validation (own-advance exclusion)"},
-        {"ultima liquidacion (causadas)", "calculated fields (every calculation); check before saving; + 1 per VAL_ANTI validation (own-advance exclusion)"},
+        {"suma de anticipos del ano", "field rules: CES_CONS and VAL_ANTI changes; check before saving"},
+        {"ultima liquidacion (causadas)", "calculated fields (every calculation); check before saving"},
         {"nombre del empleado (QrEmple)", "calculated fields (every calculation)"},
         {"nombre del prototipo (QrProto)", "calculated fields (every calculation)"},
         {"nombre del concepto", "concept name (every line read)"},
         {"bloqueo del contrato", "contract lock: concurrent saves respect the ceiling (PostgreSQL only)"},
         {"contador: leer", "numbering"},
+        {"contador: mayor guardado", "numbering: a counter behind the stored advances is skipped past"},
         {"contador: subir", "numbering (conditional update: same count)"},
         {"conceptos del prototipo (QryNmProto)", "settlement"},
         {"LiquidarConcepto", "settlement (one per concept)"},
@@ -151,9 +157,9 @@ int main(int argc, char** argv)
         tiemposA.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
         if (i == 0) {
             requestsA = servidor->RequestCount() - antes;
-            std::printf("(a) of which the VAL_ANTI validation's balance look-ups (other advances only): %ld in %ld validations; "
-                        "the contract check in the COD_EMPL validation (our choice): 1; the rules without these: %ld\n",
-                        requestsValidacion, validaciones, requestsA - requestsValidacion - 1);
+            std::printf("(a) %ld requests (goal: the %d the rules as written make); the VAL_ANTI validation's %ld "
+                        "checks asked %ld of them\n",
+                        requestsA, kRequestsDeLasReglas, validaciones, requestsValidacion);
             servidor->AntesDeAbrir = nullptr;
             servidor->AntesDeActualizar = nullptr;
             servidor->AntesDeFuncion = nullptr;

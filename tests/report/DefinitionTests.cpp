@@ -44,9 +44,9 @@ struct CasoFallido {
 };
 void PrintTo(const CasoFallido& c, std::ostream* os) { *os << c.nombre; }
 
-class DefinicionFallida : public testing::TestWithParam<CasoFallido> {};
+class FailedDefinition : public testing::TestWithParam<CasoFallido> {};
 
-TEST_P(DefinicionFallida, NombraLaLineaYElMotivo)
+TEST_P(FailedDefinition, NamesTheLineAndTheReason)
 {
     const CasoFallido& c = GetParam();
     const QString m = Falla(c.xml);
@@ -110,10 +110,10 @@ const CasoFallido kFallidos[] = {
      U(u"no tiene el botón «design»")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, DefinicionFallida, testing::ValuesIn(kFallidos),
+INSTANTIATE_TEST_SUITE_P(Cases, FailedDefinition, testing::ValuesIn(kFallidos),
                          [](const testing::TestParamInfo<CasoFallido>& i) { return std::string(i.param.nombre); });
 
-TEST(Definicion, ArchivoQueNoExiste)
+TEST(Definition, AFileThatDoesNotExist)
 {
     try {
         ReportDefinitionReader::ReadFile(QStringLiteral("/no/existe/frxReporte.xml"));
@@ -124,7 +124,7 @@ TEST(Definicion, ArchivoQueNoExiste)
     }
 }
 
-TEST(Definicion, UnaDefinicionFallidaDejaLaAnterior)
+TEST(Definition, AFailedDefinitionKeepsThePreviousOne)
 {
     TfrxReport reporte(nullptr, QStringLiteral("frxReporte"));
     reporte.LoadFromResource(QStringLiteral(":/report/frxReporte.xml"));
@@ -134,7 +134,7 @@ TEST(Definicion, UnaDefinicionFallidaDejaLaAnterior)
 }
 
 // What the advance report declares that no page shows: its variables and engine settings.
-TEST(Definicion, ElReporteDeAnticiposDeclaraSusVariablesYAjustes)
+TEST(Definition, TheAdvanceReportDeclaresItsVariablesAndSettings)
 {
     const ReportDefinition d = ReportDefinitionReader::ReadFile(QStringLiteral(":/report/frxReporte.xml"));
     ASSERT_EQ(d.variableGroups.size(), 2u);

@@ -34,7 +34,7 @@ QString Golden() { return QString::fromUtf8(REPORT_GOLDEN_DIR) + QStringLiteral(
 
 // A layout change shows here without any PDF. ZENTRA_UPDATE_GOLDEN=1 rewrites the file after a
 // change that is meant.
-TEST(Documento, ElReporteDeAnticiposComoSeDiagrama)
+TEST(Document, TheAdvanceReportAsLaidOut)
 {
     rt::DatosReporte d;
     DatosFijos(d);
@@ -53,7 +53,7 @@ TEST(Documento, ElReporteDeAnticiposComoSeDiagrama)
         ASSERT_EQ(obtenidas.value(i), esperadas.value(i)) << "line " << i + 1 << " of " << Golden().toStdString();
 }
 
-TEST(Documento, GuardadoYVueltoACargarEsElMismo)
+TEST(Document, SavedAndLoadedAgainIsTheSame)
 {
     rt::DatosReporte d;
     DatosFijos(d);
@@ -76,9 +76,9 @@ struct Danado {
 };
 void PrintTo(const Danado& c, std::ostream* os) { *os << c.nombre; }
 
-class ReportePreparadoQueNoSeLee : public testing::TestWithParam<Danado> {};
+class UnreadablePreparedReport : public testing::TestWithParam<Danado> {};
 
-TEST_P(ReportePreparadoQueNoSeLee, DiceQuePasa)
+TEST_P(UnreadablePreparedReport, SaysWhatIsWrong)
 {
     QByteArray bytes = GetParam().contenido;
     if (bytes == "*") {
@@ -111,11 +111,11 @@ const Danado kDanados[] = {
     {"OtraVersion", QByteArray::fromHex("5a52505400090000"), U(u"El reporte preparado es de una versión (9) que este programa no lee: «r.zrp».")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, ReportePreparadoQueNoSeLee, testing::ValuesIn(kDanados),
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePreparedReport, testing::ValuesIn(kDanados),
                          [](const testing::TestParamInfo<Danado>& i) { return std::string(i.param.nombre); });
 
 // The printer renderer on a printer whose output is a file, read back like the export.
-TEST(Documento, SeImprimeEnUnaImpresora)
+TEST(Document, PrintsOnAPrinter)
 {
     rt::DatosReporte d;
     DatosFijos(d);

@@ -41,7 +41,7 @@ QStringList Textos(const ReportDocument& doc)
     return out;
 }
 
-class Expresiones : public testing::Test {
+class Expressions : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,9 +68,9 @@ struct Caso {
 };
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
-class Evaluacion : public Expresiones, public testing::WithParamInterface<Caso> {};
+class Evaluation : public Expressions, public testing::WithParamInterface<Caso> {};
 
-TEST_P(Evaluacion, DaElTextoDeLaPrimeraFila)
+TEST_P(Evaluation, GivesTheTextOfTheFirstRow)
 {
     const Caso& c = GetParam();
     const QStringList textos = Preparar(UnTexto(c.texto));
@@ -97,10 +97,10 @@ const Caso kCasos[] = {
     {"SumaHastaLaFila", QStringLiteral("[SUM(&lt;QryNmAntce.\"VAL_ANTI\">,MasterData1)]"), QStringLiteral("500.000,00")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, Evaluacion, testing::ValuesIn(kCasos),
+INSTANTIATE_TEST_SUITE_P(Cases, Evaluation, testing::ValuesIn(kCasos),
                          [](const testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
 
-TEST_F(Expresiones, SumaYCuentaDelResumenAbarcanTodoElReporte)
+TEST_F(Expressions, SumAndCountOfTheSummaryCoverTheWholeReport)
 {
     const QStringList t = Preparar(UnTexto(QStringLiteral("[QryNmAntce.\"VAL_ANTI\"]"),
                                            QStringLiteral("[COUNT(MasterData1)] anticipos, [COUNT(DetailData1)] líneas, "
@@ -118,9 +118,9 @@ struct CasoDePreparacion {
 };
 void PrintTo(const CasoDePreparacion& c, std::ostream* os) { *os << c.nombre; }
 
-class PreparacionFallida : public Expresiones, public testing::WithParamInterface<CasoDePreparacion> {};
+class FailedPreparation : public Expressions, public testing::WithParamInterface<CasoDePreparacion> {};
 
-TEST_P(PreparacionFallida, NombraElConjuntoYElCampo)
+TEST_P(FailedPreparation, NamesTheDataSetAndTheField)
 {
     const CasoDePreparacion& c = GetParam();
     if (!c.dataSetSinAsignar.isEmpty()) d.Reporte().SetDataSet(c.dataSetSinAsignar, nullptr);
@@ -143,7 +143,7 @@ const CasoDePreparacion kPreparaciones[] = {
      U(u"el conjunto de datos «QryGnEmpre» no tiene datos asignados")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, PreparacionFallida, testing::ValuesIn(kPreparaciones),
+INSTANTIATE_TEST_SUITE_P(Cases, FailedPreparation, testing::ValuesIn(kPreparaciones),
                          [](const testing::TestParamInfo<CasoDePreparacion>& i) { return std::string(i.param.nombre); });
 
 }  // namespace

@@ -37,7 +37,7 @@ const Item* PrimeraLinea(const ReportDocument& doc, int page, double y)
     return nullptr;
 }
 
-TEST(Diagramacion, AnticipoSinLineasNoImprimeGrupo)
+TEST(Layout, AnAdvanceWithoutLinesPrintsNoGroup)
 {
     rt::DatosReporte d;
     d.Agregar({});
@@ -66,7 +66,7 @@ QStringList AlLado(const ReportDocument& doc, const Item* de)
     return out;
 }
 
-TEST(Diagramacion, CadaAnticipoConSuGrupoYSuTotal)
+TEST(Layout, EachAdvanceWithItsGroupAndTotal)
 {
     rt::DatosReporte d;
     d.AgregarConDosLineas();
@@ -88,7 +88,7 @@ TEST(Diagramacion, CadaAnticipoConSuGrupoYSuTotal)
     EXPECT_GT(totales[1]->y, ajuste->y);
 }
 
-TEST(Diagramacion, PaginasConSuEncabezadoPieYNumero)
+TEST(Layout, PagesWithTheirHeaderFooterAndNumber)
 {
     rt::DatosReporte d;
     d.AgregarVarios(40, 2);
@@ -115,7 +115,7 @@ TEST(Diagramacion, PaginasConSuEncabezadoPieYNumero)
     EXPECT_EQ(Contar(doc, QStringLiteral("Total Embargo")), 40);
 }
 
-TEST(Diagramacion, NombreLargoEstiraElEncabezadoYCorreLoDeAbajo)
+TEST(Layout, ALongNameStretchesTheHeaderAndShiftsWhatIsBelow)
 {
     rt::DatosReporte d;
     const QString nombre = QStringLiteral("COOPERATIVA MULTIACTIVA DE TRABAJADORES DE LA INDUSTRIA MANUFACTURERA Y DE SERVICIOS "
@@ -144,7 +144,7 @@ TEST(Diagramacion, NombreLargoEstiraElEncabezadoYCorreLoDeAbajo)
     EXPECT_NEAR(empresa->y + empresa->h, encabezado, 0.01) << "the name reaches the bottom of its band";
 }
 
-TEST(Diagramacion, ElReporteMueveLosAnticiposYLosDejaAbiertos)
+TEST(Layout, TheReportMovesTheAdvancesAndLeavesThemOpen)
 {
     rt::DatosReporte d;
     for (int i = 0; i < 3; ++i) {
@@ -164,7 +164,7 @@ TEST(Diagramacion, ElReporteMueveLosAnticiposYLosDejaAbiertos)
     EXPECT_EQ(Contar(d.Reporte().PreparedPages(), QStringLiteral("300,00")), 2) << "line and total of the third advance";
 }
 
-TEST(Diagramacion, LaEmpresaEsLaFilaActualYNoSeMueve)
+TEST(Layout, TheCompanyIsTheCurrentRowAndDoesNotMove)
 {
     rt::DatosReporte d;
     d.admin->Execute(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR) VALUES (2, 'SEGUNDA EMPRESA', '800')"));
@@ -178,7 +178,7 @@ TEST(Diagramacion, LaEmpresaEsLaFilaActualYNoSeMueve)
     EXPECT_EQ(doc.ImageCount(), 0) << "the second company has no logo";
 }
 
-TEST(Diagramacion, SinAnticiposSoloEncabezadosYResumen)
+TEST(Layout, NoAdvancesOnlyHeadersAndSummary)
 {
     rt::DatosReporte d;
     const ReportDocument& doc = d.Preparar();
@@ -192,7 +192,7 @@ TEST(Diagramacion, SinAnticiposSoloEncabezadosYResumen)
     EXPECT_EQ(Contar(doc, QStringLiteral("Total Embargo")), 0);
 }
 
-TEST(Diagramacion, UnFalloAlMoverseDetieneLaPreparacion)
+TEST(Layout, AFailureWhileMovingStopsThePreparation)
 {
     rt::DatosReporte d;
     d.Agregar({});

@@ -45,7 +45,7 @@ QStringList Siguen(const std::vector<rt::PdfWord>& words, int page, const QStrin
     return out;
 }
 
-TEST_F(Pdf, DosLineasDanSuTotal)
+TEST_F(Pdf, TwoLinesGiveTheirTotal)
 {
     d.AgregarConDosLineas();
     const auto words = rt::PdfWords(Exportar());
@@ -54,14 +54,14 @@ TEST_F(Pdf, DosLineasDanSuTotal)
     EXPECT_EQ(Siguen(words, 1, QStringLiteral("Total Embargo")), QStringList{QStringLiteral("500.000,00")});
 }
 
-TEST_F(Pdf, DoceAnticiposSeCuentan)
+TEST_F(Pdf, TwelveAdvancesAreCounted)
 {
     d.AgregarVarios(12, 0);
     const auto words = rt::PdfWords(Exportar());
     EXPECT_EQ(Siguen(words, 1, U(u"Número registros detalle:")), QStringList{QStringLiteral("12")});
 }
 
-TEST_F(Pdf, PieConProgramaYUsuario)
+TEST_F(Pdf, FooterWithProgramAndUser)
 {
     d.usuario = QStringLiteral("JPEREZ");
     d.Agregar({});
@@ -76,7 +76,7 @@ TEST_F(Pdf, PieConProgramaYUsuario)
     EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("Norvale")).isNull());
 }
 
-TEST_F(Pdf, VariasPaginasNumeradasConElLogoEnCadaUna)
+TEST_F(Pdf, SeveralNumberedPagesWithTheLogoOnEach)
 {
     d.AgregarVarios(30, 3);
     const QString pdf = Exportar();
@@ -100,7 +100,7 @@ struct Lugar {
     double y;        // mm from the page's top edge
 };
 
-TEST_F(Pdf, LosTextosEstanDondeLosPoneLaDefinicion)
+TEST_F(Pdf, TextsStandWhereTheDefinitionPutsThem)
 {
     d.AgregarConDosLineas();
     const auto words = rt::PdfWords(Exportar());
@@ -148,7 +148,7 @@ TEST_F(Pdf, LosTextosEstanDondeLosPoneLaDefinicion)
     }
 }
 
-TEST_F(Pdf, AutorTemaYFuentes)
+TEST_F(Pdf, AuthorSubjectAndFonts)
 {
     d.Agregar({});
     const QString pdf = Exportar();
@@ -164,7 +164,7 @@ TEST_F(Pdf, AutorTemaYFuentes)
 }
 
 // The document information and the XMP metadata say the same; PDF/A keeps both and declares itself.
-TEST_F(Pdf, MetadatosXmpConcuerdanTambienEnPdfA)
+TEST_F(Pdf, XmpMetadataAgreesAlsoInPdfA)
 {
     d.Agregar({});
     d.Preparar();
@@ -185,7 +185,7 @@ TEST_F(Pdf, MetadatosXmpConcuerdanTambienEnPdfA)
     }
 }
 
-TEST_F(Pdf, SinAnticiposSeImprimenEncabezadosYResumenEnCero)
+TEST_F(Pdf, NoAdvancesPrintsHeadersAndASummaryOfZero)
 {
     const QString pdf = Exportar();
     const auto words = rt::PdfWords(pdf);
@@ -213,7 +213,7 @@ struct Logo {
 };
 void PrintTo(const Logo& c, std::ostream* os) { *os << c.nombre; }
 
-class LogoDeLaEmpresa : public Pdf, public testing::WithParamInterface<Logo> {};
+class CompanyLogo : public Pdf, public testing::WithParamInterface<Logo> {};
 
 // A logo column holding the picture's bytes themselves: no text column of ours can store them (a
 // NUL is refused), so the company's row comes through a source that hands the bytes over.
@@ -237,7 +237,7 @@ private:
     QByteArray m_bytes;
 };
 
-TEST_P(LogoDeLaEmpresa, SeDibujaSoloSiEsUnaImagen)
+TEST_P(CompanyLogo, IsDrawnOnlyWhenItIsAPicture)
 {
     const bool bytes = GetParam().valor.typeId() == QMetaType::QByteArray;
     d.Empresa(QStringLiteral("EMPRESA DE PRUEBA S.A."), QStringLiteral("900123456-7"), bytes ? QVariant() : GetParam().valor);
@@ -258,7 +258,7 @@ const Logo kLogos[] = {
     {"Nulo", QVariant(), 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, LogoDeLaEmpresa, testing::ValuesIn(kLogos),
+INSTANTIATE_TEST_SUITE_P(Cases, CompanyLogo, testing::ValuesIn(kLogos),
                          [](const testing::TestParamInfo<Logo>& i) { return std::string(i.param.nombre); });
 
 struct Destino {
@@ -268,9 +268,9 @@ struct Destino {
 };
 void PrintTo(const Destino& c, std::ostream* os) { *os << c.nombre; }
 
-class DestinoQueNoSePuedeEscribir : public Pdf, public testing::WithParamInterface<Destino> {};
+class UnwritableDestination : public Pdf, public testing::WithParamInterface<Destino> {};
 
-TEST_P(DestinoQueNoSePuedeEscribir, DaUnMensajeClaroYNoDejaNada)
+TEST_P(UnwritableDestination, GivesAClearMessageAndLeavesNothing)
 {
     QFile(carpeta.filePath(QStringLiteral("archivo.txt"))).open(QIODevice::WriteOnly);
     QDir(carpeta.path()).mkdir(QStringLiteral("carpeta.pdf"));
@@ -295,10 +295,10 @@ const Destino kDestinos[] = {
     {"NombreDeUnaCarpeta", QStringLiteral("%/carpeta.pdf"), U(u"ese nombre es el de una carpeta")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casos, DestinoQueNoSePuedeEscribir, testing::ValuesIn(kDestinos),
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableDestination, testing::ValuesIn(kDestinos),
                          [](const testing::TestParamInfo<Destino>& i) { return std::string(i.param.nombre); });
 
-TEST_F(Pdf, CarpetaSinPermisoDeEscritura)
+TEST_F(Pdf, AFolderWithoutWritePermission)
 {
     if (::geteuid() == 0) {
         // root writes anywhere; a folder of a read-only file system refuses everyone.
@@ -329,7 +329,7 @@ TEST_F(Pdf, CarpetaSinPermisoDeEscritura)
     EXPECT_TRUE(QDir(cerrada).isEmpty());
 }
 
-TEST_F(Pdf, UnaExportacionCanceladaNoDejaNadaYRespetaElArchivoAnterior)
+TEST_F(Pdf, ACancelledExportLeavesNothingAndKeepsTheOldFile)
 {
     d.AgregarVarios(30, 3);
     d.Preparar();
@@ -354,7 +354,7 @@ TEST_F(Pdf, UnaExportacionCanceladaNoDejaNadaYRespetaElArchivoAnterior)
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
 }
 
-TEST_F(Pdf, LaVentanaDeProgresoCancela)
+TEST_F(Pdf, TheProgressWindowCancels)
 {
     d.AgregarVarios(30, 3);
     d.Preparar();
@@ -376,7 +376,7 @@ TEST_F(Pdf, LaVentanaDeProgresoCancela)
     EXPECT_TRUE(Archivos().isEmpty());
 }
 
-TEST_F(Pdf, LaVentanaDeProgresoLlegaAlFinal)
+TEST_F(Pdf, TheProgressWindowReachesTheEnd)
 {
     d.AgregarVarios(10, 3);
     d.Preparar();

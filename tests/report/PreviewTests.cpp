@@ -28,7 +28,7 @@ using rt::U;
 
 namespace {
 
-class Vista : public testing::Test {
+class Preview : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,7 +56,7 @@ protected:
     QTemporaryDir carpeta;
 };
 
-TEST_F(Vista, TieneSusBotonesConAyudaYNoPermiteEditar)
+TEST_F(Preview, HasItsButtonsWithTooltipsAndNoEditing)
 {
     const char* botones[] = {"btnImprimir", "btnAbrir",      "btnGuardar",          "btnExportar",     "btnPdf",
                              "btnAlejar",   "btnAcercar",    "btnBuscar",           "btnMiniaturas",   "btnConfigurarPagina",
@@ -80,7 +80,7 @@ TEST_F(Vista, TieneSusBotonesConAyudaYNoPermiteEditar)
               QStringLiteral("de %1").arg(d.Reporte().PreparedPages().PageCount()));
 }
 
-TEST_F(Vista, ElZoomConTeclasYRueda)
+TEST_F(Preview, ZoomWithKeysAndWheel)
 {
     struct Paso {
         Qt::Key tecla;
@@ -110,7 +110,7 @@ TEST_F(Vista, ElZoomConTeclasYRueda)
     EXPECT_DOUBLE_EQ(ventana->Zoom(), 1.0);
 }
 
-TEST_F(Vista, LaNavegacionMueveLaPagina)
+TEST_F(Preview, NavigationMovesThePage)
 {
     const int paginas = d.Reporte().PreparedPages().PageCount();
     ASSERT_GE(paginas, 4);
@@ -141,7 +141,7 @@ TEST_F(Vista, LaNavegacionMueveLaPagina)
     EXPECT_EQ(ventana->findChild<QLabel*>(QStringLiteral("lblEstado"))->text(), QStringLiteral("Página 3 de %1").arg(paginas));
 }
 
-TEST_F(Vista, BuscarResaltaYVaALaSiguiente)
+TEST_F(Preview, FindHighlightsAndGoesToTheNext)
 {
     Teclas(Qt::Key_F, Qt::ControlModifier);
     auto* texto = ventana->findChild<QLineEdit*>(QStringLiteral("edtBuscar"));
@@ -177,7 +177,7 @@ TEST_F(Vista, BuscarResaltaYVaALaSiguiente)
     EXPECT_TRUE(hojas->Matches().empty());
 }
 
-TEST_F(Vista, MiniaturasLlevanALaPagina)
+TEST_F(Preview, ThumbnailsLeadToThePage)
 {
     auto* lista = ventana->findChild<QListView*>(QStringLiteral("lstMiniaturas"));
     EXPECT_FALSE(lista->isVisible());
@@ -193,14 +193,14 @@ TEST_F(Vista, MiniaturasLlevanALaPagina)
     EXPECT_FALSE(lista->isVisible());
 }
 
-TEST_F(Vista, EscapeCierraLaVentana)
+TEST_F(Preview, EscapeClosesTheWindow)
 {
     QTest::keyClick(ventana->PagesView(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(ventana);
 }
 
-TEST_F(Vista, GuardaAbreYExporta)
+TEST_F(Preview, SavesOpensAndExports)
 {
     archivo = carpeta.filePath(QStringLiteral("anticipos"));
     QTest::keyClick(ventana, Qt::Key_S, Qt::ControlModifier);
@@ -229,7 +229,7 @@ TEST_F(Vista, GuardaAbreYExporta)
 // The print and page set-up dialogs open over the window and the user closes them; without any
 // printer installed printing still offers its PDF file, while page set-up tells the user there is
 // nothing to set up.
-TEST_F(Vista, DialogosDeImpresion)
+TEST_F(Preview, PrintDialogs)
 {
     const bool impresora = ReportPrinter::DefaultPrinter().outputFormat() == QPrinter::NativeFormat;
     QStringList titulos;

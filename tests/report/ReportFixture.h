@@ -5,6 +5,7 @@
 // datasets' own moves); CdsGnEmpre on the current company; the report loaded from its resource,
 // the three datasets bound and the value event giving the program name and the user.
 #include "SClientDataSet.h"
+#include "TestHelpers.h"
 #include "SDCOMConnection.h"
 #include "TestDatabase.h"
 #include "TfrxDBDataset.h"
@@ -16,7 +17,6 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace rt {
 

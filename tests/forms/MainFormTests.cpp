@@ -117,9 +117,9 @@ TEST_P(MainForm, SenaModeAndBalancesFollowEveryChangeOfCompany)
     // 70,000 accrued that another company would add.
     d()->QryNmAntce->Insert();
     d()->QryNmAntceCOD_EMPL->SetAsFloat(2001);
-    EXPECT_EQ(zt::Rechazo([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998001); }),
+    EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998001); }),
               QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias."));
-    EXPECT_EQ(zt::Rechazo([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998000); }), QString());
+    EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998000); }), QString());
     d()->QryNmAntce->Cancel();
 }
 
