@@ -250,6 +250,12 @@ double TdtmNmAntce::RedondearPar(long double pExValor)
     return static_cast<double>(redondo);
 }
 
+void TdtmNmAntce::frxReporteGetValue(const QString& VarName, QVariant& Value)
+{
+    if (VarName == QLatin1String("gStNomProg")) Value = FMainForm ? FMainForm->getNomProg() : gStNombProg;
+    else if (VarName == QLatin1String("gStCodUsua")) Value = CodiUsua();
+}
+
 bool TdtmNmAntce::NitEsSena(const QString& pStNit)
 {
     bool esNumero = false;

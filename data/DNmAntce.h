@@ -124,6 +124,11 @@ public:
     void QryNmAntceTOT_ANTIValidate(zentra::SField* Sender);
     void QryNmAntcePAG_MENSValidate(zentra::SField* Sender);
 
+    // The advance report's value event: "gStNomProg" (the main form's program name) and "gStCodUsua"
+    // (the main form's user code), compared exactly and with case; any other name leaves Value as
+    // it is.
+    void frxReporteGetValue(const QString& VarName, QVariant& Value);
+
     // --- handlers of QryNmDAntc
     void QryNmDAntcNewRecord(zentra::SClientDataSet* DataSet);
     void QryNmDAntcAfterEdit(zentra::SClientDataSet* DataSet);

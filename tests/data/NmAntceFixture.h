@@ -48,6 +48,7 @@ struct FormaFalsa : INmAntceForm {
     QList<bool> activaciones;
     std::function<void()> alLiquidar;
     QString CodiUsua() override { return usuario; }
+    QString getNomProg() const override { return QStringLiteral("ZNmAntce"); }
     void FDestinoClick(QObject*) override
     {
         ++liquidaciones;
