@@ -1,6 +1,7 @@
 // zentra: the suite's launcher for the severance-advance module.
 #include "Launcher.h"
 #include "MessageService.h"
+#include "SpanishUi.h"
 #include "TMessageBoxService.h"
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Zentra"));
     QApplication::setApplicationName(QStringLiteral("zentra"));
     QApplication::setApplicationVersion(QStringLiteral(ZENTRA_CLIENT_VERSION));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zentra"));
+    zentra::InstallSpanish();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -1,10 +1,10 @@
 // The main of the test programs that need a QApplication (widgets, forms, the report): offscreen
-// unless a display is asked for, Colombian Spanish as the product runs, and two guards — a message
+// unless a display is asked for, Colombian Spanish (Qt's own texts too) as the product runs, and two guards — a message
 // that reaches the default service (it would open a modal box and hang the run) and an unexpected
 // Qt warning (a model contract broken, a bad connection) each fail the running test.
 #include "MessageService.h"
+#include "SpanishUi.h"
 #include <QApplication>
-#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Colombia));
+    zentra::InstallSpanish();
     qInstallMessageHandler(FailOnWarning);
     static UnexpectedMessages unexpected;
     zentra::SetDefaultMessageService(&unexpected);
