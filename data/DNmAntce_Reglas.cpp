@@ -115,8 +115,11 @@ void TdtmNmAntce::QryNmAntceVAL_ANTIValidate(SField* Sender)
     if (QryNmAntceTIP_ANTI->AsString() == QLatin1String("D")) return;
     // Measured against what the other advances leave, not against DtfSaldo, which still counts
     // the value being replaced.
-    if (static_cast<long double>(valor) > SaldoSinEsteAnticipo())
-        throw Error(QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias."));
+    const long double saldo = SaldoSinEsteAnticipo();
+    // The message as the payroll staff knows it, and under it the balance to stay within.
+    if (static_cast<long double>(valor) > saldo)
+        throw Error(QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.") + QStringLiteral("\nSaldo disponible: ")
+                    + FormatFloat(QStringLiteral("#,##0.00"), static_cast<double>(saldo)) + QLatin1Char('.'));
 }
 
 void TdtmNmAntce::QryNmAntceVAL_ANTIChange(SField* Sender)

@@ -3,6 +3,7 @@
 #include "Etiqueta.h"
 #include "DNmAntce.h"
 #include "Error.h"
+#include "FormatSettings.h"
 #include "Globals.h"
 #include "MessageService.h"
 #include "ServerIdentity.h"
@@ -18,6 +19,8 @@
 #include "TZentraGridColumn.h"
 #include "TZsCmbCodigo.h"
 #include "TZsFecha.h"
+#include <QScrollArea>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -91,6 +94,18 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
 
     connect(dtsFrm, &SDataSource::stateChanged, this, [this] { Guard([this] { dtsFrmStateChange(dtsFrm); }); });
     connect(FDestino, &QPushButton::clicked, this, [this] { Guard([this] { FDestinoClick(FDestino); }); });
+    ZNvgdrFrm->ConfirmDeleteHook = [this](TDBNavigator*) { return ConfirmarBorrado(); };
+    DBNavigator1->ConfirmDeleteHook = [](TDBNavigator*) {
+        return Ask(QStringLiteral("¿Eliminar la línea de concepto?"), {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
+    };
+    connect(dtsFrm, &SDataSource::dataChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
+    connect(dtsFrm, &SDataSource::rowChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
+    connect(dtsFrm, &SDataSource::currentChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
+    connect(dtsFrm, &SDataSource::stateChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
+    DBGFrm->SetSettingsKey(QStringLiteral("frmNmAntCe/DBGFrm"));
+    DBGrid1->SetSettingsKey(QStringLiteral("frmNmAntCe/DBGrid1"));
+    DetailPanel()->installEventFilter(this);
+    ScBFrm->viewport()->installEventFilter(this);
 
     // The data module's datasets work through this form's connection from now on.
     if (dtmNmAntce) dtmNmAntce->SetMainForm(this, DCOMCnction, CdsGnEmpre);
@@ -213,6 +228,16 @@ void TfrmNmAntCe::ColocarControles()
     negro.setColor(QPalette::WindowText, Qt::black);
     DBGrid1->horizontalHeader()->setPalette(negro);
 
+    // Beside the balance's row, the balance as its parts (follows every change of the record).
+    LblDesgloseSaldo = Etiqueta(p, QStringLiteral("LblDesgloseSaldo"), QString(), 676, 54);
+    LblDesgloseSaldo->setTextFormat(Qt::RichText);
+    LblDesgloseSaldo->setFixedSize(154, 132);
+    QFont menuda = LblDesgloseSaldo->font();
+    menuda.setPixelSize(11);
+    LblDesgloseSaldo->setFont(menuda);
+    LblDesgloseSaldo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LblDesgloseSaldo->setToolTip(QStringLiteral("Cómo se llega al saldo disponible"));
+
     DBNavigator1 = new TDBNavigator(p, QStringLiteral("DBNavigator1"));
     DBNavigator1->setGeometry(445, 340, 225, 25);
     DBNavigator1->SetDataSource(DtsNmDAntc);
@@ -309,6 +334,99 @@ void TfrmNmAntCe::dtsFrmStateChange(QObject*)
     const bool insertando = dtsFrm->State() == DataSetState::Insert;
     ActivarCabeza(insertando);
     FDestino->setEnabled(!insertando);
+    // The date button writes the settlement date: it acts only where the header is open.
+    ZsFecha1->setEnabled(insertando);
+}
+
+void TfrmNmAntCe::AbrirBusqueda()
+{
+    if (ZPFBiEmple->isEnabled()) ZPFBiEmple->Click();
+}
+
+QString TfrmNmAntCe::TextoGrabado() const
+{
+    if (!dtmNmAntce) return TfrmFormaMaestro::TextoGrabado();
+    return QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(dtmNmAntce->QryNmAntceRMT_ANTI->AsInteger());
+}
+
+bool TfrmNmAntCe::ConfirmarBorrado()
+{
+    TdtmNmAntce* d = dtmNmAntce;
+    if (!d) return false;
+    // Refused before asking: the question would only lead to the same refusal.
+    if (d->QryNmAntcePRO_CESA->AsString() == QLatin1String("S"))
+        throw Error(QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
+    const QString pregunta = QString::fromUtf16(u"¿Eliminar el anticipo N.º %1 de %2 (%3), por %4, con sus líneas de concepto?")
+                                 .arg(d->QryNmAntceRMT_ANTI->AsInteger())
+                                 .arg(d->QryNmAntcedtfNmbEmple->AsString().trimmed(), d->QryNmAntceCOD_EMPL->DisplayText(),
+                                      d->QryNmAntceVAL_ANTI->DisplayText());
+    return Ask(pregunta, {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
+}
+
+QString TfrmNmAntCe::DesgloseSaldo() const
+{
+    TdtmNmAntce* d = dtmNmAntce;
+    if (!d || !d->QryNmAntce->Active() || d->QryNmAntce->IsEmpty()) return QString();
+    const double consolidado = d->QryNmAntceCES_CONS->AsFloat();
+    const double anticipos = d->QryNmAntceTOT_ANTI->AsFloat();
+    const double saldo = d->QryNmAntceDtfSaldo->AsFloat();
+    const auto monto = [](double v) { return FormatFloat(QStringLiteral("#,##0.00"), v); };
+    // The balance is computed from these three and the accrued severance: what it added is known.
+    // Each part on two lines, its name over its figure: the room beside the detail is narrow.
+    const auto parte = [](const QString& nombre, const QString& cifra) {
+        return QStringLiteral("<tr><td>%1</td></tr><tr><td align=right>%2</td></tr>").arg(nombre, cifra);
+    };
+    QString filas = parte(QStringLiteral("Consolidado año anterior"), monto(consolidado));
+    if (!d->gBoSena)
+        filas += parte(QStringLiteral("+ Causado última liquidación"), monto(saldo - consolidado + anticipos));
+    filas += parte(QString::fromUtf16(u"− Anticipos del año"), monto(anticipos));
+    filas += parte(QStringLiteral("<b>= Saldo</b>"), QStringLiteral("<b>%1</b>").arg(monto(saldo)));
+    return QStringLiteral("<table width=100% cellspacing=0 cellpadding=0>") + filas + QStringLiteral("</table>");
+}
+
+void TfrmNmAntCe::MostrarDesgloseSaldo()
+{
+    // Painting a breakdown must never raise: a calculation that fails shows nothing.
+    try {
+        LblDesgloseSaldo->setText(DesgloseSaldo());
+    } catch (...) {
+        LblDesgloseSaldo->clear();
+    }
+}
+
+bool TfrmNmAntCe::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == DetailPanel() || watched == ScBFrm->viewport()) && event->type() == QEvent::Resize) AjustarRejillaLineas();
+    return TfrmFormaMaestro::eventFilter(watched, event);
+}
+
+namespace {
+// The lines' grid as designed; it grows with the window, never below.
+constexpr int kAnchoRejilla = 657, kAltoRejilla = 133;
+constexpr int kMargenDerecho = 14, kMargenInferior = 16, kSobreNavegador = 8;
+}  // namespace
+
+QSize TfrmNmAntCe::TamanoMinimoDetalle() const
+{
+    // The grid and its navigator follow the panel's size; counting where they are now would grow
+    // the panel at every resize.
+    QRect usado;
+    for (QWidget* w : DetailPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != DBGrid1 && w != DBNavigator1 && !w->isHidden()) usado |= w->geometry();
+    const int derecha = std::max(usado.right() + 5, DBGrid1->x() + kAnchoRejilla + kMargenDerecho);
+    const int abajo = std::max(usado.bottom() + 5, DBGrid1->y() + kAltoRejilla + kSobreNavegador + DBNavigator1->height() + kMargenInferior);
+    return {derecha, abajo};
+}
+
+void TfrmNmAntCe::AjustarRejillaLineas()
+{
+    // The controls above keep their places. The grid takes the height in sight, not the panel's
+    // (taller than the window as designed), so its navigator is never scrolled away.
+    const int ancho = std::max(kAnchoRejilla, DetailPanel()->width() - DBGrid1->x() - kMargenDerecho);
+    const int visible = ScBFrm->viewport()->height() - DetailPanel()->mapTo(PnlFrmPrncpal, QPoint(0, 0)).y();
+    const int alto = std::max(kAltoRejilla, visible - DBGrid1->y() - DBNavigator1->height() - kMargenInferior - kSobreNavegador);
+    DBGrid1->resize(ancho, alto);
+    DBNavigator1->move(DBGrid1->geometry().right() + 1 - DBNavigator1->width(), DBGrid1->geometry().bottom() + kSobreNavegador);
 }
 
 void TfrmNmAntCe::ActivarCabeza(bool pBoActivar)

@@ -62,6 +62,13 @@ public:
     // A concept line being typed, then the advance: both are asked about before a close or a
     // change of company.
     QList<zentra::SClientDataSet*> DataSetsEditados() const override;
+    // F3: the employee lookup, while the header is open.
+    void AbrirBusqueda() override;
+    // "Anticipo N.º 18 grabado."
+    QString TextoGrabado() const override;
+    // The balance shown beside "Saldo" as its parts: consolidated severance of the year before, plus the
+    // accrued severance of the latest settlement (outside SENA mode), less the advances of the year.
+    QString DesgloseSaldo() const;
 
     const QString& Titulo() const { return FTitulo; }
     // Stores the title and shows it in an information message.
@@ -102,8 +109,18 @@ public:
     zentra::TDBRadioGroup* DBRadioGroup1;
     zentra::SClientDataSet* qryError;
     zentra::SClientDataSet* QryGnUempr;
+    QLabel* LblDesgloseSaldo;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QSize TamanoMinimoDetalle() const override;
 
 private:
+    // Whether the user may delete the current advance, asked naming it; a processed one is refused.
+    bool ConfirmarBorrado();
+    void MostrarDesgloseSaldo();
+    // The concept-line grid takes the room the window gives the detail panel.
+    void AjustarRejillaLineas();
     // The report objects under the data module (frxReporte, PrinterSetupDialog1 and the report's
     // three datasets), once.
     void CrearReporte();

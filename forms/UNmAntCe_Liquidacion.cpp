@@ -45,10 +45,15 @@ void Grabar(SClientDataSet* pLineas)
     }
 }
 
+// What a settlement did to the stored lines.
+struct Cambios {
+    int nuevas = 0, cambiadas = 0, eliminadas = 0;
+};
+
 // Brings the lines of one concept to the value the server gave: one line when it is positive,
 // none otherwise.
 void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVariant& pConsecutivo,
-                   const QString& pStUsuario)
+                   const QString& pStUsuario, Cambios& pCambios)
 {
     SClientDataSet* lineas = d->QryNmDAntc;
     QList<int> filas;
@@ -62,6 +67,7 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
         if (filas.at(i) == conservar) continue;
         lineas->SetRecNo(filas.at(i) + 1);
         lineas->Delete();
+        ++pCambios.eliminadas;
     }
     if (pExValor <= 0) return;
 
@@ -75,6 +81,7 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
         d->QryNmDAntcACT_ESTA->SetAsString(QStringLiteral("M"));
         d->QryNmDAntcVAL_CONC->SetAsFloat(pExValor);
         Grabar(lineas);
+        ++pCambios.cambiadas;
         return;
     }
     lineas->Insert();
@@ -87,6 +94,7 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
     d->QryNmDAntcSEC_CONC->SetAsInteger(0);
     d->QryNmDAntcVAL_CONC->SetAsFloat(pExValor);
     Grabar(lineas);
+    ++pCambios.nuevas;
 }
 
 // The settlement reopens the lines: one being typed is saved first (when the settlement has a
@@ -107,8 +115,9 @@ void LineaPendiente(TdtmNmAntce* d, bool pBoDentroDeGrabacion)
     throw Error(QString::fromUtf16(u"Hay una línea de concepto sin grabar: grábela o cancélela antes de grabar el anticipo."));
 }
 
-void Liquidar(TfrmNmAntCe* pForma, TdtmNmAntce* d)
+Cambios Liquidar(TfrmNmAntCe* pForma, TdtmNmAntce* d)
 {
+    Cambios cambios;
     LineaPendiente(d, true);
     if (d->QryNmAntceVAL_ANTI->AsFloat() == 0)
         throw Error(QStringLiteral("Valor para anticipo debe ser mayor a cero "));
@@ -129,9 +138,10 @@ void Liquidar(TfrmNmAntCe* pForma, TdtmNmAntce* d)
         if (pForma->ExecRemoteFunction(QStringLiteral("LiquidarConcepto"), QVariant(argumentos), resultado, error) != 0)
             continue;
         const int concepto = d->QryNmProtoCOD_CONC->AsInteger();
-        AjustarLineas(d, concepto, ValorDevuelto(resultado, concepto), consecutivo, usuario);
+        AjustarLineas(d, concepto, ValorDevuelto(resultado, concepto), consecutivo, usuario, cambios);
     }
     DtmGnLibre.ReConsultar(d->QryNmDAntc, {Empresa(), consecutivo}, 1);
+    return cambios;
 }
 
 }  // namespace
@@ -163,6 +173,10 @@ void TfrmNmAntCe::FDestinoClick(QObject* Sender)
     // The lines are written for the advance as this window shows it: another user may have changed
     // its value, deleted it or marked it processed since it was read.
     if (anticipo->Active() && !anticipo->IsEmpty()) anticipo->VerifyStoredRecord();
-    Liquidar(this, d);
+    const Cambios cambios = Liquidar(this, d);
     transaccion.Commit();
+    MostrarEstado(QString::fromUtf16(u"Novedades liquidadas: %1 línea(s) nueva(s), %2 cambiada(s), %3 eliminada(s).")
+                      .arg(cambios.nuevas)
+                      .arg(cambios.cambiadas)
+                      .arg(cambios.eliminadas));
 }

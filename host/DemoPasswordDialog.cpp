@@ -9,7 +9,7 @@ DemoPasswordDialog::DemoPasswordDialog(const QString& user, const QString& file,
     : QDialog(parent), m_first(new QLineEdit), m_second(new QLineEdit), m_problem(new QLabel)
 {
     setObjectName(QStringLiteral("DemoPasswordDialog"));
-    setWindowTitle(QStringLiteral("Zentra - Base de datos de demostración"));
+    setWindowTitle(QStringLiteral("Base de datos de demostración"));
     m_first->setObjectName(QStringLiteral("edtClave"));
     m_second->setObjectName(QStringLiteral("edtConfirmacion"));
     m_first->setEchoMode(QLineEdit::Password);

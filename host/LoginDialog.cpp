@@ -16,7 +16,7 @@ LoginDialog::LoginDialog(const LoginRequest& initial, QWidget* parent)
       m_server(new QLineEdit(initial.server))
 {
     setObjectName(QStringLiteral("LoginDialog"));
-    setWindowTitle(QStringLiteral("Zentra - Ingreso"));
+    setWindowTitle(QStringLiteral("Ingreso"));
     m_user->setObjectName(QStringLiteral("edtUsuario"));
     m_user->setMaxLength(8);
     m_password->setObjectName(QStringLiteral("edtClave"));
@@ -45,6 +45,11 @@ LoginDialog::LoginDialog(const LoginRequest& initial, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
     setLayout(form);
+    setMinimumWidth(440);
+    // The server only means something to PostgreSQL.
+    const auto protocolChosen = [this] { m_server->setEnabled(m_protocol->currentText() == QLatin1String("POSTGRESQL")); };
+    connect(m_protocol, &QComboBox::currentTextChanged, this, protocolChosen);
+    protocolChosen();
     (initial.user.isEmpty() ? m_user : m_password)->setFocus();
 }
 

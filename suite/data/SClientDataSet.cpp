@@ -545,6 +545,43 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
     return false;
 }
 
+void SClientDataSet::SortRows(SField* field, Qt::SortOrder order)
+{
+    RequireActive(this);
+    if (IsEditing(m_state)) throw Error(QStringLiteral("Grabe o cancele los cambios antes de ordenar la lista."));
+    if (!field || field->IsCalculated() || field->DataSet() != this || field->m_slot < 0)
+        throw Error(QStringLiteral("La lista solo se ordena por campos guardados."));
+    const int slot = field->m_slot;
+    const auto menor = [slot](const QVariantList& a, const QVariantList& b) {
+        const QVariant& x = a.at(slot);
+        const QVariant& y = b.at(slot);
+        const bool xn = !x.isValid() || x.isNull(), yn = !y.isValid() || y.isNull();
+        if (xn || yn) return xn && !yn;
+        if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
+            return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+        if (x.typeId() == QMetaType::QDateTime) return x.toDateTime() < y.toDateTime();
+        return x.toDouble() < y.toDouble();
+    };
+    // The current record is carried along by its position in a list of indexes.
+    QVector<int> orden(m_rows.size());
+    for (int i = 0; i < orden.size(); ++i) orden[i] = i;
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? menor(m_rows[a], m_rows[b]) : menor(m_rows[b], m_rows[a]);
+    });
+    QVector<QVariantList> rows;
+    rows.reserve(m_rows.size());
+    int current = -1;
+    for (int i = 0; i < orden.size(); ++i) {
+        rows.append(std::move(m_rows[orden[i]]));
+        if (orden[i] == m_current) current = i;
+    }
+    m_rows = std::move(rows);
+    m_current = current;
+    ClearCalcCache();
+    emit rowsReset();
+    emit currentChanged(m_current);
+}
+
 // ---------------------------------------------------------------- editing
 
 void SClientDataSet::SetState(DataSetState state)
@@ -710,6 +747,7 @@ void SClientDataSet::PostOnce()
     SetState(DataSetState::Browse);
     emit rowChanged(m_current);
     if (AfterPost) AfterPost(this);
+    emit posted(m_current);
 }
 
 void SClientDataSet::VerifyStoredRecord()

@@ -175,6 +175,9 @@ public:
     QString RowDisplayText(int row, SField* field);
     // Recomputes the calculated fields of the current record.
     void CalculateFields();
+    // Orders the rows read by a stored field (NULL first; texts without regard to case), the same
+    // record staying current; nothing is asked of the server. Refused while editing (Error).
+    void SortRows(SField* field, Qt::SortOrder order);
 
     // Used by the fields.
     QVariant FieldValue(const SField* field) const;
@@ -190,6 +193,7 @@ signals:
     void rowChanged(int row);      // a row's values changed (post, assignment while editing)
     void currentChanged(int row);  // another record became current
     void fieldChanged(zentra::SField* field);  // an assignment stored a value
+    void posted(int row);          // a Post made a record durable (after AfterPost)
     // Before a post: controls holding typed text write it to their fields now (a refusal
     // thrown from a field cancels the post).
     void updateRecord();

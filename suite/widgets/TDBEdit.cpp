@@ -2,6 +2,7 @@
 #include "TMessageBoxService.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QValidator>
 
 namespace zentra {
@@ -98,6 +99,7 @@ void TDBEdit::UpdateRecord()
         f->SetEditText(text());
     } catch (...) {
         m_writing = false;
+        ReturnForCorrection();
         throw;
     }
     m_writing = false;
@@ -147,6 +149,16 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
     Reload(false);
 }
 
+void TDBEdit::ReturnForCorrection()
+{
+    // Once the refusal's message is gone, the user is back in the field with the text to correct.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !isEnabled()) return;
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    });
+}
+
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
@@ -154,12 +166,20 @@ void TDBEdit::focusOutEvent(QFocusEvent* event)
     // being destroyed must not raise a refusal).
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
     if (m_modified) {
-        if (!Guard([this] { UpdateRecord(); })) {
-            selectAll();
-            return;
-        }
+        if (!Guard([this] { UpdateRecord(); })) return;
     }
     Reload(false);
+}
+
+bool TDBEdit::event(QEvent* e)
+{
+    // Escape drops what is being typed first; only an edit with nothing typed lets the window's
+    // Escape (cancel the record) have it.
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && m_modified) {
+        e->accept();
+        return true;
+    }
+    return QLineEdit::event(e);
 }
 
 }  // namespace zentra

@@ -39,12 +39,14 @@ public:
     void UpdateRecord();
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void Reload(bool force);
+    void ReturnForCorrection();
     void ApplyEditable();
     bool IsEditingKey(const QKeyEvent* event) const;
     TFieldDataLink* m_link;

@@ -2,6 +2,7 @@
 #include "TMessageBoxService.h"
 #include "TZentraGridDelegate.h"
 #include <QHeaderView>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 
@@ -26,9 +27,20 @@ TZentraDBgrid::TZentraDBgrid(QWidget* parent, const QString& name)
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { UserMoved(current); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // Rows read anew are in the server's order again.
+        if (!m_sorting) {
+            m_sortedColumn = -1;
+            horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        }
         LayoutColumns();
         SyncCurrent();
     });
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TZentraDBgrid::SortBy);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { KeepWidth(column, width); });
     connect(m_model, &TZentraGridModel::columnsChanged, this, &TZentraDBgrid::LayoutColumns);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TZentraDBgrid::SyncCurrent);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TZentraDBgrid::SyncCurrent);
@@ -74,10 +86,53 @@ int TZentraDBgrid::DefaultWidth(int column) const
 
 void TZentraDBgrid::LayoutColumns()
 {
+    m_laying = true;
+    QVariantList kept;
+    if (!m_settingsKey.isEmpty()) kept = QSettings().value(QStringLiteral("columnas/") + m_settingsKey).toList();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const TZentraGridColumn* def = m_model->ColumnDef(c);
-        setColumnWidth(c, def && def->Width() > 0 ? def->Width() : DefaultWidth(c));
+        const int user = c < kept.size() ? kept.at(c).toInt() : 0;
+        setColumnWidth(c, user > 0 ? user : def && def->Width() > 0 ? def->Width() : DefaultWidth(c));
     }
+    m_laying = false;
+}
+
+void TZentraDBgrid::SetSettingsKey(const QString& key)
+{
+    m_settingsKey = key;
+    LayoutColumns();
+}
+
+void TZentraDBgrid::KeepWidth(int column, int width)
+{
+    if (m_laying || m_settingsKey.isEmpty() || width <= 0) return;
+    QSettings settings;
+    const QString key = QStringLiteral("columnas/") + m_settingsKey;
+    QVariantList widths = settings.value(key).toList();
+    while (widths.size() < m_model->columnCount()) widths.append(0);
+    widths[column] = width;
+    settings.setValue(key, widths);
+}
+
+void TZentraDBgrid::SortBy(int column)
+{
+    SClientDataSet* ds = m_model->DataSet();
+    SField* field = m_model->FieldAt(column);
+    if (!ds || !ds->Active() || !field || field->IsCalculated()) {
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        return;
+    }
+    QHeaderView* header = horizontalHeader();
+    // The header has already turned its indicator; the first click on a column orders upwards.
+    const Qt::SortOrder order = m_sortedColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_sorting = true;
+    const bool ok = Guard([&] { ds->SortRows(field, order); });
+    m_sorting = false;
+    if (ok) {
+        m_sortedColumn = column;
+        m_sortOrder = order;
+    }
+    header->setSortIndicator(ok ? m_sortedColumn : -1, m_sortOrder);
 }
 
 void TZentraDBgrid::SyncCurrent()
@@ -120,6 +175,10 @@ void TZentraDBgrid::UserMoved(const QModelIndex& current)
     if (m_syncing || !current.isValid()) return;
     SClientDataSet* ds = m_model->DataSet();
     if (!ds || !ds->Active() || current.row() == ds->CurrentRow()) return;
+    if (ds->State() == DataSetState::Insert) {
+        SyncCurrent();
+        return;
+    }
     Guard([&] { ds->SetRecNo(current.row() + 1); });
     SyncCurrent();
 }

@@ -41,6 +41,8 @@ public:
 
     // Applies the column widths again (after titles or fields changed).
     void LayoutColumns();
+    // Where the user's column widths are kept (QSettings, under "columnas/<key>"); empty: not kept.
+    void SetSettingsKey(const QString& key);
 
 protected:
     void commitData(QWidget* editor) override;
@@ -49,10 +51,17 @@ protected:
 private:
     void SyncCurrent();
     void UserMoved(const QModelIndex& current);
+    void SortBy(int column);
+    void KeepWidth(int column, int width);
     int DefaultWidth(int column) const;
     TZentraGridModel* m_model;
     QColor m_colorFoco;
     bool m_syncing = false;
+    bool m_laying = false;
+    bool m_sorting = false;
+    QString m_settingsKey;
+    int m_sortedColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // While a commit runs, its message box takes the focus from the editor: that is no new commit.
     bool m_committing = false;
 };

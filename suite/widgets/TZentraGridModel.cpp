@@ -207,6 +207,13 @@ QVariant TZentraGridModel::data(const QModelIndex& index, int role) const
 
 QVariant TZentraGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // Narrow columns cut their titles: the whole title shows as the tooltip.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
+        const QString title = headerData(section, orientation, Qt::DisplayRole).toString();
+        const SField* field = section >= 0 && section < m_columnCount ? FieldAt(section) : nullptr;
+        if (field && field->IsCalculated()) return QString(title + QStringLiteral("\nColumna calculada: la lista no se ordena por ella."));
+        return title;
+    }
     if (role != Qt::DisplayRole) return QVariant();
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= m_columnCount) return QVariant();

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "MessageService.h"
 #include "TDBEdit.h"
+#include "TDBNavigator.h"
 #include "TMessageBoxService.h"
 #include "TZNavegador.h"
 #include "TZNotas.h"
@@ -11,6 +12,7 @@
 #include "TZentraDBgrid.h"
 #include "TZsCmbCodigo.h"
 #include <QCloseEvent>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -56,6 +58,9 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent)
     Imprimir3 = Named(Archivo1->addAction(QStringLiteral("&Vista preliminar")), u"Imprimir3");
     Archivo1->addSeparator();
     PrepararPgina1 = Named(Archivo1->addAction(QStringLiteral("&Preparar página...")), u"PrepararPgina1");
+    Archivo1->addSeparator();
+    Salir1 = Named(Archivo1->addAction(QStringLiteral("&Salir")), u"Salir1");
+    connect(Salir1, &QAction::triggered, this, [this] { window()->close(); });
     root->setMenuBar(MainMenu1);
 
     auto* tools = Named(new QWidget(this), u"pnlHerramientas");
@@ -113,15 +118,90 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent)
     DBEUsuario->SetReadOnly(true);
     DBEUsuario->setFixedWidth(120);
     auditLayout->addWidget(DBEUsuario);
-    auditLayout->addStretch(1);
+    lblEstado = Named(new QLabel(pnlAuditor), u"lblEstado");
+    auditLayout->addWidget(lblEstado, 1);
+    lblFiltrado = Named(new QLabel(pnlAuditor), u"lblFiltrado");
+    auditLayout->addWidget(lblFiltrado);
+    lblPosicion = Named(new QLabel(pnlAuditor), u"lblPosicion");
+    lblPosicion->setMinimumWidth(90);
+    lblPosicion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auditLayout->addWidget(lblPosicion);
     root->addWidget(pnlAuditor);
 
     connect(cmbEmpresa, &QComboBox::activated, this, &TfrmFormaMaestro::EmpresaElegida);
+    CrearTeclas();
+    for (auto signal : {&SDataSource::currentChanged, &SDataSource::rowInserted, &SDataSource::rowRemoved})
+        connect(dtsFrm, signal, this, &TfrmFormaMaestro::ActualizarPosicion);
+    for (auto signal : {&SDataSource::rowsReset, &SDataSource::stateChanged})
+        connect(dtsFrm, signal, this, &TfrmFormaMaestro::ActualizarPosicion);
+    connect(dtsFrm, &SDataSource::dataSetChanged, this, [this] {
+        disconnect(m_postedLink);
+        if (SClientDataSet* list = dtsFrm->DataSet())
+            m_postedLink = connect(list, &SClientDataSet::posted, this, [this] { MostrarEstado(TextoGrabado()); });
+        ActualizarPosicion();
+    });
+    connect(DBQbe1, &TZSDBQbe::queried, this, &TfrmFormaMaestro::ActualizarPosicion);
     connect(DBGFrm, &QAbstractItemView::doubleClicked, this, [this] { MostrarDetalle(true); });
     resize(800, 500);
 }
 
 TfrmFormaMaestro::~TfrmFormaMaestro() = default;
+
+void TfrmFormaMaestro::CrearTeclas()
+{
+    const auto accion = [this](const char16_t* name, std::initializer_list<QKeySequence> keys, auto&& fn) {
+        auto* a = Named(new QAction(this), name);
+        a->setShortcuts(QList<QKeySequence>(keys));
+        // Only while the focus is in this form: an embedding host keeps its own keys.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, fn);
+        addAction(a);
+        return a;
+    };
+    const auto navegar = [this](TDBNavigator::NavButton b) {
+        return [this, b] {
+            if (ZNvgdrFrm->Button(b)->isEnabled()) ZNvgdrFrm->BtnClick(b);
+        };
+    };
+    actNuevo = accion(u"actNuevo", {QKeySequence(Qt::CTRL | Qt::Key_N)}, navegar(TDBNavigator::nbInsert));
+    actGrabar = accion(u"actGrabar", {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F10)}, navegar(TDBNavigator::nbPost));
+    actCancelar = accion(u"actCancelar", {QKeySequence(Qt::Key_Escape)}, navegar(TDBNavigator::nbCancel));
+    actEliminar = accion(u"actEliminar", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, navegar(TDBNavigator::nbDelete));
+    actRefrescar = accion(u"actRefrescar", {QKeySequence(Qt::Key_F5)}, navegar(TDBNavigator::nbRefresh));
+    actBuscar = accion(u"actBuscar", {QKeySequence(Qt::Key_F3)}, [this] { Guard([this] { AbrirBusqueda(); }); });
+    actVistaPrevia = accion(u"actVistaPrevia", {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { spbPreview->click(); });
+    ZNvgdrFrm->SetShortcutText(TDBNavigator::nbInsert, QStringLiteral("Ctrl+N"));
+    ZNvgdrFrm->SetShortcutText(TDBNavigator::nbPost, QStringLiteral("Ctrl+S, F10"));
+    ZNvgdrFrm->SetShortcutText(TDBNavigator::nbCancel, QStringLiteral("Esc"));
+    ZNvgdrFrm->SetShortcutText(TDBNavigator::nbDelete, QStringLiteral("Ctrl+Supr"));
+    ZNvgdrFrm->SetShortcutText(TDBNavigator::nbRefresh, QStringLiteral("F5"));
+    spbPreview->setToolTip(QStringLiteral("Vista preliminar (Ctrl+P)"));
+    // Shown in the menu; actVistaPrevia answers the keys (one shortcut, never two at once).
+    Imprimir3->setText(Imprimir3->text() + QStringLiteral("\tCtrl+P"));
+}
+
+void TfrmFormaMaestro::MostrarEstado(const QString& text)
+{
+    lblEstado->setText(text);
+}
+
+QString TfrmFormaMaestro::Estado() const { return lblEstado->text(); }
+QString TfrmFormaMaestro::Posicion() const { return lblPosicion->text(); }
+bool TfrmFormaMaestro::Filtrado() const { return !lblFiltrado->text().isEmpty(); }
+
+void TfrmFormaMaestro::ActualizarPosicion()
+{
+    SClientDataSet* list = dtsFrm->DataSet();
+    QString posicion;
+    if (list && list->Active()) {
+        const int total = list->RecordCount();
+        if (list->State() == DataSetState::Insert) posicion = QStringLiteral("Nuevo (%1 en la lista)").arg(total);
+        else if (total > 0) posicion = QStringLiteral("%1 de %2").arg(list->RecNo()).arg(total);
+        else posicion = QStringLiteral("Sin registros");
+    }
+    lblPosicion->setText(posicion);
+    lblFiltrado->setText(list && list->Active() && !DBQbe1->Criterios().isEmpty() ? QStringLiteral("Filtrado") : QString());
+}
 
 void TfrmFormaMaestro::Initialize()
 {
@@ -284,11 +364,15 @@ bool TfrmFormaMaestro::IsPreviewCommand(const QObject* sender) const
     return sender && (sender == spbPreview || sender == Imprimir3);
 }
 
-void TfrmFormaMaestro::AjustarPanelDetalle()
+QSize TfrmFormaMaestro::TamanoMinimoDetalle() const
 {
     const QRect used = Panel2->childrenRect();
-    const QSize need(used.right() + 5, used.bottom() + 5);
-    Panel2->setMinimumSize(Panel2->minimumSize().expandedTo(need));
+    return {used.right() + 5, used.bottom() + 5};
+}
+
+void TfrmFormaMaestro::AjustarPanelDetalle()
+{
+    Panel2->setMinimumSize(Panel2->minimumSize().expandedTo(TamanoMinimoDetalle()));
 }
 
 void TfrmFormaMaestro::MostrarDetalle(bool detail)

@@ -14,6 +14,14 @@
 // dataset's RemoteServer) must be in place before it calls TfrmFormaMaestro::FormCreate, which
 // opens the company list and the list of the current company.
 //
+// Keyboard: Ctrl+N new record, Ctrl+S or F10 save, Escape cancel (when no field is being typed in),
+// Ctrl+Supr delete, F5 refresh, F3 the form's lookup (AbrirBusqueda), Ctrl+P preview; "Salir" in
+// the File menu closes the window. Each is shown in its button's tooltip.
+//
+// Status line (under the form): what was last done (MostrarEstado; TextoGrabado after a save), the
+// current record's place in the list ("3 de 12") and "Filtrado" while the list holds a
+// query-by-example selection.
+//
 // Detail controls go on DetailPanel() (the panel "Panel2" inside "PnlFrmPrncpal" inside the scroll
 // box ScBFrm) at pixel positions with setGeometry; the panel grows to hold them when FormCreate
 // runs (AjustarPanelDetalle), and the scroll box scrolls when the window is smaller.
@@ -53,6 +61,7 @@
 #include <type_traits>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
@@ -106,6 +115,9 @@ public:
     QWidget* DetailPanel() const { return Panel2; }
     // Grows the detail panel to hold the controls placed on it.
     void AjustarPanelDetalle();
+    // The room the detail controls need, below which the scroll box scrolls; the controls' extent
+    // unless a form with controls that grow with the panel says less.
+    virtual QSize TamanoMinimoDetalle() const;
     void SetCambioEmpresaAlCrear(bool on) { m_changeOnCreate = on; }
     // Selects the company in cmbEmpresa and handles it as a user's choice; false when the user
     // may not open it.
@@ -117,6 +129,14 @@ public:
     virtual QList<SClientDataSet*> DataSetsEditados() const;
     // True when the form may go on: nothing pending, or the user saved or discarded it.
     bool ConfirmarCambiosPendientes(const QString& pregunta);
+    // F3: the lookup of the field being entered; the master has none.
+    virtual void AbrirBusqueda() {}
+    // What the status line says after the list's record was saved.
+    virtual QString TextoGrabado() const { return QStringLiteral("Registro grabado."); }
+    void MostrarEstado(const QString& text);
+    QString Estado() const;
+    QString Posicion() const;
+    bool Filtrado() const;
 
     SDCOMConnection* DCOMCnction;
     SClientDataSet* CdsGnEmpre;
@@ -126,6 +146,14 @@ public:
     QAction* Imprimir1;
     QAction* Imprimir3;
     QAction* PrepararPgina1;
+    QAction* Salir1;
+    QAction* actNuevo;
+    QAction* actGrabar;
+    QAction* actCancelar;
+    QAction* actEliminar;
+    QAction* actRefrescar;
+    QAction* actBuscar;
+    QAction* actVistaPrevia;
     TZNavegador* ZNvgdrFrm;
     TZSDBQbe* DBQbe1;
     TZNotas* NotasZentra;
@@ -139,6 +167,9 @@ public:
     TZentraDBgrid* DBGFrm;
     QWidget* pnlAuditor;
     TDBEdit* DBEUsuario;
+    QLabel* lblEstado;
+    QLabel* lblPosicion;
+    QLabel* lblFiltrado;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -151,9 +182,12 @@ private:
     void SeleccionarEmpresa(int company);
     void AbrirLista();
     void EmpresaElegida(int index);
+    void CrearTeclas();
+    void ActualizarPosicion();
     bool m_initialized = false;
     bool m_changeOnCreate = true;
     QList<QObject*> m_previewComponents;
+    QMetaObject::Connection m_postedLink;
 };
 
 }  // namespace zentra

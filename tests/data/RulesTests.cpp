@@ -185,11 +185,12 @@ TEST_P(FieldRules, TheAdvanceValueAgainstTheBalance)
     const Caso casos[] = {
         {"A", false, -1, u"Valor no valido para anticipo"},
         {"A", false, 850000, u""},
-        {"A", false, 850000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias."},
-        {"R", false, 850000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias."},
+        // The refusal quotes the balance available under its own text.
+        {"A", false, 850000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 850.000,00."},
+        {"R", false, 850000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 850.000,00."},
         {"D", false, 900000, u""},
         {"A", true, 700000, u""},
-        {"A", true, 700000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias."},
+        {"A", true, 700000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 700.000,00."},
         {"D", false, -1, u"Valor no valido para anticipo"},
     };
     for (const Caso& c : casos) {
@@ -223,7 +224,7 @@ TEST_P(FieldRules, AnEditedAdvanceDoesNotCountAgainstItself)
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 600000) << "once, not twice";
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000); }), QString());
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000.01); }),
-              QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias."));
+              QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 1.000.000,00."));
 }
 
 TEST_P(FieldRules, MensualOnlySOrN)

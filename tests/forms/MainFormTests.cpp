@@ -10,7 +10,18 @@
 #include "TZentraDBgrid.h"
 #include "TZsCmbCodigo.h"
 #include "UNmAntCe.h"
+#include "TDBNavigator.h"
+#include "TZNavegador.h"
+#include "TZPField.h"
+#include "TZSDBQbe.h"
+#include "TZsFecha.h"
 #include "TfrxPreviewForm.h"
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QMenu>
 #include <QToolButton>
 #include "TfrxReport.h"
 #include <QApplication>
@@ -125,7 +136,7 @@ TEST_P(MainForm, SenaModeAndBalancesFollowEveryChangeOfCompany)
     d()->QryNmAntce->Insert();
     d()->QryNmAntceCOD_EMPL->SetAsFloat(2001);
     EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998001); }),
-              QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias."));
+              QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 4.998.000,00."));
     EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998000); }), QString());
     d()->QryNmAntce->Cancel();
 }
@@ -314,6 +325,189 @@ TEST_P(MainForm, TheReportIsRefusedWhileEditingAndLeavesTheListWhereItWas)
     EXPECT_TRUE(contenido.contains(QStringLiteral("EMPRESA UNO")));
     EXPECT_TRUE(contenido.contains(QStringLiteral("Usuario: ") + base->user.code));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Número registros detalle:\\s+5\\b")).match(contenido).hasMatch()) << contenido.toStdString();
+}
+
+// The keys a clerk works with all day, each doing what its button does.
+TEST_P(MainForm, TheKeyboardDrivesTheList)
+{
+    Mostrar();
+    QWidget* foco = frmNmAntCe->DBEObsErva;
+    foco->setFocus();
+    const auto tecla = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : foco, static_cast<Qt::Key>(key), mods);
+    };
+    tecla(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
+
+    for (const int grabar : {Qt::Key_S, Qt::Key_F10}) {
+        SCOPED_TRACE(grabar);
+        tecla(Qt::Key_N, Qt::ControlModifier);
+        d()->QryNmAntceCOD_EMPL->SetAsFloat(1001);
+        d()->QryNmAntceVAL_ANTI->SetAsFloat(1000);
+        tecla(grabar, grabar == Qt::Key_S ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
+        EXPECT_EQ(frmNmAntCe->Estado(), QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(d()->QryNmAntceRMT_ANTI->AsInteger()));
+    }
+    EXPECT_EQ(Anticipos(), 7);
+
+    // Delete names the advance and keeps it unless the clerk says yes; a processed one is refused
+    // before any question.
+    ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 6));
+    tecla(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(mensajes.questions.size(), 1);
+    EXPECT_EQ(mensajes.questions.at(0),
+              QString::fromUtf16(u"¿Eliminar el anticipo N.º 6 de LUIS PEREZ (1002), por 300.000,00, con sus líneas de concepto?"));
+    EXPECT_EQ(Anticipos(), 7) << "No is the default";
+    mensajes.answers = {Answer::Yes};
+    tecla(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Anticipos(), 6);
+    mensajes.questions.clear();
+    ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 7));
+    tecla(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(mensajes.questions.isEmpty());
+    EXPECT_EQ(mensajes.messages.value(0), QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
+
+    // F5 reads the list again; F3 asks for the employee lookup while the header is open.
+    base->Exec(QStringLiteral("UPDATE NM_ANTCE SET OBS_ERVA = 'DE OTRO USUARIO' WHERE COD_EMPR = 1 AND RMT_ANTI = 7"));
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(d()->QryNmAntceOBS_ERVA->DisplayText(), QStringLiteral("DE OTRO USUARIO"));
+    int busquedas = 0;
+    QObject::connect(frmNmAntCe->ZPFBiEmple, &TZPField::lookupRequested, frmNmAntCe, [&] { ++busquedas; });
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(busquedas, 0) << "the header is locked outside insertion";
+    tecla(Qt::Key_N, Qt::ControlModifier);
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(busquedas, 1);
+    tecla(Qt::Key_Escape);
+
+    // Ctrl+P previews.
+    tecla(Qt::Key_P, Qt::ControlModifier);
+    QWidget* vista = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrxPreviewForm*>(w) && w->isVisible()) vista = w;
+    ASSERT_NE(vista, nullptr);
+    vista->close();
+
+    // Each key is told in its button's tooltip, and "Salir" is in the File menu.
+    const struct { TDBNavigator::NavButton boton; const char* teclas; } ayudas[] = {
+        {TDBNavigator::nbInsert, "(Ctrl+N)"}, {TDBNavigator::nbPost, "(Ctrl+S, F10)"}, {TDBNavigator::nbCancel, "(Esc)"},
+        {TDBNavigator::nbDelete, "(Ctrl+Supr)"}, {TDBNavigator::nbRefresh, "(F5)"}};
+    for (const auto& a : ayudas)
+        EXPECT_TRUE(frmNmAntCe->ZNvgdrFrm->Button(a.boton)->toolTip().endsWith(QLatin1String(a.teclas))) << a.teclas;
+    EXPECT_TRUE(frmNmAntCe->spbPreview->toolTip().endsWith(QStringLiteral("(Ctrl+P)")));
+    EXPECT_TRUE(frmNmAntCe->Archivo1->actions().contains(frmNmAntCe->Salir1));
+    EXPECT_EQ(frmNmAntCe->Salir1->text(), QStringLiteral("&Salir"));
+}
+
+// Escape with text being typed drops the typing only; the record stays as it was begun.
+TEST_P(MainForm, EscapeDropsTheTypingFirstThenTheRecord)
+{
+    Mostrar();
+    NuevoAnticipo(1000);
+    frmNmAntCe->DBEObsErva->setFocus();
+    QTest::keyClick(frmNmAntCe->DBEObsErva, Qt::Key_End);
+    QTest::keyClicks(frmNmAntCe->DBEObsErva, QStringLiteral(" X"));
+    QTest::keyClick(frmNmAntCe->DBEObsErva, Qt::Key_Escape);
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
+    EXPECT_EQ(frmNmAntCe->DBEObsErva->text(), QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES"));
+    QTest::keyClick(frmNmAntCe->DBEObsErva, Qt::Key_Escape);
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
+}
+
+// The status line under the form: the place in the list, a query's selection, what was done last.
+TEST_P(MainForm, TheStatusLineTellsThePlaceTheSelectionAndWhatWasDone)
+{
+    EXPECT_EQ(frmNmAntCe->Posicion(), QStringLiteral("1 de 5"));
+    d()->QryNmAntce->Next();
+    EXPECT_EQ(frmNmAntCe->Posicion(), QStringLiteral("2 de 5"));
+    EXPECT_FALSE(frmNmAntCe->Filtrado());
+    frmNmAntCe->DBQbe1->Consultar({{QStringLiteral("COD_EMPL"), QStringLiteral("1001")}});
+    EXPECT_TRUE(frmNmAntCe->Filtrado());
+    EXPECT_EQ(frmNmAntCe->Posicion(), QStringLiteral("1 de 1"));
+    frmNmAntCe->DBQbe1->Inicializar(true);
+    EXPECT_FALSE(frmNmAntCe->Filtrado());
+    d()->QryNmAntce->Insert();
+    EXPECT_EQ(frmNmAntCe->Posicion(), QStringLiteral("Nuevo (5 en la lista)"));
+    d()->QryNmAntce->Cancel();
+
+    // "&Liquidar Novedades" says what it did to the lines.
+    base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 2 WHERE COD_EMPR = 1 AND COD_CONC = 121"));
+    ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 5));
+    frmNmAntCe->FDestino->click();
+    EXPECT_EQ(frmNmAntCe->Estado(), QString::fromUtf16(u"Novedades liquidadas: 1 línea(s) nueva(s), 0 cambiada(s), 0 eliminada(s)."));
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+// Beside the balance, its parts; they follow the record and the company's mode.
+TEST_P(MainForm, TheBalanceIsShownWithItsParts)
+{
+    ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 5));
+    const QString desglose = frmNmAntCe->LblDesgloseSaldo->text();
+    for (const char* parte : {"Consolidado año anterior", "1.000.000,00", "Causado última liquidación", "150.000,00",
+                              "Anticipos del año", "200.000,00", "950.000,00"})
+        EXPECT_TRUE(desglose.contains(QString::fromUtf8(parte))) << parte << " in " << desglose.toStdString();
+    d()->QryNmAntce->Edit();
+    d()->QryNmAntceVAL_ANTI->SetAsFloat(100000);
+    EXPECT_TRUE(frmNmAntCe->LblDesgloseSaldo->text().contains(QStringLiteral("1.050.000,00")))
+        << "the stored 200,000 replaced by 100,000: " << frmNmAntCe->LblDesgloseSaldo->text().toStdString();
+    d()->QryNmAntce->Cancel();
+    ASSERT_TRUE(frmNmAntCe->CambiarEmpresa(2));
+    EXPECT_FALSE(frmNmAntCe->LblDesgloseSaldo->text().contains(QStringLiteral("Causado"))) << "nothing accrued counts for the SENA";
+    EXPECT_TRUE(frmNmAntCe->LblDesgloseSaldo->text().contains(QStringLiteral("999.000,00")));
+}
+
+// What cannot act is disabled: the date button outside insertion, moves and delete during it, and
+// the list does not move off a new advance.
+TEST_P(MainForm, WhatCannotActIsDisabled)
+{
+    Mostrar();
+    EXPECT_FALSE(frmNmAntCe->ZsFecha1->isEnabled());
+    d()->QryNmAntce->Edit();
+    EXPECT_FALSE(frmNmAntCe->ZsFecha1->isEnabled()) << "the header of a stored advance is locked";
+    d()->QryNmAntce->Cancel();
+    NuevoAnticipo(1000);
+    EXPECT_TRUE(frmNmAntCe->ZsFecha1->isEnabled());
+    for (TDBNavigator::NavButton b : {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast,
+                                      TDBNavigator::nbDelete})
+        EXPECT_FALSE(frmNmAntCe->ZNvgdrFrm->Button(b)->isEnabled()) << b;
+    frmNmAntCe->MostrarDetalle(false);
+    const QModelIndex otra = frmNmAntCe->DBGFrm->Model()->index(3, 0);
+    QTest::mouseClick(frmNmAntCe->DBGFrm->viewport(), Qt::LeftButton, {}, frmNmAntCe->DBGFrm->visualRect(otra).center());
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert) << "the new advance was neither saved nor left";
+    EXPECT_EQ(Anticipos(), 5);
+    d()->QryNmAntce->Cancel();
+}
+
+// The grids take the room the window gives; the detail's controls keep their places.
+TEST_P(MainForm, TheGridsGrowWithTheWindow)
+{
+    Mostrar();
+    frmNmAntCe->MostrarDetalle(true);
+    const QRect valor = frmNmAntCe->DBEValAnti->geometry();
+    const QSize lineas = frmNmAntCe->DBGrid1->size();
+    frmNmAntCe->resize(1200, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frmNmAntCe->DBEValAnti->geometry(), valor);
+    EXPECT_GT(frmNmAntCe->DBGrid1->width(), lineas.width());
+    EXPECT_GT(frmNmAntCe->DBGrid1->height(), lineas.height());
+    EXPECT_EQ(frmNmAntCe->DBNavigator1->y(), frmNmAntCe->DBGrid1->geometry().bottom() + 8);
+    const int grande = frmNmAntCe->DBGrid1->width();
+    // Back to the designed size, shown again: nothing scrolls sideways, the grid gave back what it
+    // took, and its navigator is in sight (the panel as designed is taller than the window).
+    frmNmAntCe->resize(858, 523);
+    frmNmAntCe->hide();
+    frmNmAntCe->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(frmNmAntCe->DBGrid1->width(), 657) << "never smaller than designed";
+    EXPECT_LT(frmNmAntCe->DBGrid1->width(), grande);
+    auto* caja = frmNmAntCe->findChild<QScrollArea*>(QStringLiteral("ScBFrm"));
+    ASSERT_NE(caja, nullptr);
+    EXPECT_FALSE(caja->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(frmNmAntCe->DBNavigator1->isVisibleTo(frmNmAntCe));
+    EXPECT_LE(frmNmAntCe->DBNavigator1->mapTo(caja->viewport(), QPoint(0, frmNmAntCe->DBNavigator1->height())).y(),
+              caja->viewport()->height()) << "the lines' navigator is in sight";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MainForm, test::AllBackends(), test::BackendParamName);

@@ -1,10 +1,13 @@
 // The main of the test programs that need a QApplication (widgets, forms, the report): offscreen
-// unless a display is asked for, Colombian Spanish (Qt's own texts too) as the product runs, and two guards — a message
-// that reaches the default service (it would open a modal box and hang the run) and an unexpected
-// Qt warning (a model contract broken, a bad connection) each fail the running test.
+// unless a display is asked for, Colombian Spanish (Qt's own texts too) as the product runs,
+// settings of its own, and two guards — a message that reaches the default service (it would open
+// a modal box and hang the run) and an unexpected Qt warning (a model contract broken, a bad
+// connection) each fail the running test.
 #include "MessageService.h"
 #include "SpanishUi.h"
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +41,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zentra::InstallSpanish();
+    // Column widths and the like go to a folder of the run, not to the settings of whoever runs it.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     qInstallMessageHandler(FailOnWarning);
     static UnexpectedMessages unexpected;
     zentra::SetDefaultMessageService(&unexpected);

@@ -95,6 +95,10 @@ TEST_F(DBEditTest, ARefusedValueIsReportedTheTypedTextStaysAndTheFieldKeepsItsVa
     EXPECT_EQ(messages.messages, QStringList{QStringLiteral("No se admite X.")});
     EXPECT_EQ(nombre->AsString(), QStringLiteral("Ana Perez"));
     EXPECT_EQ(edtNombre->text(), QStringLiteral("Xavier"));
+    // The user is brought back to correct it, the refused text selected, instead of moving on.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edtNombre->hasFocus());
+    EXPECT_EQ(edtNombre->selectedText(), QStringLiteral("Xavier"));
 
     TypeInto(edtNombre, QStringLiteral("Javier"));
     LeaveEdit(edtNombre);

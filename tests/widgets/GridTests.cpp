@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ TEST_F(GridTest, TitlesDefaultToTheDisplayLabelAndColoursApplyByRowAndColumn)
     ds->Open();
     TZentraGridModel* m = grid->Model();
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Nombre de fila")) << "a cut title reads whole in its tooltip";
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nombre de fila"));
     EXPECT_EQ(grid->columnWidth(0), 50);
     EXPECT_EQ(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
@@ -188,6 +190,87 @@ TEST_F(GridTest, CalculatedColumnsAreNeverEditable)
     ds->Open();
     EXPECT_FALSE(grid->Model()->flags(grid->Model()->index(0, 3)) & Qt::ItemIsEditable);
     EXPECT_TRUE(grid->Model()->flags(grid->Model()->index(0, 1)) & Qt::ItemIsEditable);
+}
+
+// A click on a title orders the rows read by that column, a second click the other way, the same
+// record staying current; a calculated column and a record being inserted are left as they are.
+TEST_F(GridTest, ATitleClickOrdersTheRowsAndKeepsTheCurrentRecord)
+{
+    ds->SetCommandText(QStringLiteral("SELECT ID, NOMBRE, FECHA FROM WT_FILAS WHERE ID <= 12 ORDER BY ID"));
+    ds->Open();
+    grid->show();
+    ds->SetRecNo(2);  // Fila 2
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < 5; ++r) out << grid->Model()->index(r, 1).data().toString();
+        return out.join(u',');
+    };
+
+    clickTitle(1);
+    EXPECT_EQ(names(), QStringLiteral("Fila 1,Fila 10,Fila 11,Fila 12,Fila 2"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NOMBRE"))->AsString(), QStringLiteral("Fila 2"));
+    EXPECT_EQ(ds->RecNo(), 5);
+    EXPECT_EQ(grid->currentIndex().row(), 4);
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    clickTitle(1);
+    EXPECT_EQ(names(), QStringLiteral("Fila 9,Fila 8,Fila 7,Fila 6,Fila 5"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NOMBRE"))->AsString(), QStringLiteral("Fila 2"));
+
+    clickTitle(0);
+    EXPECT_EQ(grid->Model()->index(0, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(grid->Model()->index(11, 0).data().toString(), QStringLiteral("12")) << "numbers in numeric order";
+
+    clickTitle(3);  // calculated
+    EXPECT_TRUE(grid->Model()->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString().endsWith(
+        QStringLiteral("la lista no se ordena por ella."))) << "its title says so";
+    EXPECT_EQ(grid->Model()->index(11, 0).data().toString(), QStringLiteral("12"));
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+
+    ds->Insert();
+    clickTitle(1);
+    EXPECT_EQ(ds->State(), DataSetState::Insert) << "the new record is kept";
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.at(0), QStringLiteral("Grabe o cancele los cambios antes de ordenar la lista."));
+    ds->Cancel();
+
+    ds->Refresh();
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "rows read anew come in the server's order";
+}
+
+// Widths a clerk gives the columns come back in the next window with the same key.
+TEST_F(GridTest, ColumnWidthsAreKeptForTheNextWindow)
+{
+    QSettings().remove(QStringLiteral("columnas/prueba"));
+    grid->AddColumn(QStringLiteral("ID"), 50);
+    grid->AddColumn(QStringLiteral("NOMBRE"), 120);
+    grid->SetSettingsKey(QStringLiteral("prueba"));
+    ds->Open();
+    EXPECT_EQ(grid->columnWidth(1), 120);
+    grid->horizontalHeader()->resizeSection(1, 210);
+
+    TZentraDBgrid next(nullptr, QStringLiteral("DBGOtra"));
+    next.AddColumn(QStringLiteral("ID"), 50);
+    next.AddColumn(QStringLiteral("NOMBRE"), 120);
+    next.SetDataSource(source);
+    next.SetSettingsKey(QStringLiteral("prueba"));
+    EXPECT_EQ(next.columnWidth(0), 50) << "an untouched column keeps its designed width";
+    EXPECT_EQ(next.columnWidth(1), 210);
+
+    TZentraDBgrid other(nullptr, QStringLiteral("DBGOtra2"));
+    other.AddColumn(QStringLiteral("ID"), 50);
+    other.AddColumn(QStringLiteral("NOMBRE"), 120);
+    other.SetDataSource(source);
+    other.SetSettingsKey(QStringLiteral("otra"));
+    EXPECT_EQ(other.columnWidth(1), 120) << "another key, another set of widths";
+    QSettings().remove(QStringLiteral("columnas"));
 }
 
 }  // namespace
