@@ -102,6 +102,7 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
     connect(dtsFrm, &SDataSource::rowChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
     connect(dtsFrm, &SDataSource::currentChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
     connect(dtsFrm, &SDataSource::stateChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
+    connect(dtsFrm, &SDataSource::stateChanged, this, &TfrmNmAntCe::EnfocarCabezaNueva);
     DBGFrm->SetSettingsKey(QStringLiteral("frmNmAntCe/DBGFrm"));
     DBGrid1->SetSettingsKey(QStringLiteral("frmNmAntCe/DBGrid1"));
     DetailPanel()->installEventFilter(this);
@@ -336,6 +337,15 @@ void TfrmNmAntCe::dtsFrmStateChange(QObject*)
     FDestino->setEnabled(!insertando);
     // The date button writes the settlement date: it acts only where the header is open.
     ZsFecha1->setEnabled(insertando);
+}
+
+void TfrmNmAntCe::EnfocarCabezaNueva()
+{
+    const bool insertando = dtsFrm->State() == DataSetState::Insert;
+    // A new advance on the detail page begins with its employee; in the list the grid keeps the focus.
+    if (insertando && !m_insertando && PgCFrm->currentWidget() == ScBFrm && DbEdtCOD_EMPL->isEnabled())
+        DbEdtCOD_EMPL->setFocus(Qt::OtherFocusReason);
+    m_insertando = insertando;
 }
 
 void TfrmNmAntCe::AbrirBusqueda()

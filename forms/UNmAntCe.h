@@ -116,6 +116,8 @@ protected:
     QSize TamanoMinimoDetalle() const override;
 
 private:
+    void EnfocarCabezaNueva();
+    bool m_insertando = false;
     // Whether the user may delete the current advance, asked naming it; a processed one is refused.
     bool ConfirmarBorrado();
     void MostrarDesgloseSaldo();

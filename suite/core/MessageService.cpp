@@ -78,11 +78,13 @@ void RecordingMessageService::Show(MessageKind kind, const QString& text)
 {
     messages << text;
     kinds << kind;
+    if (whileShown) whileShown();
 }
 
 Answer RecordingMessageService::Ask(const QString& text, const QList<Answer>&, Answer byDefault)
 {
     questions << text;
+    if (whileShown) whileShown();
     return answers.isEmpty() ? byDefault : answers.takeFirst();
 }
 

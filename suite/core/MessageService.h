@@ -47,6 +47,9 @@ public:
     Answer Ask(const QString& text, const QList<Answer>& offered, Answer byDefault) override;
     QStringList messages;
     QList<MessageKind> kinds;
+    // Run while a message or question is "shown": a real box runs an event loop there, in which
+    // queued work of the caller already happens.
+    std::function<void()> whileShown;
     QStringList questions;
     QList<Answer> answers;
 

@@ -71,10 +71,13 @@ void TDBEdit::SetMaxLength(int length)
 void TDBEdit::ApplyEditable()
 {
     SField* f = m_link->Field();
-    QLineEdit::setReadOnly(m_readOnly || !m_link->CanModify());
+    const bool readOnly = m_readOnly || !m_link->CanModify();
+    if (readOnly != isReadOnly()) QLineEdit::setReadOnly(readOnly);
     int limit = m_maxLength;
     if (limit <= 0 && f && (f->DataType() == FieldType::String || f->DataType() == FieldType::FixedChar)) limit = f->Size();
-    setMaxLength(limit > 0 ? limit : 32767);
+    limit = limit > 0 ? limit : 32767;
+    // Setting the length sets the text again, which drops the selection a refusal made.
+    if (limit != maxLength()) setMaxLength(limit);
 }
 
 void TDBEdit::Reload(bool force)

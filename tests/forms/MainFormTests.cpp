@@ -17,6 +17,7 @@
 #include "TZsFecha.h"
 #include "TfrxPreviewForm.h"
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -139,6 +140,43 @@ TEST_P(MainForm, SenaModeAndBalancesFollowEveryChangeOfCompany)
               QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 4.998.000,00."));
     EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998000); }), QString());
     d()->QryNmAntce->Cancel();
+}
+
+// A value above the balance typed and saved with the keys: the save is refused, the clerk is back
+// in the value with the typed text selected, and the next typing replaces it.
+TEST_P(MainForm, AValueRefusedAtTheSaveIsSelectedForCorrection)
+{
+    Mostrar();
+    frmNmAntCe->MostrarDetalle(true);
+    QTest::keyClick(frmNmAntCe->DBEObsErva, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
+    d()->QryNmAntceCOD_EMPL->SetAsFloat(1001);
+    TDBEdit* valor = frmNmAntCe->DBEValAnti;
+    valor->setFocus();
+    valor->selectAll();
+    QTest::keyClicks(valor, QStringLiteral("99.000.000"));
+    // As a message box does: a window of its own takes the focus while it is read, then gives it back.
+    mensajes.whileShown = [] {
+        QDialog caja;
+        caja.show();
+        caja.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&caja));
+    };
+    QTest::keyClick(valor, Qt::Key_S, Qt::ControlModifier);
+    mensajes.whileShown = nullptr;
+    frmNmAntCe->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmNmAntCe));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(mensajes.messages.size(), 1);
+    EXPECT_TRUE(mensajes.messages.at(0).startsWith(QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.")));
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert) << "nothing typed is lost";
+    EXPECT_EQ(QApplication::focusWidget(), valor);
+    EXPECT_EQ(valor->selectedText(), QStringLiteral("99.000.000"));
+    QTest::keyClicks(valor, QStringLiteral("1.234,5"));
+    QTest::keyClick(valor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
+    EXPECT_DOUBLE_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), 1234.5);
+    EXPECT_EQ(mensajes.messages.size(), 1);
 }
 
 TEST_P(MainForm, SenaModeIsTheNewCompanysAlsoWhenTheHelpKeysFail)
@@ -338,6 +376,7 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
     };
     tecla(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), frmNmAntCe->DbEdtCOD_EMPL) << "a new advance begins with its employee";
     tecla(Qt::Key_Escape);
     EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
 
