@@ -91,9 +91,9 @@ QVariant ColumnValue(sqlite3_stmt* st, int col, FieldType type)
         return numeric ? QVariant(sqlite3_column_double(st, col)) : ByStorageClass(st, col);
     case FieldType::DateTime: {
         if (storage != SQLITE_TEXT) return ByStorageClass(st, col);
-        const QString text = ColumnText(st, col);
+        const QByteArrayView text(sqlite3_column_text(st, col), sqlite3_column_bytes(st, col));
         const QDateTime when = SqlTextToDateTime(text);
-        return when.isValid() ? QVariant(when) : QVariant(text);
+        return when.isValid() ? QVariant(when) : QVariant(QString::fromUtf8(text));
     }
     case FieldType::String:
     case FieldType::FixedChar:
