@@ -206,8 +206,35 @@ QDateTime SqlTextToDateTime(QStringView text)
     return ParseSqlDate(text);
 }
 
+namespace {
+
+// Exactly 'yyyy-MM-dd HH:mm:ss.zzz', as the drivers write every date: read without the general
+// parser's trimming and fraction arithmetic. False for anything else.
+bool ReadStoredFormat(QByteArrayView text, QDateTime* out)
+{
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (text.size() != qsizetype(sizeof kPattern - 1)) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) return false;
+    }
+    const auto number = [text](qsizetype at, int length) {
+        int v = 0;
+        for (int k = 0; k < length; ++k) v = v * 10 + (text[at + k] - '0');
+        return v;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    *out = date.isValid() && time.isValid() ? WallClock(date, time) : QDateTime();
+    return true;
+}
+
+}  // namespace
+
 QDateTime SqlTextToDateTime(QByteArrayView text)
 {
+    QDateTime stored;
+    if (ReadStoredFormat(text, &stored)) return stored;
     // Other characters than ASCII are UTF-8: read them as QChar does.
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return ParseSqlDate(QStringView(QString::fromUtf8(text)));
