@@ -3,6 +3,10 @@
 // (QryNmDAntc), the name lookups and the two scratch datasets, with every rule that holds an
 // advance together. Links no widgets: it reaches the main form only through INmAntceForm.
 //
+// One file per concern: the record model (DNmAntce.cpp), the severance balance (DNmAntce_Saldos),
+// the field rules (DNmAntce_Reglas), the lifecycle with the numbering (DNmAntce_Ciclo) and the
+// concept lines (DNmAntce_Lineas).
+//
 // Contract for the main form: it calls SetMainForm once it exists, and SetMainForm(nullptr, ...)
 // before it goes; without a main form the datasets have no remote server and must not be opened.
 // Numbering: a new advance's number is never one already stored (a counter that lags behind the
@@ -18,6 +22,8 @@
 #include "SField.h"
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class TdtmNmAntce : public QObject {
     Q_OBJECT
@@ -118,6 +124,11 @@ public:
     void QryNmAntceTOT_ANTIValidate(zentra::SField* Sender);
     void QryNmAntcePAG_MENSValidate(zentra::SField* Sender);
 
+    // The advance report's value event: "gStNomProg" (the main form's program name) and "gStCodUsua"
+    // (the main form's user code), compared exactly and with case; any other name leaves Value as
+    // it is.
+    void frxReporteGetValue(const QString& VarName, QVariant& Value);
+
     // --- handlers of QryNmDAntc
     void QryNmDAntcNewRecord(zentra::SClientDataSet* DataSet);
     void QryNmDAntcAfterEdit(zentra::SClientDataSet* DataSet);
@@ -138,6 +149,20 @@ public:
 private:
     long double CesantiasConsolidadasUltimas(zentra::SClientDataSet* Query);
     long double TotalAnticiposAno(zentra::SClientDataSet* Query, qint16 ano_liqui);
+    // One question to the severance settlements (QryNmCesen) about the employee and contract of
+    // Query's record: 0 without asking when either is NULL, 0 when no row answers, else the column
+    // (the first one when empty) of the first row. QryNmCesen is closed on every way out.
+    struct PreguntaCesantias {
+        QStringList lineas;
+        QString columna;
+        // The year parameter ANO_LIQU, when the statement has one.
+        std::optional<int> ano;
+        // The stored advance being edited is left out of the answer ("rmt_anti<> :rmt_anti").
+        bool sinEsteAnticipo = false;
+    };
+    long double PreguntarCesantias(zentra::SClientDataSet* Query, const PreguntaCesantias& pPregunta);
+    // The employee's contracts in ascending IND_ACTI, on QryTemporal; false when there is none.
+    bool PrimerContrato(double pExEmpleado, QString* pStContrato);
     int SiguienteConsecutivo();
     // The highest RMT_ANTI stored for the company; 0 when it has none.
     int MayorConsecutivoGuardado();
@@ -152,6 +177,21 @@ private:
     long double SaldoSinEsteAnticipo();
 
     INmAntceForm* FMainForm = nullptr;
+
+    // Within one chain of field rules (QryNmAntce->AssignmentChain()) nothing is saved, so a lookup
+    // a rule asked a moment ago is not asked again by the checks of the same chain: the employee's
+    // first contract read by the validation of COD_EMPL serves its change rule, and the year's
+    // total and the latest accrued severance that the rules and the calculated fields read serve
+    // the validation of VAL_ANTI.
+    struct Leido {
+        quint64 cadena = 0;
+        QString pregunta;
+        long double valor = 0;
+        QString texto;
+        bool Vale(quint64 pCadena, const QString& pPregunta) const { return cadena != 0 && cadena == pCadena && pregunta == pPregunta; }
+    };
+    Leido FContratoValidado, FTotalLeido, FCausadasLeidas;
+    QString PreguntaDelRegistro(zentra::SClientDataSet* Query, const QString& pStQue) const;
 };
 
 // Set by the module's load; null outside a load.

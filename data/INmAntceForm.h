@@ -11,6 +11,8 @@ public:
     virtual ~INmAntceForm() = default;
     // The logged-in user's code (the session's gStCodiUsua).
     virtual QString CodiUsua() = 0;
+    // The module's program name (the session's gStNombProg).
+    virtual QString getNomProg() const = 0;
     // The settlement of the current advance's concept lines (the "&Liquidar Novedades" button's
     // handler). Throws zentra::Error on a refusal; called directly, also while the button is disabled.
     virtual void FDestinoClick(QObject* sender) = 0;

@@ -94,6 +94,7 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
 
     // The data module's datasets work through this form's connection from now on.
     if (dtmNmAntce) dtmNmAntce->SetMainForm(this, DCOMCnction, CdsGnEmpre);
+    CrearReporte();
 }
 
 TfrmNmAntCe::~TfrmNmAntCe()

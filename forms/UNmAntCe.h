@@ -50,7 +50,15 @@ public:
     void ActivarValores(bool pBoActivar) override;
 
     // The module's program name (gStNombProg), set when the form is created.
-    QString getNomProg() const;
+    QString getNomProg() const override;
+
+    // The advance report: previewed for the master form's preview commands, printed for the others.
+    // Refused while an advance or a concept line is being inserted or edited (the report walks the
+    // list, which would post or lose the edit); afterwards the list stands again on the advance that
+    // was current.
+    void BitBtnReporte(QObject* Sender);
+    // The printer set-up dialog of the data module's report.
+    void PrepararPgina1Click(QObject* Sender);
     // A concept line being typed, then the advance: both are asked about before a close or a
     // change of company.
     QList<zentra::SClientDataSet*> DataSetsEditados() const override;
@@ -96,6 +104,9 @@ public:
     zentra::SClientDataSet* QryGnUempr;
 
 private:
+    // The report objects under the data module (frxReporte, PrinterSetupDialog1 and the report's
+    // three datasets), once.
+    void CrearReporte();
     // Whether the company's tax identification number (NIT_EMPR of CdsGnEmpre) is the SENA's.
     bool EsEmpresaSena(int pInEmpresa) const;
     void ColocarControles();

@@ -9,6 +9,7 @@
 #include "HostWindow.h"
 #include "LoginDialog.h"
 #include "ServerAdmin.h"
+#include "TfrxReport.h"
 #include "UserCompanies.h"
 #include <QApplication>
 #include <QDir>
@@ -138,7 +139,7 @@ void Launcher::OpenSession(const LoginRequest& request)
     Application().SetTag(company);
 }
 
-void Launcher::LoadModule(const LoginRequest& request)
+QWidget* Launcher::LoadModule(const LoginRequest& request)
 {
     QString dir = m_options.moduleDir;
     if (dir.isEmpty()) dir = qEnvironmentVariable("ZENTRA_MODULE_DIR");
@@ -169,9 +170,26 @@ void Launcher::LoadModule(const LoginRequest& request)
         unload();  // frees whatever a failed load left
         throw Error(QStringLiteral("No se pudo abrir la ventana del módulo de anticipos."));
     }
-    m_window = std::make_unique<HostWindow>(resize, unload);
+    m_unload = unload;
+    m_resize = resize;
+    return form;
+}
+
+void Launcher::ShowModule(QWidget* form)
+{
+    m_window = std::make_unique<HostWindow>(m_resize, m_unload);
     m_window->Embed(form);
     m_window->show();
+}
+
+void Launcher::ExportReport()
+{
+    // The module's objects live in this process's application object, the report under its data
+    // module: the same report, datasets and settings the preview's export uses.
+    QObject* data = Application().FindComponent(QStringLiteral("dtmNmAntce"));
+    auto* report = data ? data->findChild<TfrxReport*>(QStringLiteral("frxReporte")) : nullptr;
+    if (!report) throw Error(QStringLiteral("El módulo cargado no tiene el reporte de anticipos."));
+    report->ExportToPdf(m_options.reportPdf);
 }
 
 int Launcher::Run()
@@ -200,7 +218,20 @@ int Launcher::Run()
         }
         try {
             OpenSession(request);
-            LoadModule(request);
+            QWidget* form = LoadModule(request);
+            if (!m_options.reportPdf.isEmpty()) {
+                try {
+                    ExportReport();
+                } catch (...) {
+                    m_unload();
+                    throw;
+                }
+                m_unload();
+                std::fprintf(stdout, "zentra: reporte de anticipos en %s\n", m_options.reportPdf.toLocal8Bit().constData());
+                std::fflush(stdout);
+                return 0;
+            }
+            ShowModule(form);
             break;
         } catch (const Error& e) {
             Report(e.Message());

@@ -3,6 +3,7 @@
 // demo database of the embedded default, and the module library.
 #include <QLibrary>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class HostWindow;
@@ -15,6 +16,7 @@ struct LauncherOptions {
     QString company;      // empty: the first company the user may open
     QString moduleDir;    // empty: ZENTRA_MODULE_DIR, else ../lib beside the executable
     bool exitAfterLoad = false;  // print the window title and quit (scripts, tests)
+    QString reportPdf;           // export the advance report to this PDF file and quit (no window)
 };
 
 // What the user asked for at the login.
@@ -36,13 +38,18 @@ private:
     QString PrepareDemoDatabase();
     // Verifies the login and fills the session; throws zentra::Error with the reason.
     void OpenSession(const LoginRequest& request);
-    // Loads the module and embeds its window; throws zentra::Error with the reason.
-    void LoadModule(const LoginRequest& request);
+    // Loads the module (its window not shown yet); throws zentra::Error with the reason.
+    QWidget* LoadModule(const LoginRequest& request);
+    void ShowModule(QWidget* form);
+    // The advance report of the company's list, as the module's window lists it, to reportPdf.
+    void ExportReport();
     void Report(const QString& message);
 
     LauncherOptions m_options;
     bool m_interactive;
     QLibrary m_library;
+    void (*m_unload)() = nullptr;
+    void (*m_resize)(std::int32_t, std::int32_t) = nullptr;
     std::unique_ptr<HostWindow> m_window;
 };
 

@@ -1,6 +1,7 @@
 // zentra: the suite's launcher for the severance-advance module.
 #include "Launcher.h"
 #include "MessageService.h"
+#include "SpanishUi.h"
 #include "TMessageBoxService.h"
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,10 +22,16 @@ public:
 
 int main(int argc, char* argv[])
 {
+    // The report's export needs no display: batch jobs run it on machines without one.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--report-pdf") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zentra"));
     QApplication::setApplicationName(QStringLiteral("zentra"));
     QApplication::setApplicationVersion(QStringLiteral(ZENTRA_CLIENT_VERSION));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zentra"));
+    zentra::InstallSpanish();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -42,7 +49,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Código de la empresa."), QStringLiteral("empresa"));
     const QCommandLineOption moduleDir(QStringLiteral("module-dir"), QStringLiteral("Carpeta de CNmAntce.zmod (también ZENTRA_MODULE_DIR)."), QStringLiteral("carpeta"));
     const QCommandLineOption exitAfterLoad(QStringLiteral("exit-after-load"), QStringLiteral("Escribe el título de la ventana y termina."));
-    parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad});
+    const QCommandLineOption reportPdf(QStringLiteral("report-pdf"),
+                                       QStringLiteral("Exporta el reporte de anticipos de la empresa a este archivo PDF y termina, sin "
+                                                      "ventana (requiere ZENTRA_PASSWORD)."),
+                                       QStringLiteral("archivo"));
+    parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf});
     parser.process(app);
 
     LauncherOptions options;
@@ -53,8 +64,13 @@ int main(int argc, char* argv[])
     options.company = parser.value(company);
     options.moduleDir = parser.value(moduleDir);
     options.exitAfterLoad = parser.isSet(exitAfterLoad);
+    options.reportPdf = parser.value(reportPdf);
 
     const bool interactive = !qEnvironmentVariableIsSet("ZENTRA_PASSWORD");
+    if (parser.isSet(reportPdf) && (interactive || options.reportPdf.isEmpty())) {
+        std::fprintf(stderr, "zentra: --report-pdf necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD.\n");
+        return 2;
+    }
     StderrMessages stderrMessages;
     if (interactive)
         zentra::TMessageBoxService::Install();

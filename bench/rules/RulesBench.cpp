@@ -24,6 +24,10 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
+// Choosing an employee: the chain of the date twice with its look-ups, and the calculated fields
+// after every assignment.
+constexpr int kRequestsDeLasReglas = 65;
+
 double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -59,6 +63,7 @@ struct Conteo {
         if (s.startsWith(QLatin1String("select a.cod_prot"))) return "conceptos del prototipo (QryNmProto)";
         if (s.startsWith(QLatin1String("select * from nm_dantc"))) return "lineas del anticipo (QryNmDAntc)";
         if (s.startsWith(QLatin1String("select rmt_maxi"))) return "contador: leer";
+        if (s.startsWith(QLatin1String("select max(rmt_anti)"))) return "contador: mayor guardado";
         if (s.startsWith(QLatin1String("select pro_anti"))) return "prototipo de anticipos";
         return "otra: " + s.left(40).toStdString();
     }
@@ -154,15 +159,16 @@ int main(int argc, char** argv)
     // Where each kind of request comes from.
     const std::map<std::string, const char*> origen = {
         {"empleado: existe", "field rule: COD_EMPL validation"},
-        {"empleado: contratos", "field rule: COD_EMPL change + 1 in the validation (no-contract refusal)"},
+        {"empleado: contratos", "field rule: COD_EMPL validation (no-contract refusal), serving its change rule"},
         {"consolidado del ano anterior", "field rule: ANO_LIQU change, twice"},
-        {"suma de anticipos del ano", "field rules: CES_CONS and VAL_ANTI changes; check before saving; + 1 per VAL_ANTI validation (own-advance exclusion)"},
-        {"ultima liquidacion (causadas)", "calculated fields (every calculation); check before saving; + 1 per VAL_ANTI validation (own-advance exclusion)"},
+        {"suma de anticipos del ano", "field rules: CES_CONS and VAL_ANTI changes; check before saving"},
+        {"ultima liquidacion (causadas)", "calculated fields (every calculation); check before saving"},
         {"nombre del empleado (QrEmple)", "calculated fields (every calculation)"},
         {"nombre del prototipo (QrProto)", "calculated fields (every calculation)"},
         {"nombre del concepto", "concept name (every line read)"},
         {"bloqueo del contrato", "contract lock: concurrent saves respect the ceiling (PostgreSQL only)"},
         {"contador: leer", "numbering"},
+        {"contador: mayor guardado", "numbering: a counter behind the stored advances is skipped past"},
         {"contador: subir", "numbering (conditional update: same count)"},
         {"conceptos del prototipo (QryNmProto)", "settlement"},
         {"LiquidarConcepto", "settlement (one per concept)"},
@@ -198,9 +204,9 @@ int main(int argc, char** argv)
             }
             rondaA.Medir(*servidor, [&] { d->QryNmAntceCOD_EMPL->SetAsFloat(1001); });
             if (i == 0) {
-                std::printf("(a) of which the VAL_ANTI validation's balance look-ups (other advances only): %ld in %ld validations; "
-                            "the contract check in the COD_EMPL validation (our choice): 1; the rules without these: %lld\n",
-                            requestsValidacion, validaciones, rondaA.requests.front() - requestsValidacion - 1);
+                std::printf("(a) %lld requests (goal: the %d the rules as written make); the VAL_ANTI validation's %ld "
+                            "checks asked %ld of them\n",
+                            rondaA.requests.front(), kRequestsDeLasReglas, validaciones, requestsValidacion);
                 Desinstalar(*servidor);
             }
             d->QryNmAntce->Cancel();
@@ -289,8 +295,9 @@ int main(int argc, char** argv)
         Imprimir("(a) choosing an employee (type A, outside SENA mode), first round", conteoA, rondaA.requests.front(), origen);
         Imprimir("(b) saving a new advance, prototype of three concepts, first round", conteoB, rondaB.requests.front(), origen);
         // One line per figure; a goal is printed beside the figure it belongs to.
+        const std::string metaA = "rules = " + std::to_string(kRequestsDeLasReglas);
         const Fila filas[] = {
-            {"(a) requests per round", rondaA.Peticiones(), rondaDA.Peticiones(), nullptr},
+            {"(a) requests per round", rondaA.Peticiones(), rondaDA.Peticiones(), metaA.c_str()},
             {"(a) time, us", rondaA.Mediana(), rondaDA.Mediana(), nullptr},
             {"(b) requests per round", rondaB.Peticiones(), rondaDB.Peticiones(), nullptr},
             {"(b) time, us", rondaB.Mediana(), rondaDB.Mediana(), nullptr},

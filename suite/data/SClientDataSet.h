@@ -149,6 +149,24 @@ public:
     // 1 during the first attempt of a Post, 2 during its first retry, and so on.
     int PostAttempt() const { return m_postAttempt; }
 
+    // The chain of field rules running now: an assignment to a field of this dataset made while
+    // none runs starts a new chain (a new number), and every rule it sets off, nested assignments
+    // included, runs in it. 0 while no assignment runs.
+    quint64 AssignmentChain() const { return m_assignDepth > 0 ? m_assignChain : 0; }
+    class AssignmentScope {
+    public:
+        explicit AssignmentScope(SClientDataSet* dataSet) : m_dataSet(dataSet)
+        {
+            if (m_dataSet->m_assignDepth++ == 0) ++m_dataSet->m_assignChain;
+        }
+        ~AssignmentScope() { --m_dataSet->m_assignDepth; }
+        AssignmentScope(const AssignmentScope&) = delete;
+        AssignmentScope& operator=(const AssignmentScope&) = delete;
+
+    private:
+        SClientDataSet* m_dataSet;
+    };
+
     // --- row access for grids and reports (row from 0; includes a record being inserted)
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     int CurrentRow() const { return m_current; }
@@ -223,6 +241,8 @@ private:
     QVariantList m_original;
     bool m_modified = false;
     int m_postAttempt = 0;
+    int m_assignDepth = 0;
+    quint64 m_assignChain = 0;
     bool m_inserting = false;   // the current row is a placeholder for the record being inserted
     int m_insertedFrom = -1;    // record current before the insert
     // Calculated values: of the current record, and of rows read by grids.

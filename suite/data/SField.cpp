@@ -261,6 +261,7 @@ void SField::SetValue(const QVariant& value)
         throw Error(QStringLiteral("'%1' no está en modo de edición o inserción.").arg(m_dataSet->objectName()));
     if (m_readOnly) throw Error(QStringLiteral("El campo '%1' es de solo lectura.").arg(DisplayLabel()));
     const QVariant coerced = Coerce(value);
+    const SClientDataSet::AssignmentScope chain(m_dataSet);
     if (OnValidate) {
         // Nested assignments inside the rule see this field's new value.
         const bool wasValidating = m_validating;

@@ -1,7 +1,7 @@
 #include "TDBNavigator.h"
 #include "TMessageBoxService.h"
 #include <QHBoxLayout>
-#include <QMessageBox>
+#include "MessageService.h"
 #include <QToolButton>
 
 namespace zentra {
@@ -26,9 +26,9 @@ const ButtonInfo kButtons[] = {
     {TDBNavigator::nbRefresh, u"nbRefresh", u"\u21BB", u"Refrescar datos"},
 };
 
-bool AskDelete(TDBNavigator* navigator)
+bool AskDelete(TDBNavigator*)
 {
-    return QMessageBox::question(navigator, QString(), QStringLiteral("¿Borrar el registro?")) == QMessageBox::Yes;
+    return Ask(QStringLiteral("¿Borrar el registro?"), {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
 }
 }  // namespace
 
@@ -85,8 +85,24 @@ void TDBNavigator::SetVisibleButtons(NavButtons buttons)
 
 void TDBNavigator::SetHints(const QStringList& hints)
 {
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons.at(i)->setToolTip(i < hints.size() && !hints.isEmpty() ? hints.at(i) : QString::fromUtf16(kButtons[i].hint));
+    m_hints = hints;
+    ApplyHints();
+}
+
+void TDBNavigator::SetShortcutText(NavButton button, const QString& keys)
+{
+    m_shortcuts.insert(button, keys);
+    ApplyHints();
+}
+
+void TDBNavigator::ApplyHints()
+{
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        QString hint = i < m_hints.size() ? m_hints.at(i) : QString::fromUtf16(kButtons[i].hint);
+        const QString keys = m_shortcuts.value(kButtons[i].button);
+        if (!keys.isEmpty()) hint += QStringLiteral(" (") + keys + QLatin1Char(')');
+        m_buttons.at(i)->setToolTip(hint);
+    }
 }
 
 void TDBNavigator::SetFlat(bool on)
@@ -104,15 +120,17 @@ void TDBNavigator::UpdateButtons()
     const bool hasRecord = open && ds->RecordCount() > 0;
     const int recNo = open ? ds->RecNo() : 0;
     const int rows = open ? ds->RowCount() : 0;
-    const bool canBack = open && recNo > 1;
-    const bool canForward = open && recNo < rows;
+    // A new record is saved or cancelled, never left by a move (which would save it unasked).
+    const bool inserting = state == DataSetState::Insert;
+    const bool canBack = open && !inserting && recNo > 1;
+    const bool canForward = open && !inserting && recNo < rows;
     auto set = [this](NavButton b, bool on) { Button(b)->setEnabled(on); };
     set(nbFirst, canBack);
     set(nbPrior, canBack);
     set(nbNext, canForward);
     set(nbLast, canForward);
     set(nbInsert, open);
-    set(nbDelete, hasRecord || state == DataSetState::Insert);
+    set(nbDelete, hasRecord && !inserting);
     set(nbEdit, hasRecord && !editing);
     set(nbPost, editing);
     set(nbCancel, editing);

@@ -1,12 +1,15 @@
 #pragma once
 // Data-aware navigator: first, prior, next, last, insert, delete, edit, post, cancel, refresh.
 // Buttons are enabled by the dataset's state and position: nothing while it is closed; moving
-// while not at that end; insert always when open; delete and edit with a current record; post and
-// cancel only while inserting or editing; refresh while browsing. A delete asks for confirmation
-// through ConfirmDeleteHook (default: a question box) unless ConfirmDelete is off. Every click goes
-// through the guard: BeforeAction may throw to stop it, OnClick runs after it.
+// while not at that end and not inserting (a move would save the new record unasked); insert
+// always when open; delete with a current record and not while inserting; edit with a current
+// record; post and cancel only while inserting or editing; refresh while browsing. A delete asks
+// for confirmation through ConfirmDeleteHook (default: the message service's question, "No" by
+// default) unless ConfirmDelete is off. Every click goes through the guard: BeforeAction may throw to
+// stop it, OnClick runs after it.
 #include "SDataSource.h"
 #include <QFlags>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +37,8 @@ public:
     void SetVisibleButtons(NavButtons buttons);
     // Tooltips in button order; an empty list restores the default ones.
     void SetHints(const QStringList& hints);
+    // Keys that do what the button does, shown after its tooltip ("Grabar cambios (Ctrl+S)").
+    void SetShortcutText(NavButton button, const QString& keys);
     bool Flat() const { return m_flat; }
     void SetFlat(bool on);
     bool ConfirmDelete() const { return m_confirmDelete; }
@@ -53,6 +58,9 @@ signals:
 
 private:
     void Act(NavButton button);
+    void ApplyHints();
+    QStringList m_hints;
+    QHash<NavButton, QString> m_shortcuts;
     QPointer<SDataSource> m_source;
     QList<QMetaObject::Connection> m_links;
     QList<QToolButton*> m_buttons;

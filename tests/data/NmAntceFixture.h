@@ -22,6 +22,7 @@
 // Company 5: counter row with RMT_MAXI NULL, advance 30; employee 5001. Company 6: no counter, no
 // advance; employee 6001. Company 9: counter 900, advance 500 (other companies play no part).
 #include "AppServer.h"
+#include "TestHelpers.h"
 #include "Error.h"
 #include "DNmAntce.h"
 #include "INmAntceForm.h"
@@ -32,8 +33,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace zt {
 
@@ -41,16 +40,7 @@ int AnoActual();
 
 inline QString U(const char16_t* s) { return QString::fromUtf16(s); }
 
-// The message of the refusal fn raises; empty when it raised none.
-inline QString Rechazo(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const zentra::Error& e) {
-        return e.Message();
-    }
-    return QString();
-}
+using zentra::test::Refusal;
 
 struct FormaFalsa : INmAntceForm {
     QString usuario = QStringLiteral("PRUEBA");
@@ -58,6 +48,7 @@ struct FormaFalsa : INmAntceForm {
     QList<bool> activaciones;
     std::function<void()> alLiquidar;
     QString CodiUsua() override { return usuario; }
+    QString getNomProg() const override { return QStringLiteral("ZNmAntce"); }
     void FDestinoClick(QObject*) override
     {
         ++liquidaciones;

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,63 @@ TEST(Launcher, RefusalsEndWithAClearMessageAndWriteNothing)
     EXPECT_NE(sinClave.codigo, 0);
     EXPECT_TRUE(sinClave.errores.contains(QStringLiteral("ZENTRA_DEMO_PASSWORD"))) << sinClave.errores.toStdString();
     EXPECT_FALSE(QFile::exists(falta));
+}
+
+QString TextoDelPdf(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A batch job's export: no display, the company's list as the window lists it, the report's PDF.
+TEST(Launcher, ReportPdfExportsTheCompanysAdvancesWithoutADisplay)
+{
+    zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
+    const zentra::test::TestUser admin = db.InstallDemo();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("anticipos.pdf"));
+    const QList<QPair<QString, QString>> entorno{{QStringLiteral("ZENTRA_PASSWORD"), admin.password},
+                                                 {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                                 {QStringLiteral("DISPLAY"), QString()}};
+    const auto exportar = [&](const QString& archivo, const QString& empresa) {
+        return Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), admin.code,
+                         QStringLiteral("--company"), empresa, QStringLiteral("--report-pdf"), archivo},
+                        entorno);
+    };
+    const struct {
+        const char* empresa;
+        const char* nombre;
+        const char* registros;
+    } empresas[] = {{"1", "ZENTRA DEMOSTRACION S.A.S.", "3"}, {"2", "SERVICIO NACIONAL DE APRENDIZAJE SENA", "2"}};
+    for (const auto& e : empresas) {
+        SCOPED_TRACE(e.empresa);
+        QFile::remove(pdf);
+        const Resultado r = exportar(pdf, QString::fromLatin1(e.empresa));
+        ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+        const QString texto = TextoDelPdf(pdf);
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(e.nombre))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Usuario: ") + admin.code));
+        EXPECT_TRUE(texto.contains(QStringLiteral("Zentra: ZNmAntce")));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Número registros detalle:\\s+") + QLatin1String(e.registros) + QStringLiteral("\\b"))
+                        .match(texto).hasMatch())
+            << texto.toStdString();
+        EXPECT_FALSE(r.errores.contains(admin.password));
+    }
+
+    // A place that cannot be written: a clear message, and nothing under the name.
+    const QString mala = dir.filePath(QStringLiteral("no-hay/carpeta/anticipos.pdf"));
+    const Resultado r = exportar(mala, QStringLiteral("1"));
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_TRUE(r.errores.contains(QStringLiteral("No se puede escribir el archivo"))) << r.errores.toStdString();
+    EXPECT_FALSE(QFile::exists(mala));
+
+    // Without the password in the environment there is nobody to ask: refused at once.
+    const Resultado sinClave = Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--report-pdf"), pdf},
+                                        {{QStringLiteral("ZENTRA_PASSWORD"), QString()}, {QStringLiteral("QT_QPA_PLATFORM"), QString()}});
+    EXPECT_EQ(sinClave.codigo, 2);
+    EXPECT_TRUE(sinClave.errores.contains(QStringLiteral("ZENTRA_PASSWORD")));
 }
 
 TEST(Launcher, APasswordOnTheCommandLineIsRefused)

@@ -16,10 +16,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 #include <ostream>
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace zentra;
 

@@ -1,11 +1,10 @@
 #include "SepararParametros.h"
 #include "Globals.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
 
-// Readable failures: gtest would print a QString as a list of QChar bytes.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +18,7 @@ struct Caso {
 
 QString Q(const char16_t* s) { return QString::fromUtf16(s); }
 
-TEST(SepararParametros, TablaDeCasos)
+TEST(SepararParametros, TableOfCases)
 {
     const Caso casos[] = {
         {u"alpha beta", {u"alpha"_s, u"beta"_s}, u""},
@@ -58,7 +57,7 @@ TEST(SepararParametros, TablaDeCasos)
 }
 
 // The host allows 32,767 characters; a text at that size is split in one piece, without looping.
-TEST(SepararParametros, TextoLargo)
+TEST(SepararParametros, ALongText)
 {
     QString texto = QString(32000, QLatin1Char('x')) + QStringLiteral(" \"and c = 1\" y");
     SepararParametros(texto);
@@ -115,7 +114,7 @@ QStringList SepararComoAntes(QString& texto)
     return lista;
 }
 
-TEST(SepararParametros, CoincideConLaLecturaLlanaEnTextosAlAzar)
+TEST(SepararParametros, AgreesWithThePlainReadingOnRandomTexts)
 {
     // Letters that spell AND in any case, blanks, quotes, a tab, a control character and a non-ASCII one.
     const QString alfabeto = QStringLiteral("aAnNdDx  \"\t\x01\u00F1");

@@ -12,12 +12,33 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include "SpanishUi.h"
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace zentra;
 using namespace zentra::test;
 
 namespace {
+
+// Qt's own buttons and the calendar speak Spanish, and dates and amounts are Colombian.
+TEST(SpanishUi, StandardButtonsCalendarAndNumbersAreColombianSpanish)
+{
+    ASSERT_TRUE(InstallSpanish()) << "Qt's Spanish translation (qt6-translations-l10n) is missing";
+    QDialogButtonBox botones(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
+    EXPECT_EQ(botones.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral("Sí"));
+    EXPECT_EQ(botones.button(QDialogButtonBox::No)->text().remove(u'&'), QStringLiteral("No"));
+    EXPECT_EQ(botones.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancelar"));
+    EXPECT_EQ(botones.button(QDialogButtonBox::Ok)->text().remove(u'&'), QStringLiteral("Aceptar"));
+    EXPECT_EQ(QLocale().monthName(1), QStringLiteral("enero"));
+    EXPECT_EQ(QLocale().dayName(1), QStringLiteral("lunes"));
+    EXPECT_EQ(QLocale().toString(1234567.89, 'f', 2), QStringLiteral("1.234.567,89"));
+    QCalendarWidget calendario;
+    calendario.setSelectedDate(QDate(2026, 12, 24));
+    EXPECT_EQ(calendario.locale().monthName(12), QStringLiteral("diciembre"));
+}
 
 TEST(TZsCmbCodigo, CodesStandBesideTheShownItems)
 {

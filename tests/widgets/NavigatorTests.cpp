@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   Nav::nbInsert | Nav::nbRefresh},
         StateCase{"editing", [](SClientDataSet* d) { d->Open(); d->SetRecNo(2); d->Edit(); }, kMoveBack | kMoveOn | kEditing},
-        StateCase{"inserting", [](SClientDataSet* d) { d->Open(); d->Insert(); }, kMoveOn | kEditing}),
+        // A new record is saved or cancelled: no move, no delete.
+        StateCase{"inserting", [](SClientDataSet* d) { d->Open(); d->Insert(); }, Nav::nbInsert | Nav::nbPost | Nav::nbCancel}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Notes rows of a company of their own, so no other test sees them.
@@ -113,6 +114,23 @@ TEST_F(NavigatorDelete, DeleteAsksFirstAndDeletesOnlyWhenConfirmed)
     EXPECT_EQ(ds->RecordCount(), 2);
     EXPECT_EQ(StoredRows(), 2);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+}
+
+// Without a hook of its own the navigator asks through the message service, "No" unless the user
+// says otherwise; the tooltip names the keys that do the same.
+TEST_F(NavigatorDelete, TheDefaultQuestionAnswersNoUnlessTheUserSaysYes)
+{
+    QTest::mouseClick(nav.Button(Nav::nbDelete), Qt::LeftButton);
+    EXPECT_EQ(messages.questions, QStringList{QStringLiteral("¿Borrar el registro?")});
+    EXPECT_EQ(StoredRows(), 3) << "the default answer keeps the record";
+    messages.answers = {Answer::Yes};
+    QTest::mouseClick(nav.Button(Nav::nbDelete), Qt::LeftButton);
+    EXPECT_EQ(StoredRows(), 2);
+    nav.SetShortcutText(Nav::nbDelete, QStringLiteral("Ctrl+Supr"));
+    EXPECT_EQ(nav.Button(Nav::nbDelete)->toolTip(), QStringLiteral("Borrar registro (Ctrl+Supr)"));
+    nav.SetHints({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"),
+                  QStringLiteral("Eliminar")});
+    EXPECT_EQ(nav.Button(Nav::nbDelete)->toolTip(), QStringLiteral("Eliminar (Ctrl+Supr)"));
 }
 
 TEST_F(NavigatorDelete, AFailingActionIsReportedAndLeavesTheButtonsInStep)

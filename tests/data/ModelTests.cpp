@@ -69,7 +69,7 @@ const CampoEsperado kCampos[] = {
     {u"QryNmProto", u"NOM_CONC", FieldType::String, 40, u"NOM_CONC", kUW, FieldKind::Data, false},
 };
 
-TEST(ModeloAnticipos, CadaCampoConSuTipoAnchoEtiquetaFormatoYBanderas)
+TEST(AdvanceModel, EveryFieldWithItsTypeWidthLabelFormatAndFlags)
 {
     TdtmNmAntce dtm;
     QString anterior;
@@ -111,7 +111,7 @@ struct DataSetEsperado {
     bool filtro;
 };
 
-TEST(ModeloAnticipos, DataSetsConProveedorTablaSentenciaYParametros)
+TEST(AdvanceModel, DataSetsWithProviderTableStatementAndParameters)
 {
     const QStringList temporal{
         QStringLiteral("SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI,"),
@@ -163,7 +163,7 @@ TEST(ModeloAnticipos, DataSetsConProveedorTablaSentenciaYParametros)
 }
 
 // Exactly the events and field rules of the design are bound, and no others.
-TEST(ModeloAnticipos, EventsAndFieldRulesAreBoundExactlyAsDesigned)
+TEST(AdvanceModel, EventsAndFieldRulesAreBoundExactlyAsDesigned)
 {
     TdtmNmAntce dtm;
     using H = SClientDataSet::Handler SClientDataSet::*;
@@ -207,7 +207,7 @@ TEST(ModeloAnticipos, EventsAndFieldRulesAreBoundExactlyAsDesigned)
     }
 }
 
-TEST(ModeloAnticipos, OnlyTheSenasTaxNumberReadAsANumberIsSena)
+TEST(AdvanceModel, OnlyTheSenasTaxNumberReadAsANumberIsSena)
 {
     const struct { const char* nit; bool sena; } casos[] = {
         {"899999034", true}, {" 899999034 ", true}, {"899999034.0", true}, {"899999034-1", false},
@@ -221,7 +221,7 @@ struct Redondeo {
     double esperado;
 };
 
-TEST(ModeloAnticipos, DefinitivaRedondeadaAlParMasCercano)
+TEST(AdvanceModel, DefinitiveRoundedHalfToEven)
 {
     const Redondeo casos[] = {{1234.5L, 1234}, {1235.5L, 1236}, {850400.50L, 850400}, {850400.51L, 850401},
                               {0.5L, 0}, {-2.5L, -2}, {600000, 600000}};

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace zentra;
-using zt::Rechazo;
+using zt::Refusal;
 using zt::U;
 
 namespace {
@@ -31,7 +31,7 @@ void PrintTo(const Linea& l, std::ostream* os)
     *os << "{" << l.concepto << ", " << l.valor << ", " << l.estado.toStdString() << ", " << l.usuario.toStdString() << "}";
 }
 
-class Liquidacion : public testing::TestWithParam<test::Backend> {
+class Settlement : public testing::TestWithParam<test::Backend> {
 protected:
     void SetUp() override
     {
@@ -92,10 +92,10 @@ protected:
     QList<QVariantList> llamadas;
 };
 
-TEST_P(Liquidacion, TresConceptosDanUnaLineaBajoElConsecutivoDeLaMismaGrabacion)
+TEST_P(Settlement, ThreeConceptsGiveOneLineUnderTheNumberOfTheSameSave)
 {
     Nuevo(1001, 1000);  // factors 1, 0 and -0.005: 1,000.00, 0 and -5.00
-    EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(Refusal([&] { d()->QryNmAntce->Post(); }), QString());
     EXPECT_EQ(d()->QryNmAntceRMT_ANTI->AsInteger(), 41);
     const QString usuario = base->user.code;
     EXPECT_EQ(Guardadas(41), (QList<Linea>{{120, 1000, QStringLiteral("A"), usuario}}));
@@ -106,7 +106,7 @@ TEST_P(Liquidacion, TresConceptosDanUnaLineaBajoElConsecutivoDeLaMismaGrabacion)
     EXPECT_EQ(llamadas[0], (QVariantList{1001.0, QStringLiteral("C-1"), 120, 1000.0}));
 }
 
-TEST_P(Liquidacion, RechazosAntesDeLiquidar)
+TEST_P(Settlement, RefusalsBeforeSettling)
 {
     struct Caso { const char* nombre; double valor; int prototipo; const char16_t* mensaje; int llamadas; };
     const Caso casos[] = {{"valor cero", 0, 10, u"Valor para anticipo debe ser mayor a cero ", 0},
@@ -115,7 +115,7 @@ TEST_P(Liquidacion, RechazosAntesDeLiquidar)
         SCOPED_TRACE(c.nombre);
         llamadas.clear();
         Nuevo(1001, c.valor, c.prototipo);
-        EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }), U(c.mensaje));
+        EXPECT_EQ(Refusal([&] { d()->QryNmAntce->Post(); }), U(c.mensaje));
         EXPECT_EQ(llamadas.size(), c.llamadas);
         EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
         EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), c.valor);
@@ -125,17 +125,17 @@ TEST_P(Liquidacion, RechazosAntesDeLiquidar)
     }
 }
 
-TEST_P(Liquidacion, UnConceptoQueFallaSeSaltaYLosDemasSeLiquidan)
+TEST_P(Settlement, AFailingConceptIsSkippedAndTheOthersAreSettled)
 {
     base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 121"));
     base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0.5 WHERE COD_EMPR = 1 AND COD_CONC = 122"));
     Nuevo(1001, 1000);
-    EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(Refusal([&] { d()->QryNmAntce->Post(); }), QString());
     const QString u = base->user.code;
     EXPECT_EQ(Guardadas(41), (QList<Linea>{{120, 1000, QStringLiteral("A"), u}, {122, 500, QStringLiteral("A"), u}}));
 }
 
-TEST_P(Liquidacion, LiquidarDeNuevoDaLasMismasLineas)
+TEST_P(Settlement, SettlingAgainGivesTheSameLines)
 {
     const QString u = base->user.code;
     const QString semilla = QStringLiteral("SEMILLA");
@@ -181,9 +181,9 @@ TEST_P(Liquidacion, LiquidarDeNuevoDaLasMismasLineas)
                 d()->QryNmAntce->Edit();
                 d()->QryNmAntceVAL_ANTI->SetAsFloat(c.nuevoValor - i);  // each save really changes the value
                 d()->QryNmAntceVAL_ANTI->SetAsFloat(c.nuevoValor);
-                EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }), QString());
+                EXPECT_EQ(Refusal([&] { d()->QryNmAntce->Post(); }), QString());
             } else {
-                EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
+                EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
             }
         }
         EXPECT_EQ(Guardadas(5), c.esperadas);
@@ -194,7 +194,7 @@ TEST_P(Liquidacion, LiquidarDeNuevoDaLasMismasLineas)
     }
 }
 
-TEST_P(Liquidacion, ElBotonMientrasSeEditaGuardaElAnticipo)
+TEST_P(Settlement, TheButtonWhileEditingSavesTheAdvance)
 {
     Ir(5);
     d()->QryNmAntce->Edit();
@@ -210,7 +210,7 @@ TEST_P(Liquidacion, ElBotonMientrasSeEditaGuardaElAnticipo)
 
 // Another user changed the advance after this window read it: "&Liquidar Novedades" writes no line
 // for a copy that is no longer what is stored, and says so.
-TEST_P(Liquidacion, TheSettlementRefusesAnAdvanceAnotherUserChanged)
+TEST_P(Settlement, TheSettlementRefusesAnAdvanceAnotherUserChanged)
 {
     const QString conflicto = QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
     struct Caso {
@@ -236,7 +236,7 @@ TEST_P(Liquidacion, TheSettlementRefusesAnAdvanceAnotherUserChanged)
         Ir(5);
         base->Exec(c.otroUsuario);
         llamadas.clear();
-        EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), conflicto);
+        EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), conflicto);
         EXPECT_EQ(Guardadas(5).size(), c.lineasDespues) << "no line written for the stale copy";
         EXPECT_FALSE(servidor->InTransaction());
         base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0 WHERE COD_EMPR = 1 AND COD_CONC = 121"));
@@ -245,13 +245,13 @@ TEST_P(Liquidacion, TheSettlementRefusesAnAdvanceAnotherUserChanged)
 
 // The settlement reopens the lines: a line being typed is saved first when the button is pressed,
 // and a save of the advance is refused while one is typed, its values kept.
-TEST_P(Liquidacion, AConceptLineBeingTypedIsNeverDroppedByTheSettlement)
+TEST_P(Settlement, AConceptLineBeingTypedIsNeverDroppedByTheSettlement)
 {
     Ir(5);
     d()->QryNmDAntc->Insert();
     d()->QryNmDAntcCOD_CONC->SetAsInteger(130);
     d()->QryNmDAntcVAL_CONC->SetAsFloat(77);
-    EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
+    EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
     EXPECT_EQ(Guardadas(5), (QList<Linea>{{120, 200000, QStringLiteral("A"), QStringLiteral("SEMILLA")},
                                           {130, 77, QStringLiteral("A"), base->user.code}}));
 
@@ -260,7 +260,7 @@ TEST_P(Liquidacion, AConceptLineBeingTypedIsNeverDroppedByTheSettlement)
     d()->QryNmDAntc->Insert();
     d()->QryNmDAntcCOD_CONC->SetAsInteger(130);
     d()->QryNmDAntcVAL_CONC->SetAsFloat(88);
-    EXPECT_EQ(Rechazo([&] { d()->QryNmAntce->Post(); }),
+    EXPECT_EQ(Refusal([&] { d()->QryNmAntce->Post(); }),
               U(u"Hay una línea de concepto sin grabar: grábela o cancélela antes de grabar el anticipo."));
     EXPECT_EQ(d()->QryNmDAntc->State(), DataSetState::Insert);
     EXPECT_EQ(d()->QryNmDAntcVAL_CONC->AsFloat(), 88) << "the line being typed is kept";
@@ -271,17 +271,17 @@ TEST_P(Liquidacion, AConceptLineBeingTypedIsNeverDroppedByTheSettlement)
     d()->QryNmAntce->Cancel();
 }
 
-TEST_P(Liquidacion, UnAnticipoProcesadoNoSeLiquidaDeNuevo)
+TEST_P(Settlement, AProcessedAdvanceIsNotSettledAgain)
 {
     Ir(7);
     llamadas.clear();
-    EXPECT_EQ(Rechazo([&] { frmNmAntCe->FDestinoClick(nullptr); }),
+    EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(nullptr); }),
               U(u"Anticipo de Cesantías ya procesado. No puede ser liquidado de nuevo."));
     EXPECT_TRUE(llamadas.isEmpty());
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("RMT_ANTI = 7")), 0);
 }
 
-TEST_P(Liquidacion, UsuarioDeLaLineaEnTextoLatin1)
+TEST_P(Settlement, TheLinesUserInLatin1Text)
 {
     gStCodiUsua = U(u"PEÑA€");
     Nuevo(1001, 1000);
@@ -290,7 +290,7 @@ TEST_P(Liquidacion, UsuarioDeLaLineaEnTextoLatin1)
     EXPECT_EQ(d()->QryNmAntceACT_USUA->AsString(), U(u"PEÑA€"));
 }
 
-TEST_P(Liquidacion, LasEdicionesDeValoresSiguenElTipo)
+TEST_P(Settlement, TheValueEditsFollowTheType)
 {
     Nuevo(1001, 1000);
     EXPECT_TRUE(frmNmAntCe->DBEdtTOT_ANTI->isEnabled());
@@ -306,7 +306,7 @@ TEST_P(Liquidacion, LasEdicionesDeValoresSiguenElTipo)
 
 // Each way a save or deletion can fail: nothing of it stays on the server, and the datasets show
 // what is stored.
-TEST_P(Liquidacion, UnaGrabacionEsUnaTransaccion)
+TEST_P(Settlement, ASaveIsOneTransaction)
 {
     struct Caso {
         const char* nombre;
@@ -365,7 +365,7 @@ TEST_P(Liquidacion, UnaGrabacionEsUnaTransaccion)
             }
         }
         c.falla();
-        EXPECT_EQ(Rechazo([&] { c.borrar ? d()->QryNmAntce->Delete() : d()->QryNmAntce->Post(); }), c.mensaje);
+        EXPECT_EQ(Refusal([&] { c.borrar ? d()->QryNmAntce->Delete() : d()->QryNmAntce->Post(); }), c.mensaje);
         servidor->FallarEjecucion = nullptr;
         servidor->AntesDeActualizar = nullptr;
         EXPECT_FALSE(servidor->InTransaction());
@@ -389,6 +389,6 @@ TEST_P(Liquidacion, UnaGrabacionEsUnaTransaccion)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Liquidacion, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, Settlement, test::AllBackends(), test::BackendParamName);
 
 }  // namespace

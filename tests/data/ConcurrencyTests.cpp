@@ -16,7 +16,7 @@ using namespace zentra;
 
 namespace {
 
-class Concurrencia : public zt::AnticiposTest {
+class Concurrency : public zt::AnticiposTest {
 protected:
     // Waits until some session of this database waits for a lock that another holds.
     void EsperarBloqueado()
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_P(Concurrencia, VariosClientesTomanConsecutivosDistintos)
+TEST_P(Concurrency, SeveralClientsTakeDistinctNumbers)
 {
     constexpr int kClientes = 4, kPorCliente = 6;
     std::barrier salida(kClientes);
@@ -71,7 +71,7 @@ TEST_P(Concurrencia, VariosClientesTomanConsecutivosDistintos)
 // conditional on the value read we notice and read again: one save, the next number. The mutant
 // (the same statement without its condition) hands out the other's number: the insert refuses it
 // and the whole save has to be done again.
-TEST_P(Concurrencia, ElContadorLeidoPorDosClientesNoSeRepite)
+TEST_P(Concurrency, ACounterReadByTwoClientsIsNotHandedOutTwice)
 {
     for (bool condicional : {true, false}) {
         SCOPED_TRACE(condicional);
@@ -98,7 +98,7 @@ TEST_P(Concurrencia, ElContadorLeidoPorDosClientesNoSeRepite)
             return mutante;
         };
         nuestro.dtm.QryNmAntce->Insert();
-        EXPECT_EQ(zt::Rechazo([&] { nuestro.dtm.QryNmAntce->Post(); }), QString());
+        EXPECT_EQ(zt::Refusal([&] { nuestro.dtm.QryNmAntce->Post(); }), QString());
         EXPECT_EQ(otro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 41);
         EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 42);
         EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 43);
@@ -110,7 +110,7 @@ TEST_P(Concurrencia, ElContadorLeidoPorDosClientesNoSeRepite)
 
 // No counter row: the number is the highest stored + 1. Eight hosts saving at once for company 2
 // store every advance, each with its own number, and nobody sees an error.
-TEST_P(Concurrencia, SinContadorOchoClientesGuardanTodoSinErrores)
+TEST_P(Concurrency, WithoutCounterEightClientsSaveEverythingWithoutErrors)
 {
     Application().SetTag(2);
     constexpr int kClientes = 8, kPorCliente = 5;
@@ -152,7 +152,7 @@ TEST_P(Concurrencia, SinContadorOchoClientesGuardanTodoSinErrores)
 
 // Another client takes the number while our save runs (a program that numbers without our rule):
 // the insert fails on the key and the whole save is redone with a number drawn again.
-TEST_P(Concurrencia, SinContadorLaClaveRepetidaRehaceLaGrabacion)
+TEST_P(Concurrency, WithoutCounterATakenKeyRedoesTheSave)
 {
     Application().SetTag(2);
     auto b = base->NuevoServidor();
@@ -177,7 +177,7 @@ TEST_P(Concurrencia, SinContadorLaClaveRepetidaRehaceLaGrabacion)
 
 // Two clerks save 600,000 each against a ceiling of 1,000,000 for one contract. The first one
 // stops after its check, until the second is waiting for the contract's lock.
-TEST_P(Concurrencia, DosGrabacionesContraUnMismoTope)
+TEST_P(Concurrency, TwoSavesAgainstOneCeiling)
 {
     std::atomic<bool> primeroDetenido{false};
     QString mensajeSegundo = QStringLiteral("(sin terminar)");
@@ -209,6 +209,6 @@ TEST_P(Concurrencia, DosGrabacionesContraUnMismoTope)
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND COD_EMPL = 1006")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Concurrencia, testing::Values(test::Backend::Postgres), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, Concurrency, testing::Values(test::Backend::Postgres), test::BackendParamName);
 
 }  // namespace

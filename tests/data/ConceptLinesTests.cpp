@@ -7,12 +7,12 @@ using namespace zentra;
 
 namespace {
 
-class Lineas : public zt::AnticiposTest {
+class ConceptLines : public zt::AnticiposTest {
 protected:
     void EnAnticipo(int rmt) { ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt})); }
 };
 
-TEST_P(Lineas, EditarSellaLaLineaYCancelarLaDejaComoEstaba)
+TEST_P(ConceptLines, EditingStampsTheLineAndCancellingLeavesItAsItWas)
 {
     EnAnticipo(5);
     SClientDataSet* l = dtm().QryNmDAntc;
@@ -29,7 +29,7 @@ TEST_P(Lineas, EditarSellaLaLineaYCancelarLaDejaComoEstaba)
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5 AND ACT_ESTA = 'M'")), 0);
 }
 
-TEST_P(Lineas, UnaLineaDelUsuarioSeGuardaBajoElConsecutivoDelAnticipo)
+TEST_P(ConceptLines, AUsersLineIsSavedUnderTheAdvancesNumber)
 {
     EnAnticipo(6);
     SClientDataSet* l = dtm().QryNmDAntc;
@@ -44,7 +44,7 @@ TEST_P(Lineas, UnaLineaDelUsuarioSeGuardaBajoElConsecutivoDelAnticipo)
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6 AND COD_CONC = 130")), 1);
 }
 
-TEST_P(Lineas, UnConceptoSinNombreNoMuestraNadaYSinCodigoNoPregunta)
+TEST_P(ConceptLines, AConceptWithoutNameShowsNothingAndWithoutCodeAsksNothing)
 {
     EnAnticipo(6);
     SClientDataSet* l = dtm().QryNmDAntc;
@@ -58,7 +58,7 @@ TEST_P(Lineas, UnConceptoSinNombreNoMuestraNadaYSinCodigoNoPregunta)
     l->Cancel();
 }
 
-TEST_P(Lineas, ColumnasDeMasEnLaSentenciaNoSeGuardanNiSeMuestran)
+TEST_P(ConceptLines, ExtraColumnsOfTheStatementAreNeitherSavedNorShown)
 {
     SClientDataSet* l = dtm().QryNmDAntc;
     l->Close();
@@ -79,6 +79,6 @@ TEST_P(Lineas, ColumnasDeMasEnLaSentenciaNoSeGuardanNiSeMuestran)
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5 AND VAL_CONC = 123")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Lineas, zentra::test::AllBackends(), zentra::test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, ConceptLines, zentra::test::AllBackends(), zentra::test::BackendParamName);
 
 }  // namespace

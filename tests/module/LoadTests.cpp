@@ -15,7 +15,7 @@ using namespace zentra;
 
 namespace {
 
-class Demo : public testing::TestWithParam<test::Backend> {};
+class DemoLoad : public testing::TestWithParam<test::Backend> {};
 
 QVariant Uno(IAppServer& s, const QString& sql)
 {
@@ -23,7 +23,7 @@ QVariant Uno(IAppServer& s, const QString& sql)
     return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
 }
 
-TEST_P(Demo, UnAnticipoNuevoSeGuardaConSuNumeroYSusLineas)
+TEST_P(DemoLoad, ANewAdvanceIsSavedWithItsNumberAndLines)
 {
     ZENTRA_REQUIRE_BACKEND(GetParam());
     test::TestDatabase db(GetParam());
@@ -79,6 +79,6 @@ TEST_P(Demo, UnAnticipoNuevoSeGuardaConSuNumeroYSusLineas)
     EXPECT_EQ(Application().FindComponent(QStringLiteral("dtmNmAntce")), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Demo, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, DemoLoad, test::AllBackends(), test::BackendParamName);
 
 }  // namespace

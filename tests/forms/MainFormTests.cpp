@@ -10,7 +10,14 @@
 #include "TZentraDBgrid.h"
 #include "TZsCmbCodigo.h"
 #include "UNmAntCe.h"
+#include "TfrxPreviewForm.h"
+#include <QToolButton>
+#include "TfrxReport.h"
+#include <QApplication>
 #include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -117,9 +124,9 @@ TEST_P(MainForm, SenaModeAndBalancesFollowEveryChangeOfCompany)
     // 70,000 accrued that another company would add.
     d()->QryNmAntce->Insert();
     d()->QryNmAntceCOD_EMPL->SetAsFloat(2001);
-    EXPECT_EQ(zt::Rechazo([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998001); }),
+    EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998001); }),
               QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias."));
-    EXPECT_EQ(zt::Rechazo([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998000); }), QString());
+    EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998000); }), QString());
     d()->QryNmAntce->Cancel();
 }
 
@@ -256,6 +263,57 @@ TEST_P(MainForm, HeaderColumnsOfTheListOpenOnlyWhileInserting)
     d()->QryNmAntce->Edit();
     columnas(false);
     d()->QryNmAntce->Cancel();
+}
+
+// The report belongs to the data module; its value event answers the two names exactly.
+TEST_P(MainForm, TheReportLivesUnderTheDataModuleAndAnswersItsTwoVariables)
+{
+    for (const char* nombre : {"frxReporte", "PrinterSetupDialog1", "frxDBQryGnEmpre", "frxDBNmAntce", "frxDBNmDAntc"})
+        EXPECT_NE(d()->findChild<QObject*>(QString::fromLatin1(nombre)), nullptr) << nombre;
+    const struct {
+        const char* variable;
+        QVariant esperado;
+    } casos[] = {
+        {"gStNomProg", QStringLiteral("ZNmAntce")}, {"gStCodUsua", base->user.code},
+        {"gstnomprog", QStringLiteral("sin tocar")}, {"gSmCodEmpr", QStringLiteral("sin tocar")},
+    };
+    for (const auto& c : casos) {
+        QVariant valor = QStringLiteral("sin tocar");
+        d()->frxReporteGetValue(QString::fromLatin1(c.variable), valor);
+        EXPECT_EQ(valor, c.esperado) << c.variable;
+    }
+}
+
+// The report walks the list: refused while something is being edited, and afterwards the list
+// stands again on the advance that was current.
+TEST_P(MainForm, TheReportIsRefusedWhileEditingAndLeavesTheListWhereItWas)
+{
+    NuevoAnticipo(1000);
+    EXPECT_EQ(zt::Refusal([&] { frmNmAntCe->BitBtnReporte(frmNmAntCe->spbPreview); }),
+              QStringLiteral("Grabe o cancele los cambios antes de imprimir: el reporte recorre la lista de anticipos."));
+    d()->QryNmAntce->Cancel();
+
+    ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 6));
+    EXPECT_EQ(zt::Refusal([&] { frmNmAntCe->BitBtnReporte(frmNmAntCe->spbPreview); }), QString());
+    EXPECT_EQ(d()->QryNmAntceRMT_ANTI->AsInteger(), 6);
+    EXPECT_EQ(d()->QryNmDAntc->RecordCount(), 0) << "the lines are advance 6's again";
+    QWidget* vista = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrxPreviewForm*>(w) && w->isVisible()) vista = w;
+    ASSERT_NE(vista, nullptr) << "the preview is open";
+    vista->close();
+
+    // The same report exported: the company, its five advances and the session's user.
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+    d()->findChild<TfrxReport*>(QStringLiteral("frxReporte"))->ExportToPdf(pdf);
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(-1));
+    const QString contenido = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(contenido.contains(QStringLiteral("EMPRESA UNO")));
+    EXPECT_TRUE(contenido.contains(QStringLiteral("Usuario: ") + base->user.code));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Número registros detalle:\\s+5\\b")).match(contenido).hasMatch()) << contenido.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MainForm, test::AllBackends(), test::BackendParamName);

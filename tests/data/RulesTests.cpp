@@ -8,7 +8,7 @@
 
 using namespace zentra;
 using zt::AnoActual;
-using zt::Rechazo;
+using zt::Refusal;
 using zt::U;
 
 namespace {
@@ -16,13 +16,13 @@ namespace {
 QDateTime Hoy() { return QDate::currentDate().startOfDay(); }
 
 class Balance : public zt::AnticiposTest {};
-class Reglas : public zt::AnticiposTest {};
-class Ciclo : public zt::AnticiposTest {};
-class Numeracion : public zt::AnticiposTest {};
+class FieldRules : public zt::AnticiposTest {};
+class Lifecycle : public zt::AnticiposTest {};
+class Numbering : public zt::AnticiposTest {};
 
 // ---------------------------------------------------------------- balance
 
-TEST_P(Balance, ConsolidadoDelAnoAnteriorSoloDeEseAno)
+TEST_P(Balance, ConsolidatedSeveranceIsOfThePreviousYearOnly)
 {
     struct Caso { int ano; double cesCons; };
     // 1008 has 2020 (400,000) and 2019 (999): each year reads the one before, and only that one.
@@ -37,7 +37,7 @@ TEST_P(Balance, ConsolidadoDelAnoAnteriorSoloDeEseAno)
     }
 }
 
-TEST_P(Balance, SaldoConYSinSena)
+TEST_P(Balance, BalanceWithAndWithoutSenaMode)
 {
     struct Caso { bool sena; double saldo; };
     // CES_CONS 1,000,000, TOT_ANTI 400,000 (300,000 stored + 100,000), latest accrued 150,000.
@@ -54,7 +54,7 @@ TEST_P(Balance, SaldoConYSinSena)
     }
 }
 
-TEST_P(Balance, LaUltimaLiquidacionPorFechaDeCualquierAno)
+TEST_P(Balance, TheLatestSettlementByDateOfAnyYear)
 {
     // 1009: ANO Y-1 dated Y-1-06-30 accrued 70,000; ANO Y-2 dated Y-1-12-31 accrued 90,000.
     NuevoCon(1009);
@@ -62,7 +62,7 @@ TEST_P(Balance, LaUltimaLiquidacionPorFechaDeCualquierAno)
     EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 1000000 + 90000);
 }
 
-TEST_P(Balance, ValoresNulosDeLiquidacionCuentanComoCero)
+TEST_P(Balance, NullSettlementValuesCountAsZero)
 {
     NuevoCon(1010);
     EXPECT_FALSE(dtm().QryNmAntceCES_CONS->IsNull());
@@ -70,7 +70,7 @@ TEST_P(Balance, ValoresNulosDeLiquidacionCuentanComoCero)
     EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 0);
 }
 
-TEST_P(Balance, DefinitivaSoloDeLaLiquidacionP)
+TEST_P(Balance, DefinitiveSeveranceOnlyFromTheSettlementP)
 {
     struct Caso { double empleado; const char* contrato; long double valor; };
     const Caso casos[] = {{1001, "C-1", 850400.5L}, {1001, "C-2", 0}, {1002, "K-1", 0}, {1011, "F-1", 600000}, {4242, "NADA", 0}};
@@ -80,7 +80,7 @@ TEST_P(Balance, DefinitivaSoloDeLaLiquidacionP)
     }
 }
 
-TEST_P(Balance, NombresDelEmpleadoYDelPrototipo)
+TEST_P(Balance, EmployeeAndPrototypeNames)
 {
     dtm().QryNmAntce->Insert();
     EXPECT_EQ(dtm().QryNmAntcedtfNmbEmple->AsString(), QStringLiteral(" ")) << "no employee: one blank";
@@ -90,7 +90,7 @@ TEST_P(Balance, NombresDelEmpleadoYDelPrototipo)
     EXPECT_EQ(dtm().QryNmAntcedtfNmbEmple->AsString(), QStringLiteral("ANA MARIA ROJAS"));
 }
 
-TEST_P(Balance, LaEmpresaSinFilaEnLaListaDeEmpresasNoTieneNombre)
+TEST_P(Balance, ACompanyWithoutARowInTheCompanyListHasNoName)
 {
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{5, 30}));
     EXPECT_TRUE(dtm().QryNmAntcedtfNmbEmpresa->IsNull());
@@ -98,7 +98,7 @@ TEST_P(Balance, LaEmpresaSinFilaEnLaListaDeEmpresasNoTieneNombre)
 
 // ---------------------------------------------------------------- field rules
 
-TEST_P(Reglas, ElegirEmpleadoLlenaLaCadena)
+TEST_P(FieldRules, ChoosingAnEmployeeFillsTheChain)
 {
     NuevoCon(1001);
     EXPECT_EQ(dtm().QryNmAntceNRO_CONT->AsString(), QStringLiteral("C-1")) << "first contract by IND_ACTI";
@@ -111,7 +111,7 @@ TEST_P(Reglas, ElegirEmpleadoLlenaLaCadena)
     EXPECT_TRUE(modulo->forma.activaciones.last());
 }
 
-TEST_P(Reglas, ElegirEmpleadoConTipoDefinitiva)
+TEST_P(FieldRules, ChoosingAnEmployeeWithTypeDefinitiva)
 {
     NuevoCon(1001, QStringLiteral("D"));
     EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 850400);
@@ -120,7 +120,7 @@ TEST_P(Reglas, ElegirEmpleadoConTipoDefinitiva)
     EXPECT_FALSE(modulo->forma.activaciones.last());
 }
 
-TEST_P(Reglas, EmpleadoRechazadoDejaElAnticipoComoEstaba)
+TEST_P(FieldRules, ARefusedEmployeeLeavesTheAdvanceAsItWas)
 {
     struct Caso { double empleado; const char16_t* mensaje; };
     const Caso casos[] = {{999, u"Código no valido para empleado [999]."},
@@ -132,7 +132,7 @@ TEST_P(Reglas, EmpleadoRechazadoDejaElAnticipoComoEstaba)
         const QVariantList antes{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(),
                                  dtm().QryNmAntceFEC_LIQU->Value(), dtm().QryNmAntceCES_CONS->Value(),
                                  dtm().QryNmAntceTOT_ANTI->Value()};
-        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceCOD_EMPL->SetAsFloat(c.empleado); }), U(c.mensaje));
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntceCOD_EMPL->SetAsFloat(c.empleado); }), U(c.mensaje));
         const QVariantList despues{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(),
                                    dtm().QryNmAntceFEC_LIQU->Value(), dtm().QryNmAntceCES_CONS->Value(),
                                    dtm().QryNmAntceTOT_ANTI->Value()};
@@ -141,17 +141,17 @@ TEST_P(Reglas, EmpleadoRechazadoDejaElAnticipoComoEstaba)
     }
 }
 
-TEST_P(Reglas, BorrarElEmpleadoNoCambiaNadaMas)
+TEST_P(FieldRules, ClearingTheEmployeeChangesNothingElse)
 {
     NuevoCon(1001);
     const QVariant contrato = dtm().QryNmAntceNRO_CONT->Value(), total = dtm().QryNmAntceTOT_ANTI->Value();
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceCOD_EMPL->Clear(); }), QString());
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntceCOD_EMPL->Clear(); }), QString());
     EXPECT_TRUE(dtm().QryNmAntceCOD_EMPL->IsNull());
     EXPECT_EQ(dtm().QryNmAntceNRO_CONT->Value(), contrato);
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->Value(), total);
 }
 
-TEST_P(Reglas, TraspasoDeEmpleadoYContrato)
+TEST_P(FieldRules, TransferOfEmployeeAndContract)
 {
     NuevoCon(1001);
     dtm().QryNmAntceNRO_CONT->SetAsString(QStringLiteral("C-2"));
@@ -161,7 +161,7 @@ TEST_P(Reglas, TraspasoDeEmpleadoYContrato)
     EXPECT_EQ(dtm().QryNmAntceFEC_LIQU->AsDateTime(), Hoy());
 }
 
-TEST_P(Reglas, NuevaFechaVuelveAPonerValorYTotal)
+TEST_P(FieldRules, ANewDateResetsValueAndTotal)
 {
     NuevoCon(1001);
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
@@ -178,7 +178,7 @@ TEST_P(Reglas, NuevaFechaVuelveAPonerValorYTotal)
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 201000);
 }
 
-TEST_P(Reglas, ValorDelAnticipoFrenteAlSaldo)
+TEST_P(FieldRules, TheAdvanceValueAgainstTheBalance)
 {
     struct Caso { const char* tipo; bool sena; double valor; const char16_t* mensaje; };
     // 1002: CES_CONS 1,000,000, other advances 300,000, latest accrued 150,000: 850,000 free, 700,000 in SENA mode.
@@ -197,43 +197,43 @@ TEST_P(Reglas, ValorDelAnticipoFrenteAlSaldo)
         dtm().gBoSena = c.sena;
         NuevoCon(1002, QString::fromLatin1(c.tipo));
         const double antes = dtm().QryNmAntceVAL_ANTI->AsFloat();
-        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor); }), U(c.mensaje));
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor); }), U(c.mensaje));
         EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), U(c.mensaje).isEmpty() ? c.valor : antes);
         dtm().QryNmAntce->Cancel();
     }
 }
 
-TEST_P(Reglas, CorregirElValorSeMideContraLoQueDejanLosDemas)
+TEST_P(FieldRules, ACorrectedValueIsMeasuredAgainstWhatTheOthersLeave)
 {
     NuevoCon(1007);  // CES_CONS 1000, nothing stored
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(600);
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 600);
     EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 400);
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(500); }), QString());
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(500); }), QString());
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 500);
     EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 500);
 }
 
-TEST_P(Reglas, UnAnticipoEditadoNoCuentaContraSiMismo)
+TEST_P(FieldRules, AnEditedAdvanceDoesNotCountAgainstItself)
 {
     // Advance 9 of 1005: 600,000 stored against 1,000,000.
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 9}));
     dtm().QryNmAntce->Edit();
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(600000); }), QString());
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(600000); }), QString());
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 600000) << "once, not twice";
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000); }), QString());
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000.01); }),
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000); }), QString());
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000.01); }),
               QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias."));
 }
 
-TEST_P(Reglas, MensualSoloSON)
+TEST_P(FieldRules, MensualOnlySOrN)
 {
     struct Caso { const char* valor; bool acepta; };
     const Caso casos[] = {{"S", true}, {"N", true}, {"s", false}, {"X", false}, {"", false}};
     dtm().QryNmAntce->Insert();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
-        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntcePAG_MENS->SetAsString(QString::fromLatin1(c.valor)); }),
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntcePAG_MENS->SetAsString(QString::fromLatin1(c.valor)); }),
                   c.acepta ? QString() : U(u"Valor NO válido para Mensual  !!!"));
     }
     EXPECT_EQ(dtm().QryNmAntcePAG_MENS->AsString(), QStringLiteral("N"));
@@ -241,7 +241,7 @@ TEST_P(Reglas, MensualSoloSON)
 
 // ---------------------------------------------------------------- lifecycle
 
-TEST_P(Ciclo, NuevoAnticipoConSusValoresIniciales)
+TEST_P(Lifecycle, ANewAdvanceWithItsDefaults)
 {
     const int antes = dtm().QryNmAntce->RecordCount();
     dtm().QryNmAntce->Insert();
@@ -271,7 +271,7 @@ TEST_P(Ciclo, NuevoAnticipoConSusValoresIniciales)
     EXPECT_EQ(d->QryNmAntce->RecordCount(), antes);
 }
 
-TEST_P(Ciclo, SinPrototipoNoHayAnticipoNuevo)
+TEST_P(Lifecycle, NoPrototypeNoNewAdvance)
 {
     for (int empresa : {3, 4}) {
         SCOPED_TRACE(empresa);
@@ -286,25 +286,25 @@ TEST_P(Ciclo, SinPrototipoNoHayAnticipoNuevo)
     }
 }
 
-TEST_P(Ciclo, AnticipoProcesadoNoSeEditaNiSeBorra)
+TEST_P(Lifecycle, AProcessedAdvanceIsNeitherEditedNorDeleted)
 {
     struct Caso { int rmt; bool protegido; };
     const Caso casos[] = {{7, true}, {8, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.rmt);
         ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, c.rmt}));
-        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Edit(); }),
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Edit(); }),
                   c.protegido ? U(u"Anticipo de Cesantías ya procesado. No puede ser anulado.") : QString());
         EXPECT_EQ(dtm().QryNmAntce->State(), c.protegido ? DataSetState::Browse : DataSetState::Edit);
         dtm().QryNmAntce->Cancel();
-        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Delete(); }),
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }),
                   c.protegido ? QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado...") : QString());
         EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(c.rmt)),
                   c.protegido ? 1 : 0);
     }
 }
 
-TEST_P(Ciclo, MoverseMuestraLasLineasDeCadaAnticipo)
+TEST_P(Lifecycle, MovingShowsTheLinesOfEachAdvance)
 {
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
     EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 1);
@@ -313,7 +313,7 @@ TEST_P(Ciclo, MoverseMuestraLasLineasDeCadaAnticipo)
     EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 0);
 }
 
-TEST_P(Ciclo, BorrarQuitaSusLineasJuntoConElAnticipo)
+TEST_P(Lifecycle, DeletingRemovesTheLinesWithTheAdvance)
 {
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
     dtm().QryNmAntce->Delete();
@@ -322,7 +322,7 @@ TEST_P(Ciclo, BorrarQuitaSusLineasJuntoConElAnticipo)
     EXPECT_EQ(servidor->ejecutadas.last(), QStringLiteral("DELETE FROM NM_DANTC\r\nWHERE COD_EMPR = 1\r\n  AND RMT_ANTI = 5\r\n"));
 }
 
-TEST_P(Ciclo, BorradoFallidoDejaAnticipoYLineas)
+TEST_P(Lifecycle, AFailedDeletionKeepsTheAdvanceAndItsLines)
 {
     struct Caso { const char* donde; QString mensaje; };
     const Caso casos[] = {{"lineas", QStringLiteral("Error al eliminar de NM_DANTC. \rdisco lleno")},
@@ -339,7 +339,7 @@ TEST_P(Ciclo, BorradoFallidoDejaAnticipoYLineas)
             if (!enLineas && delta.kind == UpdateKind::Delete) throw Error(QStringLiteral("fila bloqueada"), ErrorCode::Server);
         };
         ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
-        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Delete(); }), c.mensaje);
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }), c.mensaje);
         EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
         EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
         EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 5);
@@ -350,7 +350,7 @@ TEST_P(Ciclo, BorradoFallidoDejaAnticipoYLineas)
     }
 }
 
-TEST_P(Ciclo, TopeAntesDeGrabar)
+TEST_P(Lifecycle, CeilingBeforeSaving)
 {
     struct Caso {
         const char* nombre;
@@ -377,7 +377,7 @@ TEST_P(Ciclo, TopeAntesDeGrabar)
             base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, ANO_LIQU, VAL_ANTI) "
                                       "VALUES (1, 1000, 1002, 'K-1', %1, %2)").arg(AnoActual()).arg(c.otroGuarda, 0, 'f', 2));
         const int liquidaciones = modulo->forma.liquidaciones;
-        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
         const bool guardado = U(c.mensaje).isEmpty();
         EXPECT_EQ(modulo->forma.liquidaciones, liquidaciones + (guardado ? 1 : 0));
         EXPECT_EQ(dtm().QryNmAntce->State(), guardado ? DataSetState::Browse : DataSetState::Insert);
@@ -397,13 +397,13 @@ TEST_P(Ciclo, TopeAntesDeGrabar)
     }
 }
 
-TEST_P(Ciclo, EditarLasObservacionesDeUnAnticipoGuardadoLoGuarda)
+TEST_P(Lifecycle, EditingTheRemarksOfAStoredAdvanceSavesIt)
 {
     dtm().gBoSena = true;
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 9}));
     dtm().QryNmAntce->Edit();
     dtm().QryNmAntceOBS_ERVA->SetAsString(QStringLiteral("CORREGIDO"));
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 9) << "an edited advance keeps its number";
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 9")).toString().trimmed(),
               QStringLiteral("CORREGIDO"));
@@ -412,8 +412,42 @@ TEST_P(Ciclo, EditarLasObservacionesDeUnAnticipoGuardadoLoGuarda)
 
 // ---------------------------------------------------------------- numbering
 
+// The model is checked against the schema, not against itself: every stored field of every dataset
+// has the kind and the width the database reports for its column.
+TEST_P(Lifecycle, EveryStoredFieldAgreesWithItsColumnInTheDatabase)
+{
+    const auto familia = [](FieldType t) {
+        switch (t) {
+        case FieldType::FixedChar:
+        case FieldType::String: return 1;
+        case FieldType::SmallInt: return 2;
+        case FieldType::Integer: return 3;
+        case FieldType::Float: return 4;
+        case FieldType::DateTime: return 5;
+        default: return 0;
+        }
+    };
+    for (SClientDataSet* ds : {dtm().QryNmAntce, dtm().QryNmDAntc, dtm().QrEmple, dtm().QrProto, dtm().QryNmProto}) {
+        QVariantList nulos;
+        for (int i = 0; i < ds->Params().Count(); ++i) nulos << QVariant();
+        const ResultSet columnas = servidor->Open(ds->ProviderName(), ds->Statement(), nulos);
+        for (SField* f : ds->Fields()) {
+            if (f->IsCalculated()) continue;
+            SCOPED_TRACE(QString(ds->objectName() + QLatin1Char('.') + f->FieldName()).toStdString());
+            const auto columna = std::find_if(columnas.columns.cbegin(), columnas.columns.cend(), [f](const ResultColumn& c) {
+                return c.name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+            });
+            ASSERT_NE(columna, columnas.columns.cend()) << "no such column";
+            EXPECT_EQ(familia(f->DataType()), familia(columna->type));
+            if (familia(f->DataType()) == 1) {
+                EXPECT_EQ(f->Size(), columna->size);
+            }
+        }
+    }
+}
+
 // Each event of the two datasets reaches its own rule: what only that rule does is seen.
-TEST_P(Ciclo, EveryEventReachesItsOwnRule)
+TEST_P(Lifecycle, EveryEventReachesItsOwnRule)
 {
     dtm().QryNmAntce->Insert();  // the new-record rule: the company's prototype and the remark
     EXPECT_EQ(dtm().QryNmAntceCOD_PROT->AsInteger(), 10);
@@ -428,8 +462,8 @@ TEST_P(Ciclo, EveryEventReachesItsOwnRule)
     EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 950000);
 
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 7));
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Edit(); }), U(u"Anticipo de Cesantías ya procesado. No puede ser anulado."));
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Delete(); }), QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Edit(); }), U(u"Anticipo de Cesantías ya procesado. No puede ser anulado."));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }), QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
 
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 5));
     dtm().QryNmAntce->Edit();
@@ -450,7 +484,7 @@ TEST_P(Ciclo, EveryEventReachesItsOwnRule)
     dtm().QryNmDAntc->Cancel();
 }
 
-TEST_P(Numeracion, ConsecutivoPorEmpresa)
+TEST_P(Numbering, NumberPerCompany)
 {
     struct Caso { int empresa; QList<int> numeros; QVariant contadorDespues; };
     const Caso casos[] = {
@@ -480,7 +514,7 @@ TEST_P(Numeracion, ConsecutivoPorEmpresa)
 
 // A counter behind the stored advances (5 to 9 exist in company 1) hands out no taken number: the
 // first save goes through, past them, and the counter is left after the number handed out.
-TEST_P(Numeracion, ACounterBehindTheStoredAdvancesIsSkippedPast)
+TEST_P(Numbering, ACounterBehindTheStoredAdvancesIsSkippedPast)
 {
     for (const int atrasado : {5, 7, 9}) {
         SCOPED_TRACE(atrasado);
@@ -488,7 +522,7 @@ TEST_P(Numeracion, ACounterBehindTheStoredAdvancesIsSkippedPast)
         base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'").arg(atrasado));
         const int liquidaciones = modulo->forma.liquidaciones;
         dtm().QryNmAntce->Insert();
-        EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QString());
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
         EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 10);
         EXPECT_EQ(modulo->forma.liquidaciones, liquidaciones + 1) << "no save was redone";
         EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 11);
@@ -497,7 +531,7 @@ TEST_P(Numeracion, ACounterBehindTheStoredAdvancesIsSkippedPast)
 
 // The server refuses the number as taken (another client's insert won): the whole save is done
 // again and draws a number again, up to a bound; then a Spanish message, never the engine's text.
-TEST_P(Numeracion, ANumberRefusedAsTakenIsDrawnAgainUpToABound)
+TEST_P(Numbering, ANumberRefusedAsTakenIsDrawnAgainUpToABound)
 {
     Application().SetTag(2);  // no counter: highest stored (17) + 1
     int rechazos = 0;
@@ -511,7 +545,7 @@ TEST_P(Numeracion, ANumberRefusedAsTakenIsDrawnAgainUpToABound)
     };
     rechazar(3);
     dtm().QryNmAntce->Insert();
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
     EXPECT_EQ(rechazos, 3);
     EXPECT_EQ(modulo->forma.liquidaciones, 4) << "the whole save ran once per attempt";
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 2 AND RMT_ANTI = 18")), 1);
@@ -531,11 +565,11 @@ TEST_P(Numeracion, ANumberRefusedAsTakenIsDrawnAgainUpToABound)
     EXPECT_EQ(rechazos, TdtmNmAntce::kIntentosNumero);
     EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert) << "the advance stays, to be saved again";
     servidor->AntesDeActualizar = nullptr;
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 19);
 }
 
-TEST_P(Numeracion, ContadorQueNoSePuedeGrabar)
+TEST_P(Numbering, ACounterThatCannotBeSaved)
 {
     servidor->FallarEjecucion = [](const QString& sql, QString& error) {
         if (!sql.startsWith(QStringLiteral("UPDATE GN_CORMT"))) return false;
@@ -544,7 +578,7 @@ TEST_P(Numeracion, ContadorQueNoSePuedeGrabar)
     };
     NuevoCon(1001);
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
-    EXPECT_EQ(Rechazo([&] { dtm().QryNmAntce->Post(); }), QStringLiteral("Error al actualizar GN_CORMT. \rsin permiso"));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QStringLiteral("Error al actualizar GN_CORMT. \rsin permiso"));
     EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0);
     EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 1000);
@@ -553,9 +587,9 @@ TEST_P(Numeracion, ContadorQueNoSePuedeGrabar)
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 41")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Balance, test::AllBackends(), test::BackendParamName);
-INSTANTIATE_TEST_SUITE_P(Motores, Reglas, test::AllBackends(), test::BackendParamName);
-INSTANTIATE_TEST_SUITE_P(Motores, Ciclo, test::AllBackends(), test::BackendParamName);
-INSTANTIATE_TEST_SUITE_P(Motores, Numeracion, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, Balance, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, FieldRules, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, Lifecycle, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, Numbering, test::AllBackends(), test::BackendParamName);
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// What the layout reads a report dataset through. The layout moves a data band's source with
+// First and Next until Eof, and reads fields of the current row by name (without regard to case).
+// The layout never links two sources: a detail source is read again (First) after every move of
+// its master, and shows whatever the application made of it in between (an after-scroll handler
+// that reopens the detail rows, for instance).
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace zentra {
+
+class IReportDataSource {
+public:
+    virtual ~IReportDataSource() = default;
+
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    // True when no row is current: empty, inactive, or moved past the last row.
+    virtual bool Eof() const = 0;
+
+    // The fields the source offers; empty when it cannot tell yet (a dataset never opened).
+    virtual QStringList FieldNames() const = 0;
+    virtual bool HasField(const QString& field) const = 0;
+    // Of the current row; an invalid QVariant when the field is NULL or no row is current.
+    virtual QVariant Value(const QString& field) const = 0;
+    // The field's display text in the current row (amounts in their display format).
+    virtual QString DisplayText(const QString& field) const = 0;
+    // A value shown as the field shows its own (a sum of an amount field: "500.000,00").
+    virtual QString FormatValue(const QString& field, const QVariant& value) const = 0;
+};
+
+}  // namespace zentra

@@ -1,0 +1,517 @@
+#include "ReportLayout.h"
+#include "Error.h"
+#include "FormatSettings.h"
+#include "ReportFonts.h"
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace zentra {
+
+namespace {
+
+using Def = ReportDefinition;
+using Part = ReportExpression::Part;
+using PK = ReportExpression::Kind;
+
+constexpr double kEpsilon = 0.005;  // mm
+// Designs place one object on the next with a few hundredths to spare either way (pixel rounding):
+// closer than this counts as standing above it.
+constexpr double kTouching = 0.1;  // mm
+
+bool IsDataBand(const Def::Band& b) { return b.kind == Def::BandKind::MasterData || b.kind == Def::BandKind::DetailData; }
+
+QString VariantText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return FormatGeneral(v.toDouble());
+    case QMetaType::QDateTime: return v.toDateTime().toString(FormatSettings().ShortDateFormat);
+    case QMetaType::QDate: return v.toDate().toString(FormatSettings().ShortDateFormat);
+    default: return v.toString();
+    }
+}
+
+ReportDocument::HAlign DocH(Def::HAlign a)
+{
+    switch (a) {
+    case Def::HAlign::Center: return ReportDocument::HAlign::Center;
+    case Def::HAlign::Right: return ReportDocument::HAlign::Right;
+    default: return ReportDocument::HAlign::Left;
+    }
+}
+
+ReportDocument::VAlign DocV(Def::VAlign a)
+{
+    switch (a) {
+    case Def::VAlign::Center: return ReportDocument::VAlign::Center;
+    case Def::VAlign::Bottom: return ReportDocument::VAlign::Bottom;
+    default: return ReportDocument::VAlign::Top;
+    }
+}
+
+// The picture a field holds: image bytes, or the same bytes in base64 text. Null when it is none.
+QImage DecodePicture(const QVariant& value, bool transparent)
+{
+    if (!value.isValid() || value.isNull()) return QImage();
+    QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toLatin1();
+    QImage image;
+    if (!image.loadFromData(bytes)) {
+        // Base64 kept in a text column often comes wrapped in lines.
+        QByteArray packed;
+        packed.reserve(bytes.size());
+        for (char c : std::as_const(bytes))
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') packed += c;
+        const auto decoded = QByteArray::fromBase64Encoding(packed, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || !image.loadFromData(*decoded)) return QImage();
+    }
+    if (!transparent && image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        flat.setDotsPerMeterX(image.dotsPerMeterX());
+        flat.setDotsPerMeterY(image.dotsPerMeterY());
+        QPainter(&flat).drawImage(0, 0, image);
+        return flat;
+    }
+    return image;
+}
+
+}  // namespace
+
+// Everything one run needs; the layout object itself stays reusable.
+struct ReportLayout::State {
+    struct Aggregate {
+        const Part* part = nullptr;
+        IReportDataSource* source = nullptr;
+        const Def::Band* owner = nullptr;
+        double sum = 0;
+        int count = 0;
+    };
+    // What a band's object became on this print.
+    struct Placed {
+        const Def::Object* object = nullptr;
+        double top = 0, height = 0;
+        double contentHeight = 0;
+        bool grew = false;
+        QString text;
+        int style = -1;
+        bool clip = false;
+        int image = -1;
+        QRectF imageRect;
+    };
+    struct BandInfo {
+        std::vector<int> styles;       // per object
+        bool dependsOnPage = false;    // shows PAGE#
+        bool aggregatesItself = false; // SUM/COUNT over itself
+        std::vector<size_t> order;     // objects by top
+    };
+
+    const ReportLayout& layout;
+    const Def& def;
+    ReportDocument doc;
+    ReportFonts fonts;
+    std::unordered_map<const Def::Band*, BandInfo> bands;
+    std::vector<Aggregate> aggregates;
+    std::unordered_map<const Part*, size_t> aggregateOf;
+    std::unordered_map<const Def::Band*, std::vector<size_t>> aggregatesOverBand;
+    QString date, time;
+    int pageNumber = 0;
+    double y = 0, bodyTop = 0, bodyBottom = 0;
+    const Def::Band* pageHeader = nullptr;
+    const Def::Band* columnHeader = nullptr;
+    const Def::Band* pageFooter = nullptr;
+    const Def::Band* summary = nullptr;
+    const Def::Band* master = nullptr;
+    QByteArray lastPictureKey;
+    int lastPicture = -2;  // -2: none decoded yet; -1: the last value was no picture
+
+    explicit State(const ReportLayout& l) : layout(l), def(l.m_definition) {}
+
+    IReportDataSource* Source(const QString& name) const { return layout.m_sources.value(name); }
+
+    [[noreturn]] void Fail(int line, const QString& why) const
+    {
+        throw Error(QStringLiteral("El reporte «%1» no se puede preparar (línea %2 de su definición): %3.").arg(def.name).arg(line).arg(why));
+    }
+
+    IReportDataSource* RequireSource(const QString& dataSet, int line) const
+    {
+        IReportDataSource* s = Source(dataSet);
+        if (!s) Fail(line, QStringLiteral("el conjunto de datos «%1» no tiene datos asignados").arg(dataSet));
+        return s;
+    }
+
+    void RequireField(const QString& dataSet, const QString& field, int line) const
+    {
+        IReportDataSource* s = RequireSource(dataSet, line);
+        if (!s->FieldNames().isEmpty() && !s->HasField(field))
+            Fail(line, QStringLiteral("el conjunto de datos «%1» no tiene el campo «%2»").arg(dataSet, field));
+    }
+
+    void CheckExpression(const ReportExpression& e, int line)
+    {
+        for (const Part& p : e.Parts())
+            if (p.kind == PK::Field || p.kind == PK::Sum) RequireField(p.dataSet, p.field, line);
+    }
+
+    // --- set-up
+    void Prepare()
+    {
+        for (const Def::Band& b : def.bands) {
+            switch (b.kind) {
+            case Def::BandKind::PageHeader: pageHeader = &b; break;
+            case Def::BandKind::ColumnHeader: columnHeader = &b; break;
+            case Def::BandKind::PageFooter: pageFooter = &b; break;
+            case Def::BandKind::ReportSummary: summary = &b; break;
+            case Def::BandKind::MasterData: master = &b; break;
+            default: break;
+            }
+            if (IsDataBand(b)) RequireSource(b.dataSet, b.line);
+            if (b.kind == Def::BandKind::GroupHeader) CheckExpression(b.condition, b.line);
+            BandInfo& info = bands[&b];
+            for (size_t i = 0; i < b.objects.size(); ++i) {
+                const Def::Object& o = b.objects[i];
+                info.order.push_back(i);
+                int style = -1;
+                if (o.kind == Def::ObjectKind::Text) {
+                    style = doc.AddStyle({o.fontFamily, o.fontSizePt, o.bold, o.italic, o.color.rgba()});
+                    CheckExpression(o.text, o.line);
+                    for (const Part& p : o.text.Parts()) {
+                        if (p.kind == PK::Page) info.dependsOnPage = true;
+                        if (p.kind == PK::Sum || p.kind == PK::Count) AddAggregate(p, b, o.line);
+                    }
+                } else if (o.kind == Def::ObjectKind::Picture) {
+                    RequireField(o.dataSet, o.field, o.line);
+                }
+                info.styles.push_back(style);
+            }
+            std::stable_sort(info.order.begin(), info.order.end(),
+                             [&b](size_t l, size_t r) { return b.objects[l].topMm < b.objects[r].topMm; });
+        }
+        for (const Aggregate& a : aggregates)
+            if (a.part->band == a.owner->name) bands[a.owner].aggregatesItself = true;
+        date = layout.m_runMoment.toString(QStringLiteral("dd/MM/yyyy"));
+        time = layout.m_runMoment.toString(QStringLiteral("HH:mm:ss"));
+    }
+
+    void AddAggregate(const Part& p, const Def::Band& owner, int line)
+    {
+        const Def::Band* over = def.FindBand(p.band);
+        if (!over) Fail(line, QStringLiteral("la banda «%1» no existe").arg(p.band));
+        Aggregate a;
+        a.part = &p;
+        a.owner = &owner;
+        if (p.kind == PK::Sum) a.source = RequireSource(p.dataSet, line);
+        aggregateOf[&p] = aggregates.size();
+        aggregatesOverBand[over].push_back(aggregates.size());
+        aggregates.push_back(a);
+    }
+
+    // Aggregates shown in these bands start again.
+    void Reset(const Def::Band* owner)
+    {
+        for (Aggregate& a : aggregates)
+            if (a.owner == owner) {
+                a.sum = 0;
+                a.count = 0;
+            }
+    }
+
+    void Accumulate(const Def::Band& printed)
+    {
+        const auto it = aggregatesOverBand.find(&printed);
+        if (it == aggregatesOverBand.end()) return;
+        for (size_t index : it->second) {
+            Aggregate& a = aggregates[index];
+            ++a.count;
+            if (a.part->kind == PK::Sum) a.sum += a.source->Value(a.part->field).toDouble();
+        }
+    }
+
+    // --- expressions
+    QString Evaluate(const ReportExpression& e)
+    {
+        if (e.IsLiteral()) return e.IsEmpty() ? QString() : e.Parts().front().text;
+        QString out;
+        for (const Part& p : e.Parts()) {
+            switch (p.kind) {
+            case PK::Literal: out += p.text; break;
+            case PK::Field: out += Source(p.dataSet)->DisplayText(p.field); break;
+            case PK::Variable: {
+                QVariant value;
+                if (layout.m_onGetValue) layout.m_onGetValue(p.text, value);
+                out += VariantText(value);
+                break;
+            }
+            case PK::Page: out += QString::number(pageNumber); break;
+            case PK::Date: out += date; break;
+            case PK::Time: out += time; break;
+            case PK::Sum: {
+                const Aggregate& a = aggregates[aggregateOf.at(&p)];
+                out += a.source->FormatValue(p.field, QVariant(a.sum));
+                break;
+            }
+            case PK::Count: out += QString::number(aggregates[aggregateOf.at(&p)].count); break;
+            }
+        }
+        return out;
+    }
+
+    QVariant EvaluateValue(const ReportExpression& e)
+    {
+        if (e.Parts().size() == 1 && e.Parts().front().kind == PK::Field) {
+            const Part& p = e.Parts().front();
+            return Source(p.dataSet)->Value(p.field);
+        }
+        return Evaluate(e);
+    }
+
+    // --- bands
+    double Measure(const Def::Band& b, std::vector<Placed>& placed)
+    {
+        const BandInfo& info = bands.at(&b);
+        placed.assign(b.objects.size(), Placed{});
+        for (size_t i = 0; i < b.objects.size(); ++i) {
+            const Def::Object& o = b.objects[i];
+            Placed& p = placed[i];
+            p.object = &o;
+            p.top = o.topMm;
+            p.height = o.heightMm;
+            if (o.kind == Def::ObjectKind::Text) {
+                p.style = info.styles[i];
+                const QString text = Evaluate(o.text);
+                if (text.isEmpty()) continue;
+                const ReportDocument::TextStyle& style = doc.Style(p.style);
+                const bool simple = !text.contains(QLatin1Char('\n'));
+                QStringList lines;
+                if (simple && (!o.wordWrap || fonts.WidthMm(text, style) <= o.widthMm)) {
+                    lines << text;
+                    p.text = text;
+                } else {
+                    lines = fonts.Lines(text, style, o.widthMm, o.wordWrap);
+                    p.text = lines.join(QLatin1Char('\n'));
+                }
+                if (!o.wordWrap) {
+                    for (const QString& line : lines)
+                        if (fonts.WidthMm(line, style) > o.widthMm + kEpsilon) p.clip = true;
+                }
+                p.contentHeight = fonts.HeightMm(static_cast<int>(lines.size()), style);
+                if (o.stretch != Def::Stretch::None && p.contentHeight > p.height + kEpsilon) {
+                    p.height = p.contentHeight;
+                    p.grew = true;
+                }
+            } else if (o.kind == Def::ObjectKind::Picture) {
+                PlacePicture(o, p);
+            }
+        }
+        // Shifting, top to bottom: an object moves below every object that grew into it.
+        for (size_t k = 0; k < info.order.size(); ++k) {
+            Placed& p = placed[info.order[k]];
+            if (p.object->shift != Def::Shift::Overlapped) continue;
+            const Def::Object& o = *p.object;
+            for (size_t j = 0; j < k; ++j) {
+                const Placed& above = placed[info.order[j]];
+                const Def::Object& a = *above.object;
+                const bool sharesWidth = a.leftMm < o.leftMm + o.widthMm - kEpsilon && o.leftMm < a.leftMm + a.widthMm - kEpsilon;
+                const bool wasAbove = a.topMm < o.topMm && a.topMm + a.heightMm <= o.topMm + kTouching;
+                const double bottom = above.top + above.height;
+                if (sharesWidth && wasAbove && above.grew && bottom > p.top + kEpsilon) p.top = bottom;
+            }
+            if (p.top > o.topMm + kEpsilon) p.grew = true;
+        }
+        double height = b.heightMm;
+        if (b.canStretch) {
+            for (const Placed& p : placed)
+                if (p.grew) height = std::max(height, p.top + p.height);
+        }
+        for (Placed& p : placed) {
+            if (p.object->kind != Def::ObjectKind::Text) continue;
+            if (p.object->stretch == Def::Stretch::ToBand && height - p.top > p.height) p.height = height - p.top;
+            if (p.contentHeight > p.height + kEpsilon) p.clip = true;
+        }
+        return height;
+    }
+
+    void PlacePicture(const Def::Object& o, Placed& p)
+    {
+        const QVariant value = Source(o.dataSet)->Value(o.field);
+        const QByteArray key = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        if (lastPicture == -2 || key != lastPictureKey) {
+            const QImage image = DecodePicture(value, o.transparent);
+            lastPicture = image.isNull() ? -1 : doc.AddImage(image, key);
+            lastPictureKey = key;
+        }
+        p.image = lastPicture;
+        if (p.image < 0 || o.widthMm <= 0 || o.heightMm <= 0) return;
+        const QImage& image = doc.Image(p.image);
+        const double scale = std::min(o.widthMm / image.width(), o.heightMm / image.height());
+        const double w = image.width() * scale, h = image.height() * scale;
+        const double dx = o.center ? (o.widthMm - w) / 2 : 0, dy = o.center ? (o.heightMm - h) / 2 : 0;
+        p.imageRect = QRectF(dx, dy, w, h);
+    }
+
+    void Emit(const std::vector<Placed>& placed)
+    {
+        ReportDocument::Page& page = doc.LastPage();
+        const double x0 = def.page.leftMm;
+        for (const Placed& p : placed) {
+            const Def::Object& o = *p.object;
+            ReportDocument::Item it;
+            it.x = static_cast<float>(x0 + o.leftMm);
+            it.y = static_cast<float>(y + p.top);
+            it.w = static_cast<float>(o.widthMm);
+            it.h = static_cast<float>(p.height);
+            switch (o.kind) {
+            case Def::ObjectKind::Text:
+                if (p.text.isEmpty()) continue;
+                it.kind = ReportDocument::Kind::Text;
+                it.text = p.text;
+                it.index = p.style;
+                it.hAlign = DocH(o.hAlign);
+                it.vAlign = DocV(o.vAlign);
+                it.clip = p.clip;
+                page.items.push_back(std::move(it));
+                break;
+            case Def::ObjectKind::Line:
+                it.kind = ReportDocument::Kind::Line;
+                it.h = static_cast<float>(o.heightMm);
+                it.lineWidth = static_cast<float>(o.thicknessMm);
+                it.color = o.color.rgba();
+                page.items.push_back(std::move(it));
+                break;
+            case Def::ObjectKind::Picture: {
+                if (p.image < 0) continue;
+                if (!o.transparent) {
+                    ReportDocument::Item fill = it;
+                    fill.kind = ReportDocument::Kind::Fill;
+                    fill.color = qRgb(255, 255, 255);
+                    page.items.push_back(fill);
+                }
+                it.kind = ReportDocument::Kind::Picture;
+                it.index = p.image;
+                it.x += static_cast<float>(p.imageRect.x());
+                it.y += static_cast<float>(p.imageRect.y());
+                it.w = static_cast<float>(p.imageRect.width());
+                it.h = static_cast<float>(p.imageRect.height());
+                page.items.push_back(std::move(it));
+                break;
+            }
+            }
+        }
+    }
+
+    // A band of the page frame: no break, no aggregates of its own to feed.
+    void PrintAt(const Def::Band& b)
+    {
+        std::vector<Placed> placed;
+        const double height = Measure(b, placed);
+        Emit(placed);
+        y += height;
+    }
+
+    void Print(const Def::Band& b)
+    {
+        std::vector<Placed> placed;
+        double height = Measure(b, placed);
+        bool broke = false;
+        if (y + height > bodyBottom + kEpsilon && y > bodyTop + kEpsilon) {
+            NewPage();
+            broke = true;
+        }
+        Accumulate(b);
+        const BandInfo& info = bands.at(&b);
+        if ((broke && info.dependsOnPage) || info.aggregatesItself) height = Measure(b, placed);
+        Emit(placed);
+        y += height;
+    }
+
+    void StartPage()
+    {
+        doc.AddPage(QSizeF(def.page.widthMm, def.page.heightMm));
+        ++pageNumber;
+        if (pageHeader) Reset(pageHeader);
+        if (pageFooter) Reset(pageFooter);
+        y = def.page.topMm;
+        bodyBottom = def.page.heightMm - def.page.bottomMm - (pageFooter ? pageFooter->heightMm : 0);
+        if (pageHeader) PrintAt(*pageHeader);
+        if (columnHeader) PrintAt(*columnHeader);
+        bodyTop = y;
+    }
+
+    void FinishPage()
+    {
+        if (!pageFooter) return;
+        y = def.page.heightMm - def.page.bottomMm - pageFooter->heightMm;
+        PrintAt(*pageFooter);
+    }
+
+    void NewPage()
+    {
+        FinishPage();
+        StartPage();
+    }
+
+    const Def::Band* Find(Def::BandKind kind, QString Def::Band::*link, const QString& name) const
+    {
+        for (const Def::Band& b : def.bands)
+            if (b.kind == kind && b.*link == name) return &b;
+        return nullptr;
+    }
+
+    void RunData(const Def::Band& data)
+    {
+        IReportDataSource* source = Source(data.dataSet);
+        const Def::Band* header = Find(Def::BandKind::GroupHeader, &Def::Band::data, data.name);
+        const Def::Band* footer = header ? Find(Def::BandKind::GroupFooter, &Def::Band::group, header->name) : nullptr;
+        const Def::Band* detail = Find(Def::BandKind::DetailData, &Def::Band::master, data.name);
+        bool open = false;
+        QVariant groupValue;
+        source->First();
+        while (!source->Eof()) {
+            if (header) {
+                const QVariant value = EvaluateValue(header->condition);
+                if (!open || value != groupValue) {
+                    if (open && footer) Print(*footer);
+                    Reset(header);
+                    if (footer) Reset(footer);
+                    Print(*header);
+                    open = true;
+                    groupValue = value;
+                }
+            }
+            Print(data);
+            if (detail) RunData(*detail);
+            source->Next();
+        }
+        if (open && footer) Print(*footer);
+    }
+
+    ReportDocument Run()
+    {
+        Prepare();
+        StartPage();
+        if (master) RunData(*master);
+        if (summary) Print(*summary);
+        FinishPage();
+        return std::move(doc);
+    }
+};
+
+ReportLayout::ReportLayout(const ReportDefinition& definition, const QHash<QString, IReportDataSource*>& sources,
+                           ValueEvent onGetValue, const QDateTime& runMoment)
+    : m_definition(definition), m_sources(sources), m_onGetValue(std::move(onGetValue)), m_runMoment(runMoment)
+{
+}
+
+ReportLayout::~ReportLayout() = default;
+
+ReportDocument ReportLayout::Run()
+{
+    State state(*this);
+    return state.Run();
+}
+
+}  // namespace zentra

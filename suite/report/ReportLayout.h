@@ -1,0 +1,52 @@
+#pragma once
+// Lays a report definition out over its data sources into a ReportDocument.
+//
+// The walk: the page header and column header open every page, the page footer closes it at the
+// page's bottom. The master data band prints once per row of its source (First, Next until Eof);
+// after each master row every detail band that follows it reads its own source again from First —
+// whatever the application made of it on that move — and prints once per row. A group header
+// prints before the first row of a data band whose condition takes a new value, its footer after
+// the last such row; a master row whose detail source is empty prints its band alone. The report
+// summary prints once, after the last row. A band that does not fit above the page footer goes to
+// a new page (unless the page holds nothing yet: then it prints and overflows).
+//
+// Within a band, a stretching text grows with its wrapped lines, objects set to shift move down
+// when an object above them grows into them, and a band that may stretch grows to hold them;
+// texts that stretch to the band then reach its bottom.
+//
+// Variables are asked of the value event each time a text shows them, with an invalid QVariant: a
+// variable the event leaves unset shows empty. DATE and TIME are those of runMoment.
+//
+// Errors (zentra::Error, Spanish): a dataset the definition uses that has no source, a field its
+// source does not have (when the source knows its fields), and whatever a source throws while it
+// moves (a dataset's after-scroll handler failing, say) go out of Run; the sources stay where the
+// failure left them.
+#include "IReportDataSource.h"
+#include "ReportDefinition.h"
+#include "ReportDocument.h"
+#include <QDateTime>
+#include <QHash>
+#include <functional>
+
+namespace zentra {
+
+class ReportLayout {
+public:
+    using ValueEvent = std::function<void(const QString& VarName, QVariant& Value)>;
+
+    // Nothing is owned; definition, sources and event must stay valid during Run.
+    ReportLayout(const ReportDefinition& definition, const QHash<QString, IReportDataSource*>& sources,
+                 ValueEvent onGetValue, const QDateTime& runMoment);
+    ~ReportLayout();
+
+    ReportDocument Run();
+
+private:
+    struct State;
+    const ReportDefinition& m_definition;
+    QHash<QString, IReportDataSource*> m_sources;
+    ValueEvent m_onGetValue;
+    QDateTime m_runMoment;
+};
+
+}  // namespace zentra

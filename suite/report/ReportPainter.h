@@ -1,0 +1,33 @@
+#pragma once
+// Draws the pages of a prepared report on any painter: the PDF writer, a printer, the preview's
+// widget, an image. Positions scale with dotsPerMm (painter units per millimetre); fonts take the
+// size that gives their points at that scale on the painter's device, and the painter's own
+// transform applies on top (a printer page shrunk to fit). The document must outlive the painter.
+#include "ReportDocument.h"
+#include <QFont>
+#include <QHash>
+#include <QPointF>
+
+class QPainter;
+
+namespace zentra {
+
+class ReportPainter {
+public:
+    explicit ReportPainter(const ReportDocument& document) : m_document(document) {}
+
+    // Page `index` with its top-left corner at `origin` (painter units).
+    void DrawPage(QPainter& painter, int index, const QPointF& origin, double dotsPerMm);
+    // Where an item of a page lands, as DrawPage places it.
+    static QRectF ItemRect(const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm);
+    // Where a text item's letters land (within ItemRect, after alignment).
+    QRectF TextRect(QPainter& painter, const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm);
+
+private:
+    const QFont& FontFor(int style, double pointScale);
+    static double PointScale(const QPainter& painter, double dotsPerMm);
+    const ReportDocument& m_document;
+    QHash<QString, QFont> m_fonts;
+};
+
+}  // namespace zentra

@@ -1,0 +1,23 @@
+#pragma once
+// The printer set-up dialog an application holds (PrinterSetupDialog1): the system's page set-up
+// dialog over the shared printer "Por defecto" (ReportPrinter::DefaultPrinter), so what the user
+// chooses holds for the next print of any report. Without any printer installed (the shared printer
+// then writes PDF files) there is nothing to set up: the user is told so through the suite's
+// message service.
+#include <QObject>
+
+class QWidget;
+
+namespace zentra {
+
+class TPrinterSetupDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit TPrinterSetupDialog(QObject* owner = nullptr, const QString& name = QString());
+    // Modal; true when the user accepted.
+    bool Execute(QWidget* parent = nullptr);
+    // The same dialog under another title (the preview's page set-up).
+    static bool ShowPageSetup(QWidget* parent, const QString& title);
+};
+
+}  // namespace zentra

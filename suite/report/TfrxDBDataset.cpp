@@ -1,0 +1,82 @@
+#include "TfrxDBDataset.h"
+#include "FormatSettings.h"
+#include "SClientDataSet.h"
+#include "SField.h"
+#include <QDateTime>
+
+namespace zentra {
+
+TfrxDBDataset::TfrxDBDataset(QObject* owner, const QString& name, SClientDataSet* dataSet, Range range)
+    : QObject(owner), m_dataSet(dataSet), m_range(range)
+{
+    setObjectName(name);
+}
+
+void TfrxDBDataset::First()
+{
+    if (m_range == Range::CurrentRow) {
+        m_currentDone = !m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty();
+        return;
+    }
+    if (m_dataSet && m_dataSet->Active()) m_dataSet->First();
+}
+
+void TfrxDBDataset::Next()
+{
+    if (m_range == Range::CurrentRow) {
+        m_currentDone = true;
+        return;
+    }
+    if (m_dataSet && m_dataSet->Active()) m_dataSet->Next();
+}
+
+bool TfrxDBDataset::Eof() const
+{
+    if (m_range == Range::CurrentRow) return m_currentDone;
+    return !m_dataSet || !m_dataSet->Active() || m_dataSet->Eof();
+}
+
+bool TfrxDBDataset::HasRow() const
+{
+    return m_dataSet && m_dataSet->Active() && !m_dataSet->IsEmpty() && m_dataSet->CurrentRow() >= 0;
+}
+
+SField* TfrxDBDataset::Find(const QString& field) const
+{
+    return m_dataSet ? m_dataSet->FindField(field) : nullptr;
+}
+
+QStringList TfrxDBDataset::FieldNames() const
+{
+    QStringList names;
+    if (!m_dataSet) return names;
+    for (const SField* f : m_dataSet->Fields()) names << f->FieldName();
+    return names;
+}
+
+bool TfrxDBDataset::HasField(const QString& field) const { return Find(field) != nullptr; }
+
+QVariant TfrxDBDataset::Value(const QString& field) const
+{
+    SField* f = HasRow() ? Find(field) : nullptr;
+    return f ? f->Value() : QVariant();
+}
+
+QString TfrxDBDataset::DisplayText(const QString& field) const
+{
+    SField* f = HasRow() ? Find(field) : nullptr;
+    return f ? f->DisplayText() : QString();
+}
+
+QString TfrxDBDataset::FormatValue(const QString& field, const QVariant& value) const
+{
+    if (!value.isValid() || value.isNull()) return QString();
+    const SField* f = Find(field);
+    const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
+                        value.typeId() == QMetaType::LongLong;
+    if (number) return FormatFloat(f ? f->DisplayFormat() : QString(), value.toDouble());
+    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().toString(FormatSettings().ShortDateFormat);
+    return value.toString();
+}
+
+}  // namespace zentra

@@ -1,0 +1,52 @@
+#pragma once
+// A report dataset over a SClientDataSet: what a definition calls QryNmAntce is bound to one of
+// these. AllRows walks the dataset itself with its First and Next, so its BeforeScroll and
+// AfterScroll handlers run as when a user moves (pending edits are posted first, as every move
+// does); the report leaves it open, on its last row. CurrentRow offers only the row that is
+// current when the report runs and never moves the dataset (the company of the session).
+// An inactive dataset offers no row.
+//
+// Lifetime: the dataset is not owned and is watched (QPointer): a dataset deleted before the
+// report runs reads as inactive. The adapter itself must outlive every report it is bound to, or
+// be unbound (TfrxReport::SetDataSet(name, nullptr)).
+#include "IReportDataSource.h"
+#include "SClientDataSet.h"
+#include <QObject>
+#include <QPointer>
+
+namespace zentra {
+
+class SField;
+
+class TfrxDBDataset : public QObject, public IReportDataSource {
+    Q_OBJECT
+public:
+    enum class Range { AllRows, CurrentRow };
+
+    explicit TfrxDBDataset(QObject* owner = nullptr, const QString& name = QString(), SClientDataSet* dataSet = nullptr,
+                           Range range = Range::AllRows);
+
+    SClientDataSet* DataSet() const { return m_dataSet; }
+    void SetDataSet(SClientDataSet* dataSet) { m_dataSet = dataSet; }
+    Range GetRange() const { return m_range; }
+    void SetRange(Range range) { m_range = range; }
+
+    void First() override;
+    void Next() override;
+    bool Eof() const override;
+    QStringList FieldNames() const override;
+    bool HasField(const QString& field) const override;
+    QVariant Value(const QString& field) const override;
+    QString DisplayText(const QString& field) const override;
+    QString FormatValue(const QString& field, const QVariant& value) const override;
+
+private:
+    bool HasRow() const;
+    SField* Find(const QString& field) const;
+
+    QPointer<SClientDataSet> m_dataSet;
+    Range m_range;
+    bool m_currentDone = true;
+};
+
+}  // namespace zentra

@@ -1,0 +1,108 @@
+#include "TfrxReport.h"
+#include "Error.h"
+#include "ReportDefinitionReader.h"
+#include "ReportLayout.h"
+#include "ReportPdfExporter.h"
+#include "ReportPrinter.h"
+#include "TfrxPreviewForm.h"
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace zentra {
+
+TfrxReport::TfrxReport(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
+
+TfrxReport::~TfrxReport() = default;
+
+void TfrxReport::LoadFromFile(const QString& path) { SetDefinition(ReportDefinitionReader::ReadFile(path)); }
+
+void TfrxReport::LoadFromResource(const QString& resourcePath)
+{
+    const QString path = resourcePath.startsWith(QLatin1Char(':')) ? resourcePath : QStringLiteral(":/") + resourcePath;
+    LoadFromFile(path);
+}
+
+void TfrxReport::SetDefinition(const ReportDefinition& definition)
+{
+    m_definition = definition;
+    m_loaded = true;
+    m_pages.reset();
+}
+
+void TfrxReport::SetDataSet(const QString& name, IReportDataSource* source)
+{
+    if (source) m_sources.insert(name, source);
+    else m_sources.remove(name);
+}
+
+void TfrxReport::PrepareReport()
+{
+    if (!m_loaded) throw Error(QStringLiteral("El reporte «%1» no tiene definición.").arg(objectName()));
+    m_pages.reset();
+    const QDateTime moment = m_fixedMoment.isValid() ? m_fixedMoment : QDateTime::currentDateTime();
+    ReportLayout layout(m_definition, m_sources, OnGetValue, moment);
+    m_pages = std::make_shared<const ReportDocument>(layout.Run());
+}
+
+const ReportDocument& TfrxReport::PreparedPages() const
+{
+    static const ReportDocument none;
+    return m_pages ? *m_pages : none;
+}
+
+void TfrxReport::EnsurePrepared()
+{
+    if (!m_pages) PrepareReport();
+}
+
+QString TfrxReport::DocumentTitle() const
+{
+    return m_definition.title.isEmpty() ? QStringLiteral("Reporte") : m_definition.title;
+}
+
+TfrxPreviewForm* TfrxReport::ShowReport(QWidget* parent)
+{
+    PrepareReport();
+    return ShowPreparedReport(parent);
+}
+
+TfrxPreviewForm* TfrxReport::ShowPreparedReport(QWidget* parent)
+{
+    EnsurePrepared();
+    auto* form = new TfrxPreviewForm(m_pages, m_definition.preview, m_definition.pdf, m_definition.title, parent);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    return form;
+}
+
+bool TfrxReport::Print(QWidget* parent)
+{
+    PrepareReport();
+    QPrinter& printer = ReportPrinter::DefaultPrinter();
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    dialog.setMinMax(1, m_pages->PageCount());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    ReportPrinter::Print(*m_pages, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0, DocumentTitle());
+    return true;
+}
+
+void TfrxReport::PrintTo(QPrinter& printer, int fromPage, int toPage)
+{
+    EnsurePrepared();
+    ReportPrinter::Print(*m_pages, printer, fromPage, toPage, DocumentTitle());
+}
+
+bool TfrxReport::ExportToPdf(const QString& path, const ReportProgress& progress)
+{
+    return ExportToPdf(path, m_definition.pdf, progress);
+}
+
+bool TfrxReport::ExportToPdf(const QString& path, const PdfExportSettings& settings, const ReportProgress& progress)
+{
+    EnsurePrepared();
+    return ReportPdfExporter::Export(*m_pages, path, settings, m_definition.title, progress);
+}
+
+}  // namespace zentra

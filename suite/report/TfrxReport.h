@@ -1,0 +1,100 @@
+#pragma once
+// A report as an application holds it: a definition, the datasets bound to the definition's
+// dataset names, the value event, and the pages of the last preparation.
+//
+//   TfrxReport* frxReporte = new TfrxReport(dtmNmAntce, "frxReporte");
+//   frxReporte->LoadFromResource(":/report/frxReporte.xml");
+//   frxReporte->SetDataSet("QryNmAntce", frxDBNmAntce);          // TfrxDBDataset, not owned
+//   frxReporte->OnGetValue = [](const QString& VarName, QVariant& Value) { … };
+//   frxReporte->ShowReport(window);                               // prepare + preview
+//   frxReporte->Print(window);                                    // prepare + print dialog
+//   frxReporte->ExportToPdf(path);                                // prepare when needed, no widgets
+//
+// Ownership and lifetimes: the report is a QObject owned by its owner. Bound data sources are not
+// owned and must outlive the report or be unbound (SetDataSet(name, nullptr)). A preview window
+// holds its own copy of the pages it shows: it outlives a new preparation and even the report;
+// it deletes itself when closed, or with its parent.
+//
+// Events: preparing moves the bound data sources (TfrxDBDataset: First/Next of the datasets, so
+// their scroll handlers run) and leaves them open where the walk ends. OnGetValue is called for
+// each variable each time a text shows it; it receives the variable's exact name and an invalid
+// QVariant, and a variable it leaves unset shows empty.
+//
+// Errors: zentra::Error with a Spanish message, from loading (a faulty definition: the report
+// keeps its previous one), preparing (a dataset not bound, a field that does not exist, whatever a
+// dataset's handler throws: the earlier pages are then dropped), printing and exporting. Nothing is
+// shown to the user from here: GUI callers run these through zentra::Guard.
+#include "IReportDataSource.h"
+#include "PdfExportSettings.h"
+#include "ReportDefinition.h"
+#include "ReportDocument.h"
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace zentra {
+
+class TfrxPreviewForm;
+
+class TfrxReport : public QObject {
+    Q_OBJECT
+public:
+    explicit TfrxReport(QObject* owner = nullptr, const QString& name = QString());
+    ~TfrxReport() override;
+
+    // --- definition
+    void LoadFromFile(const QString& path);
+    // A definition compiled into the program as a Qt resource (":/report/frxReporte.xml").
+    void LoadFromResource(const QString& resourcePath);
+    void SetDefinition(const ReportDefinition& definition);
+    const ReportDefinition& Definition() const { return m_definition; }
+    bool Loaded() const { return m_loaded; }
+
+    // --- data and values
+    // name: a dataset name of the definition; source null unbinds it.
+    void SetDataSet(const QString& name, IReportDataSource* source);
+    IReportDataSource* DataSet(const QString& name) const { return m_sources.value(name); }
+    std::function<void(const QString& VarName, QVariant& Value)> OnGetValue;
+    // DATE and TIME show this moment; invalid (the default): the moment each preparation starts.
+    void SetRunDateTime(const QDateTime& moment) { m_fixedMoment = moment; }
+
+    // --- preparation
+    // Lays the report out anew, replacing any earlier result.
+    void PrepareReport();
+    bool Prepared() const { return m_pages != nullptr; }
+    // The pages of the last preparation (empty before any).
+    const ReportDocument& PreparedPages() const;
+    std::shared_ptr<const ReportDocument> SharedPages() const { return m_pages; }
+
+    // --- output
+    // Prepares anew and shows the preview window (not modal); returns it.
+    TfrxPreviewForm* ShowReport(QWidget* parent = nullptr);
+    // Shows the pages of the last preparation (prepares when there are none).
+    TfrxPreviewForm* ShowPreparedReport(QWidget* parent = nullptr);
+    // Prepares anew, shows the system's print dialog on the shared default printer and prints what
+    // it says. False when the user cancels.
+    bool Print(QWidget* parent = nullptr);
+    // Prints the prepared pages (prepares when there are none) without any dialog.
+    void PrintTo(QPrinter& printer, int fromPage = 0, int toPage = 0);
+    // Exports the prepared pages (prepares when there are none) with the definition's PDF
+    // settings, or with the ones given; no widgets. False when progress cancelled.
+    bool ExportToPdf(const QString& path, const ReportProgress& progress = {});
+    bool ExportToPdf(const QString& path, const PdfExportSettings& settings, const ReportProgress& progress = {});
+
+private:
+    void EnsurePrepared();
+    QString DocumentTitle() const;
+
+    ReportDefinition m_definition;
+    bool m_loaded = false;
+    QHash<QString, IReportDataSource*> m_sources;
+    QDateTime m_fixedMoment;
+    std::shared_ptr<const ReportDocument> m_pages;
+};
+
+}  // namespace zentra

@@ -1,0 +1,137 @@
+#include "Error.h"
+#include "PdfTools.h"
+#include "ReportFixture.h"
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zentra;
+using rt::U;
+
+namespace {
+
+// The fixed data set of the golden document: an advance with two lines, one without, one with three.
+void DatosFijos(rt::DatosReporte& d)
+{
+    d.AgregarConDosLineas();
+    rt::Anticipo b;
+    b.empleado = 1002;
+    b.contrato = QStringLiteral("K-7");
+    b.consolidado = 2500000.75;
+    b.valor = 125000;
+    b.mensual = QStringLiteral("S");
+    d.Agregar(b);
+    rt::Anticipo c;
+    c.valor = 90000;
+    c.ano = 2023;
+    c.fecha = QDate(2023, 12, 31);
+    c.lineas = {{120, 90000}, {121, -1800}, {122, 0.5}};
+    d.Agregar(c);
+}
+
+QString Golden() { return QString::fromUtf8(REPORT_GOLDEN_DIR) + QStringLiteral("/advance_report.txt"); }
+
+// A layout change shows here without any PDF. ZENTRA_UPDATE_GOLDEN=1 rewrites the file after a
+// change that is meant.
+TEST(Document, TheAdvanceReportAsLaidOut)
+{
+    rt::DatosReporte d;
+    DatosFijos(d);
+    const QString actual = d.Preparar().ToText();
+    if (qEnvironmentVariableIntValue("ZENTRA_UPDATE_GOLDEN") == 1) {
+        QFile out(Golden());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(actual.toUtf8());
+        GTEST_SKIP() << "golden file rewritten";
+    }
+    QFile in(Golden());
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << Golden().toStdString();
+    const QStringList esperadas = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    const QStringList obtenidas = actual.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::max(esperadas.size(), obtenidas.size()); ++i)
+        ASSERT_EQ(obtenidas.value(i), esperadas.value(i)) << "line " << i + 1 << " of " << Golden().toStdString();
+}
+
+TEST(Document, SavedAndLoadedAgainIsTheSame)
+{
+    rt::DatosReporte d;
+    DatosFijos(d);
+    d.AgregarVarios(20, 2);
+    const ReportDocument& doc = d.Preparar();
+    QTemporaryDir carpeta;
+    const QString path = carpeta.filePath(QStringLiteral("anticipos.zrp"));
+    doc.SaveToFile(path);
+    const ReportDocument leido = ReportDocument::LoadFromFile(path);
+    EXPECT_GT(leido.PageCount(), 1);
+    EXPECT_EQ(leido.ToText(), doc.ToText());
+    ASSERT_EQ(leido.ImageCount(), 1) << "the logo is kept once";
+    EXPECT_EQ(leido.Image(0).size(), doc.Image(0).size());
+}
+
+struct Danado {
+    const char* nombre;
+    QByteArray contenido;  // "*" stands for a good prepared report's first 300 bytes
+    QString mensaje;
+};
+void PrintTo(const Danado& c, std::ostream* os) { *os << c.nombre; }
+
+class UnreadablePreparedReport : public testing::TestWithParam<Danado> {};
+
+TEST_P(UnreadablePreparedReport, SaysWhatIsWrong)
+{
+    QByteArray bytes = GetParam().contenido;
+    if (bytes == "*") {
+        rt::DatosReporte d;
+        DatosFijos(d);
+        QTemporaryDir tmp;
+        d.Preparar().SaveToFile(tmp.filePath(QStringLiteral("r.zrp")));
+        QFile f(tmp.filePath(QStringLiteral("r.zrp")));
+        f.open(QIODevice::ReadOnly);
+        bytes = f.readAll().left(300);
+    }
+    QTemporaryDir carpeta;
+    const QString path = carpeta.filePath(QStringLiteral("r.zrp"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    try {
+        ReportDocument::LoadFromFile(path);
+        FAIL() << "loaded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), GetParam().mensaje);
+    }
+}
+
+const Danado kDanados[] = {
+    {"NoEsUnReporte", QByteArray("%PDF-1.4 esto es otra cosa"), U(u"El archivo no es un reporte preparado de Zentra: «r.zrp».")},
+    {"Vacio", QByteArray(), U(u"El archivo no es un reporte preparado de Zentra: «r.zrp».")},
+    {"Cortado", QByteArray("*"), U(u"El reporte preparado está dañado o incompleto: «r.zrp».")},
+    {"OtraVersion", QByteArray::fromHex("5a52505400090000"), U(u"El reporte preparado es de una versión (9) que este programa no lee: «r.zrp».")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePreparedReport, testing::ValuesIn(kDanados),
+                         [](const testing::TestParamInfo<Danado>& i) { return std::string(i.param.nombre); });
+
+// The printer renderer on a printer whose output is a file, read back like the export.
+TEST(Document, PrintsOnAPrinter)
+{
+    rt::DatosReporte d;
+    DatosFijos(d);
+    d.AgregarVarios(30, 3);
+    d.Preparar();
+    QTemporaryDir carpeta;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(carpeta.filePath(QStringLiteral("impreso.pdf")));
+    d.Reporte().PrintTo(printer, 2, 3);
+    EXPECT_EQ(rt::PdfInfo(printer.outputFileName()).value(QStringLiteral("Pages")), QStringLiteral("2"));
+    const auto words = rt::PdfWords(printer.outputFileName());
+    EXPECT_FALSE(rt::FindPhrase(words, 1, U(u"Página: 2")).isNull());
+    EXPECT_FALSE(rt::FindPhrase(words, 2, U(u"Página: 3")).isNull());
+    const QRectF identificacion = rt::FindPhrase(words, 1, U(u"Identificación"));
+    EXPECT_NEAR(identificacion.left(), 10.41, 0.5) << "printed at its size from the paper's corner";
+}
+
+}  // namespace

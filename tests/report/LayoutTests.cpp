@@ -1,0 +1,216 @@
+#include "Error.h"
+#include "ReportFixture.h"
+#include <gtest/gtest.h>
+
+using namespace zentra;
+using rt::U;
+using Item = ReportDocument::Item;
+
+namespace {
+
+std::vector<const Item*> Todos(const ReportDocument& doc, int page, const QString& text)
+{
+    std::vector<const Item*> found;
+    for (const Item& it : doc.PageAt(page).items)
+        if (it.kind == ReportDocument::Kind::Text && it.text == text) found.push_back(&it);
+    return found;
+}
+
+int Contar(const ReportDocument& doc, const QString& text)
+{
+    int n = 0;
+    for (int p = 0; p < doc.PageCount(); ++p) n += static_cast<int>(Todos(doc, p, text).size());
+    return n;
+}
+
+const Item* Uno(const ReportDocument& doc, int page, const QString& text)
+{
+    const auto found = Todos(doc, page, text);
+    EXPECT_EQ(found.size(), 1u) << text.toStdString() << " on page " << page + 1;
+    return found.empty() ? nullptr : found.front();
+}
+
+const Item* PrimeraLinea(const ReportDocument& doc, int page, double y)
+{
+    for (const Item& it : doc.PageAt(page).items)
+        if (it.kind == ReportDocument::Kind::Line && std::abs(it.y - y) < 0.01) return &it;
+    return nullptr;
+}
+
+TEST(Layout, AnAdvanceWithoutLinesPrintsNoGroup)
+{
+    rt::DatosReporte d;
+    d.Agregar({});
+    rt::Anticipo conLinea;
+    conLinea.empleado = 1002;
+    conLinea.lineas = {{120, 750}};
+    d.Agregar(conLinea);
+    const ReportDocument& doc = d.Preparar();
+    EXPECT_EQ(Contar(doc, QStringLiteral("Concepto")), 1);
+    EXPECT_EQ(Contar(doc, QStringLiteral("Total Embargo")), 1);
+    const Item* primero = Uno(doc, 0, QStringLiteral("1001"));
+    const Item* segundo = Uno(doc, 0, QStringLiteral("1002"));
+    ASSERT_TRUE(primero && segundo);
+    EXPECT_NEAR(segundo->y, primero->y + 6, 0.01) << "the second advance follows the first directly";
+    const Item* concepto = Uno(doc, 0, QStringLiteral("Concepto"));
+    ASSERT_TRUE(concepto);
+    EXPECT_NEAR(concepto->y, segundo->y + 6 + 1, 0.01) << "the group header comes under the advance with lines";
+}
+
+// The texts on the line of `de`, beside it.
+QStringList AlLado(const ReportDocument& doc, const Item* de)
+{
+    QStringList out;
+    for (const Item& it : doc.PageAt(0).items)
+        if (it.kind == ReportDocument::Kind::Text && &it != de && std::abs(it.y - de->y) < 0.01) out << it.text;
+    return out;
+}
+
+TEST(Layout, EachAdvanceWithItsGroupAndTotal)
+{
+    rt::DatosReporte d;
+    d.AgregarConDosLineas();
+    rt::Anticipo b;
+    b.empleado = 1002;
+    b.valor = 125000;
+    b.lineas = {{122, 1000.5}};
+    d.Agregar(b);
+    const ReportDocument& doc = d.Preparar();
+    const auto totales = Todos(doc, 0, QStringLiteral("Total Embargo"));
+    ASSERT_EQ(totales.size(), 2u);
+    EXPECT_EQ(AlLado(doc, totales[0]), QStringList{QStringLiteral("500.000,00")});
+    EXPECT_EQ(AlLado(doc, totales[1]), QStringList{QStringLiteral("1.000,50")}) << "each group sums its own lines";
+    const Item* segundo = Uno(doc, 0, QStringLiteral("1002"));
+    const Item* ajuste = Uno(doc, 0, QStringLiteral("AJUSTE AL PESO"));
+    ASSERT_TRUE(segundo && ajuste);
+    EXPECT_GT(segundo->y, totales[0]->y) << "the second advance prints after the first one's footer";
+    EXPECT_GT(ajuste->y, segundo->y);
+    EXPECT_GT(totales[1]->y, ajuste->y);
+}
+
+TEST(Layout, PagesWithTheirHeaderFooterAndNumber)
+{
+    rt::DatosReporte d;
+    d.AgregarVarios(40, 2);
+    const ReportDocument& doc = d.Preparar();
+    ASSERT_GT(doc.PageCount(), 2);
+    const double pieArriba = 279.4 - 10 - 4;
+    for (int p = 0; p < doc.PageCount(); ++p) {
+        SCOPED_TRACE(p + 1);
+        Uno(doc, p, U(u"Identificación"));
+        Uno(doc, p, QStringLiteral("NOMINA - ANTICIPOS SOBRE CESANTIAS"));
+        Uno(doc, p, U(u"Página: ") + QString::number(p + 1));
+        const Item* pie = Uno(doc, p, QStringLiteral("Zentra: ZNmAntce"));
+        ASSERT_TRUE(pie);
+        EXPECT_NEAR(pie->y, pieArriba, 0.01);
+        EXPECT_TRUE(PrimeraLinea(doc, p, 35.0)) << "column header line under the page header";
+        double abajo = 0;
+        for (const Item& it : doc.PageAt(p).items)
+            if (it.y < pieArriba - 0.01) abajo = std::max(abajo, static_cast<double>(it.y + it.h));
+        EXPECT_LE(abajo, pieArriba + 0.01) << "no band runs into the page footer";
+    }
+    EXPECT_EQ(Contar(doc, U(u"Número registros detalle:")), 1);
+    EXPECT_EQ(Todos(doc, doc.PageCount() - 1, U(u"Número registros detalle:")).size(), 1u);
+    EXPECT_EQ(Todos(doc, doc.PageCount() - 1, QStringLiteral("40")).size(), 1u);
+    EXPECT_EQ(Contar(doc, QStringLiteral("Total Embargo")), 40);
+}
+
+TEST(Layout, ALongNameStretchesTheHeaderAndShiftsWhatIsBelow)
+{
+    rt::DatosReporte d;
+    const QString nombre = QStringLiteral("COOPERATIVA MULTIACTIVA DE TRABAJADORES DE LA INDUSTRIA MANUFACTURERA Y DE SERVICIOS "
+                                          "GENERALES DEL DEPARTAMENTO DE CUNDINAMARCA Y MUNICIPIOS ALEDAÑOS LIMITADA EN LIQUIDACION "
+                                          "VOLUNTARIA DE SUS ACTIVOS");
+    d.Empresa(nombre, QStringLiteral("800111222-3"), rt::LogoBase64());
+    d.Agregar({});
+    const ReportDocument& doc = d.Preparar();
+    const Item* empresa = nullptr;
+    for (const Item& it : doc.PageAt(0).items)
+        if (it.kind == ReportDocument::Kind::Text && it.text.startsWith(QStringLiteral("COOPERATIVA"))) empresa = &it;
+    ASSERT_TRUE(empresa);
+    const int renglones = static_cast<int>(empresa->text.count(QLatin1Char('\n'))) + 1;
+    EXPECT_GE(renglones, 4) << "the name wraps in its 120 mm";
+    EXPECT_EQ(QString(empresa->text).replace(QLatin1Char('\n'), QLatin1Char(' ')), nombre);
+    const Item* nit = Uno(doc, 0, QStringLiteral("NIT: 800111222-3"));
+    const Item* titulo = Uno(doc, 0, QStringLiteral("NOMINA - ANTICIPOS SOBRE CESANTIAS"));
+    const Item* pagina = Uno(doc, 0, U(u"Página: 1"));
+    ASSERT_TRUE(nit && titulo && pagina);
+    EXPECT_GT(nit->y, 18 + renglones - 1) << "the NIT moves below the grown name";
+    EXPECT_GE(titulo->y, nit->y + nit->h - 0.01) << "the title moves below the moved NIT";
+    EXPECT_NEAR(pagina->y, 18, 0.01) << "the page data, beside the name, stays";
+    const double encabezado = titulo->y + 4 + 4;  // the empty text under the title stretches the band
+    EXPECT_GT(encabezado, 35);
+    EXPECT_TRUE(PrimeraLinea(doc, 0, encabezado)) << "the column header starts where the grown header ends";
+    EXPECT_NEAR(empresa->y + empresa->h, encabezado, 0.01) << "the name reaches the bottom of its band";
+}
+
+TEST(Layout, TheReportMovesTheAdvancesAndLeavesThemOpen)
+{
+    rt::DatosReporte d;
+    for (int i = 0; i < 3; ++i) {
+        rt::Anticipo a;
+        a.lineas = {{120, 100.0 * (i + 1)}};
+        d.Agregar(a);
+    }
+    d.Abrir();
+    d.scrolls = 0;
+    d.Preparar();
+    EXPECT_EQ(d.scrolls, 3) << "one after-scroll per advance";
+    EXPECT_TRUE(d.QryNmAntce.Active());
+    EXPECT_TRUE(d.QryNmAntce.Eof());
+    EXPECT_EQ(d.QryNmAntce.RecNo(), 3);
+    EXPECT_TRUE(d.QryNmDAntc.Active());
+    EXPECT_EQ(d.QryNmDAntc.FieldByName(QStringLiteral("RMT_ANTI"))->AsInteger(), 3);
+    EXPECT_EQ(Contar(d.Reporte().PreparedPages(), QStringLiteral("300,00")), 2) << "line and total of the third advance";
+}
+
+TEST(Layout, TheCompanyIsTheCurrentRowAndDoesNotMove)
+{
+    rt::DatosReporte d;
+    d.admin->Execute(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR) VALUES (2, 'SEGUNDA EMPRESA', '800')"));
+    d.Agregar({});
+    d.Abrir();
+    ASSERT_TRUE(d.CdsGnEmpre.Locate(QStringLiteral("COD_EMPR"), 2));
+    const ReportDocument& doc = d.Preparar();
+    EXPECT_EQ(Contar(doc, QStringLiteral("SEGUNDA EMPRESA")), 1);
+    EXPECT_EQ(Contar(doc, QStringLiteral("EMPRESA DE PRUEBA S.A.")), 0);
+    EXPECT_EQ(d.CdsGnEmpre.RecNo(), 2);
+    EXPECT_EQ(doc.ImageCount(), 0) << "the second company has no logo";
+}
+
+TEST(Layout, NoAdvancesOnlyHeadersAndSummary)
+{
+    rt::DatosReporte d;
+    const ReportDocument& doc = d.Preparar();
+    ASSERT_EQ(doc.PageCount(), 1);
+    Uno(doc, 0, U(u"Identificación"));
+    const Item* resumen = Uno(doc, 0, U(u"Número registros detalle:"));
+    const Item* cero = Uno(doc, 0, QStringLiteral("0"));
+    ASSERT_TRUE(resumen && cero);
+    EXPECT_NEAR(resumen->y, 10 + 25 + 8 + 1, 0.01) << "the summary comes right under the column header";
+    EXPECT_NEAR(cero->y, resumen->y, 0.01);
+    EXPECT_EQ(Contar(doc, QStringLiteral("Total Embargo")), 0);
+}
+
+TEST(Layout, AFailureWhileMovingStopsThePreparation)
+{
+    rt::DatosReporte d;
+    d.Agregar({});
+    d.Agregar({});
+    d.Preparar();
+    ASSERT_TRUE(d.Reporte().Prepared());
+    auto seguir = d.QryNmAntce.AfterScroll;
+    d.QryNmAntce.AfterScroll = [seguir](SClientDataSet* ds) {
+        seguir(ds);
+        if (ds->RecNo() == 2) throw Error(QStringLiteral("No se pudieron leer las líneas del anticipo."));
+    };
+    try {
+        d.Reporte().PrepareReport();
+        FAIL() << "prepared";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), U(u"No se pudieron leer las líneas del anticipo."));
+    }
+    EXPECT_FALSE(d.Reporte().Prepared()) << "no pages of a run that failed";
+}
+
+}  // namespace

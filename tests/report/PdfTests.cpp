@@ -1,0 +1,389 @@
+#include "Error.h"
+#include "PdfTools.h"
+#include "ReportFixture.h"
+#include "TfrxProgressWindow.h"
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zentra;
+using rt::U;
+
+namespace {
+
+class Pdf : public testing::Test {
+protected:
+    // Exports what the datasets hold now; the path of the PDF.
+    QString Exportar()
+    {
+        d.Preparar();
+        const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+        EXPECT_TRUE(d.Reporte().ExportToPdf(path));
+        return path;
+    }
+    QStringList Archivos() const { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir carpeta;
+    rt::DatosReporte d;
+};
+
+// Words on the line of `phrase` after it, in order.
+QStringList Siguen(const std::vector<rt::PdfWord>& words, int page, const QString& phrase)
+{
+    const QRectF box = rt::FindPhrase(words, page, phrase);
+    QStringList out;
+    if (box.isNull()) return out;
+    for (const rt::PdfWord& w : words)
+        if (w.page == page && std::abs(w.boxMm.center().y() - box.center().y()) < 1.0 && w.boxMm.left() > box.right()) out << w.text;
+    return out;
+}
+
+TEST_F(Pdf, TwoLinesGiveTheirTotal)
+{
+    d.AgregarConDosLineas();
+    const auto words = rt::PdfWords(Exportar());
+    EXPECT_EQ(Siguen(words, 1, QStringLiteral("ANTICIPO CESANTIAS")), QStringList{QStringLiteral("300.000,00")});
+    EXPECT_EQ(Siguen(words, 1, QStringLiteral("RETENCION FUENTE")), QStringList{QStringLiteral("200.000,00")});
+    EXPECT_EQ(Siguen(words, 1, QStringLiteral("Total Embargo")), QStringList{QStringLiteral("500.000,00")});
+}
+
+TEST_F(Pdf, TwelveAdvancesAreCounted)
+{
+    d.AgregarVarios(12, 0);
+    const auto words = rt::PdfWords(Exportar());
+    EXPECT_EQ(Siguen(words, 1, U(u"Número registros detalle:")), QStringList{QStringLiteral("12")});
+}
+
+TEST_F(Pdf, FooterWithProgramAndUser)
+{
+    d.usuario = QStringLiteral("JPEREZ");
+    d.Agregar({});
+    const auto words = rt::PdfWords(Exportar());
+    const QRectF programa = rt::FindPhrase(words, 1, QStringLiteral("Zentra: ZNmAntce"));
+    const QRectF usuario = rt::FindPhrase(words, 1, QStringLiteral("Usuario: JPEREZ"));
+    ASSERT_FALSE(programa.isNull());
+    ASSERT_FALSE(usuario.isNull());
+    EXPECT_LT(programa.right(), usuario.left()) << "the program at the left, the user beside it";
+    EXPECT_NEAR(programa.top(), usuario.top(), 0.1);
+    EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("Zentra by Velora")).isNull());
+    EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("Norvale")).isNull());
+}
+
+TEST_F(Pdf, SeveralNumberedPagesWithTheLogoOnEach)
+{
+    d.AgregarVarios(30, 3);
+    const QString pdf = Exportar();
+    const int paginas = rt::PdfInfo(pdf).value(QStringLiteral("Pages")).toInt();
+    ASSERT_GE(paginas, 3);
+    EXPECT_EQ(paginas, d.Reporte().PreparedPages().PageCount());
+    const auto words = rt::PdfWords(pdf);
+    for (int p = 1; p <= paginas; ++p)
+        EXPECT_EQ(Siguen(words, p, U(u"Página:")), QStringList{QString::number(p)}) << "page " << p;
+    std::vector<int> esperadas;
+    for (int p = 1; p <= paginas; ++p) esperadas.push_back(p);
+    EXPECT_EQ(rt::PdfImagePages(pdf), esperadas) << "one logo per page";
+}
+
+// Where the definition puts a text, read back from the PDF: page margins included, within 0.5 mm.
+struct Lugar {
+    const char16_t* frase;
+    char borde;      // 'l' left, 'r' right, 'c' centre (horizontal)
+    double x;        // mm from the page's left edge
+    char vertical;   // 't' top, 'b' bottom, 'm' middle
+    double y;        // mm from the page's top edge
+};
+
+TEST_F(Pdf, TextsStandWhereTheDefinitionPutsThem)
+{
+    d.AgregarConDosLineas();
+    const auto words = rt::PdfWords(Exportar());
+    // Page header at 10 mm; column header at 35; the advance at 43, its group header at 49, the lines
+    // at 55 and 61, the footer at 67; the summary at 77; the page footer at 265.4.
+    const Lugar lugares[] = {
+        {u"EMPRESA DE PRUEBA S.A.", 'l', 10 + 40, 't', 10 + 3},
+        {u"NIT: 900123456-7", 'l', 10 + 110, 't', 10 + 8},
+        {u"NOMINA - ANTICIPOS SOBRE CESANTIAS", 'l', 10 + 40, 't', 10 + 11.97},
+        {u"Página: 1", 'l', 10 + 170, 'm', 10 + 8 + 2},
+        {u"Fecha: 06/05/2024", 'l', 10 + 170, 'm', 10 + 12 + 2},
+        {u"Hora: 14:30:15", 'l', 10 + 170, 'm', 10 + 16 + 2},
+        {u"Identificación", 'l', 10 + 0.41, 'b', 35 + 0.5 + 7},
+        {u"Nro. Contrato", 'c', 10 + 80 + 10, 'b', 35 + 7.5},
+        {u"Año Anterior", 'c', 10 + 100 + 10, 'b', 35 + 7.5},
+        {u"Anticipo", 'c', 10 + 120 + 10, 'b', 35 + 7.5},
+        {u"Liquidación", 'c', 10 + 140 + 7.5, 'b', 35 + 7.5},
+        {u"Mensual", 'c', 10 + 180 + 7, 'b', 35 + 7.5},
+        {u"1001", 'l', 10 + 0, 'm', 43 + 3},
+        {u"ANA MARIA ROJAS", 'l', 10 + 20, 'm', 43 + 3},
+        {u"1.000.000,00", 'r', 10 + 100 + 20, 'm', 43 + 3},
+        {u"15/03/2024", 'c', 10 + 155 + 12.5, 'm', 43 + 3},
+        {u"Concepto", 'l', 10 + 11, 'm', 49 + 1 + 2},
+        {u"Nombre Concepto", 'l', 10 + 31.53, 'm', 49 + 3},
+        {u"Valor Embargo", 'c', 10 + 116.25 + 12.5, 'm', 49 + 3},
+        {u"120", 'l', 10 + 10.47, 't', 55 + 1},
+        {u"ANTICIPO CESANTIAS", 'l', 10 + 31, 't', 55 + 1},
+        {u"300.000,00", 'r', 10 + 115.72 + 25, 't', 55 + 1},
+        {u"Total Embargo", 'l', 10 + 11, 'm', 67 + 3},
+        {u"Número registros detalle:", 'r', 10 + 114 + 55, 't', 77 + 1},
+        {u"Zentra: ZNmAntce", 'r', 10 + 40, 't', 265.4},
+        {u"Usuario: PRUEBA", 'l', 10 + 60, 't', 265.4},
+        {u"Zentra by Velora", 'l', 10 + 110, 't', 265.4},
+        {u"Norvale", 'l', 10 + 160, 't', 265.4},
+    };
+    for (const Lugar& l : lugares) {
+        const QString frase = QString::fromUtf16(l.frase);
+        SCOPED_TRACE(frase.toStdString());
+        const QRectF box = rt::FindPhrase(words, 1, frase);
+        ASSERT_FALSE(box.isNull()) << "not in the PDF";
+        const double x = l.borde == 'l' ? box.left() : l.borde == 'r' ? box.right() : box.center().x();
+        const double y = l.vertical == 't' ? box.top() : l.vertical == 'b' ? box.bottom() : box.center().y();
+        EXPECT_NEAR(x, l.x, 0.5);
+        EXPECT_NEAR(y, l.y, 0.5);
+    }
+}
+
+TEST_F(Pdf, AuthorSubjectAndFonts)
+{
+    d.Agregar({});
+    const QString pdf = Exportar();
+    const auto info = rt::PdfInfo(pdf);
+    EXPECT_EQ(info.value(QStringLiteral("Author")), QStringLiteral("FastReport"));
+    EXPECT_EQ(info.value(QStringLiteral("Subject")), QStringLiteral("FastReport PDF export"));
+    EXPECT_EQ(info.value(QStringLiteral("Encrypted")), QStringLiteral("no"));
+    EXPECT_EQ(info.value(QStringLiteral("Page size")), QStringLiteral("612 x 792 pts (letter)"));
+    const QStringList fuentes = rt::PdfFonts(pdf);
+    ASSERT_FALSE(fuentes.isEmpty());
+    for (const QString& f : fuentes)
+        EXPECT_TRUE(f.contains(QLatin1String("Arial")) || f.contains(QLatin1String("LiberationSans"))) << f.toStdString();
+}
+
+// The document information and the XMP metadata say the same; PDF/A keeps both and declares itself.
+TEST_F(Pdf, XmpMetadataAgreesAlsoInPdfA)
+{
+    d.Agregar({});
+    d.Preparar();
+    for (const bool pdfA : {false, true}) {
+        SCOPED_TRACE(pdfA ? "PDF/A" : "PDF");
+        PdfExportSettings ajustes = d.Reporte().Definition().pdf;
+        ajustes.pdfA = pdfA;
+        const QString pdf = carpeta.filePath(pdfA ? QStringLiteral("a.pdf") : QStringLiteral("normal.pdf"));
+        ASSERT_TRUE(d.Reporte().ExportToPdf(pdf, ajustes));
+        const QString xmp = rt::PdfMetadata(pdf);
+        EXPECT_TRUE(xmp.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>FastReport</rdf:li></rdf:Seq></dc:creator>")));
+        EXPECT_TRUE(xmp.contains(QStringLiteral(">FastReport PDF export</rdf:li>")));
+        EXPECT_EQ(xmp.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")), pdfA);
+        const auto info = rt::PdfInfo(pdf);
+        EXPECT_EQ(info.value(QStringLiteral("Author")), QStringLiteral("FastReport"));
+        EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zentra"));
+        EXPECT_EQ(info.value(QStringLiteral("Pages")), QStringLiteral("1"));
+    }
+}
+
+TEST_F(Pdf, NoAdvancesPrintsHeadersAndASummaryOfZero)
+{
+    const QString pdf = Exportar();
+    const auto words = rt::PdfWords(pdf);
+    EXPECT_FALSE(rt::FindPhrase(words, 1, U(u"Identificación")).isNull());
+    EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("NOMINA - ANTICIPOS SOBRE CESANTIAS")).isNull());
+    EXPECT_EQ(Siguen(words, 1, U(u"Número registros detalle:")), QStringList{QStringLiteral("0")});
+    EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("Zentra: ZNmAntce")).isNull());
+}
+
+QByteArray Png()
+{
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(QColor(0, 128, 0, 128));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+struct Logo {
+    const char* nombre;
+    QVariant valor;
+    int imagenes;
+};
+void PrintTo(const Logo& c, std::ostream* os) { *os << c.nombre; }
+
+class CompanyLogo : public Pdf, public testing::WithParamInterface<Logo> {};
+
+// A logo column holding the picture's bytes themselves: no text column of ours can store them (a
+// NUL is refused), so the company's row comes through a source that hands the bytes over.
+class LogoEnBytes : public IReportDataSource {
+public:
+    LogoEnBytes(IReportDataSource& fila, QByteArray bytes) : m_fila(fila), m_bytes(std::move(bytes)) {}
+    void First() override { m_fila.First(); }
+    void Next() override { m_fila.Next(); }
+    bool Eof() const override { return m_fila.Eof(); }
+    QStringList FieldNames() const override { return m_fila.FieldNames(); }
+    bool HasField(const QString& field) const override { return m_fila.HasField(field); }
+    QVariant Value(const QString& field) const override
+    {
+        return field.compare(QLatin1String("BMP_REPO"), Qt::CaseInsensitive) == 0 ? QVariant(m_bytes) : m_fila.Value(field);
+    }
+    QString DisplayText(const QString& field) const override { return m_fila.DisplayText(field); }
+    QString FormatValue(const QString& field, const QVariant& value) const override { return m_fila.FormatValue(field, value); }
+
+private:
+    IReportDataSource& m_fila;
+    QByteArray m_bytes;
+};
+
+TEST_P(CompanyLogo, IsDrawnOnlyWhenItIsAPicture)
+{
+    const bool bytes = GetParam().valor.typeId() == QMetaType::QByteArray;
+    d.Empresa(QStringLiteral("EMPRESA DE PRUEBA S.A."), QStringLiteral("900123456-7"), bytes ? QVariant() : GetParam().valor);
+    LogoEnBytes fila(d.frxDBQryGnEmpre, GetParam().valor.toByteArray());
+    if (bytes) d.Reporte().SetDataSet(QStringLiteral("QryGnEmpre"), &fila);
+    d.Agregar({});
+    const QString pdf = Exportar();
+    EXPECT_EQ(static_cast<int>(rt::PdfImagePages(pdf).size()), GetParam().imagenes);
+    EXPECT_FALSE(rt::FindPhrase(rt::PdfWords(pdf), 1, QStringLiteral("EMPRESA DE PRUEBA S.A.")).isNull()) << "the report goes on";
+}
+
+const Logo kLogos[] = {
+    {"PngEnBase64", QString::fromLatin1(Png().toBase64()), 1},
+    {"PngEnBase64ConSaltos", QString::fromLatin1(Png().toBase64(QByteArray::Base64Encoding)).insert(20, QLatin1Char('\n')), 1},
+    {"BytesDelPng", Png(), 1},
+    {"TextoQueNoEsImagen", QStringLiteral("esto no es una imagen"), 0},
+    {"Base64QueNoEsImagen", QString::fromLatin1(QByteArray("GIF89a roto").toBase64()), 0},
+    {"Nulo", QVariant(), 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompanyLogo, testing::ValuesIn(kLogos),
+                         [](const testing::TestParamInfo<Logo>& i) { return std::string(i.param.nombre); });
+
+struct Destino {
+    const char* nombre;
+    QString ruta;     // relative to the test's folder; "%" stands for it
+    QString mensaje;  // after "No se puede escribir el archivo «RUTA»: "
+};
+void PrintTo(const Destino& c, std::ostream* os) { *os << c.nombre; }
+
+class UnwritableDestination : public Pdf, public testing::WithParamInterface<Destino> {};
+
+TEST_P(UnwritableDestination, GivesAClearMessageAndLeavesNothing)
+{
+    QFile(carpeta.filePath(QStringLiteral("archivo.txt"))).open(QIODevice::WriteOnly);
+    QDir(carpeta.path()).mkdir(QStringLiteral("carpeta.pdf"));
+    d.Agregar({});
+    d.Preparar();
+    const QString ruta = QString(GetParam().ruta).replace(QLatin1Char('%'), carpeta.path());
+    const QStringList antes = Archivos();
+    try {
+        d.Reporte().ExportToPdf(ruta);
+        FAIL() << "exported";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), U(u"No se puede escribir el archivo «") + ruta + U(u"»: ") +
+                                   QString(GetParam().mensaje).replace(QLatin1Char('%'), carpeta.path()) + QLatin1Char('.'));
+    }
+    EXPECT_FALSE(QFileInfo(ruta).isFile());
+    EXPECT_EQ(Archivos(), antes) << "no file left beside it either";
+}
+
+const Destino kDestinos[] = {
+    {"CarpetaQueNoExiste", QStringLiteral("%/no/existe/anticipos.pdf"), U(u"la carpeta «%/no/existe» no existe")},
+    {"DentroDeUnArchivo", QStringLiteral("%/archivo.txt/anticipos.pdf"), U(u"la carpeta «%/archivo.txt» no existe")},
+    {"NombreDeUnaCarpeta", QStringLiteral("%/carpeta.pdf"), U(u"ese nombre es el de una carpeta")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableDestination, testing::ValuesIn(kDestinos),
+                         [](const testing::TestParamInfo<Destino>& i) { return std::string(i.param.nombre); });
+
+TEST_F(Pdf, AFolderWithoutWritePermission)
+{
+    if (::geteuid() == 0) {
+        // root writes anywhere; a folder of a read-only file system refuses everyone.
+        d.Agregar({});
+        d.Preparar();
+        try {
+            d.Reporte().ExportToPdf(QStringLiteral("/proc/anticipos.pdf"));
+            FAIL() << "exported";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.Message().startsWith(U(u"No se puede escribir el archivo «/proc/anticipos.pdf»: "))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/anticipos.pdf")));
+        return;
+    }
+    QDir(carpeta.path()).mkdir(QStringLiteral("cerrada"));
+    const QString cerrada = carpeta.filePath(QStringLiteral("cerrada"));
+    QFile::setPermissions(cerrada, QFile::ReadOwner | QFile::ExeOwner);
+    d.Agregar({});
+    d.Preparar();
+    try {
+        d.Reporte().ExportToPdf(cerrada + QStringLiteral("/anticipos.pdf"));
+        FAIL() << "exported";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().endsWith(U(u"no tiene permiso para escribir en la carpeta «") + cerrada + U(u"».")))
+            << e.Message().toStdString();
+    }
+    QFile::setPermissions(cerrada, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QDir(cerrada).isEmpty());
+}
+
+TEST_F(Pdf, ACancelledExportLeavesNothingAndKeepsTheOldFile)
+{
+    d.AgregarVarios(30, 3);
+    d.Preparar();
+    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+    int vistas = 0;
+    EXPECT_FALSE(d.Reporte().ExportToPdf(path, [&vistas](int hechas, int) {
+        vistas = hechas;
+        return hechas < 2;
+    }));
+    EXPECT_EQ(vistas, 2);
+    EXPECT_TRUE(Archivos().isEmpty()) << Archivos().join(QLatin1Char(' ')).toStdString();
+
+    {
+        QFile anterior(path);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("el reporte de ayer");
+    }
+    EXPECT_FALSE(d.Reporte().ExportToPdf(path, [](int, int) { return false; }));
+    QFile anterior(path);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
+}
+
+TEST_F(Pdf, TheProgressWindowCancels)
+{
+    d.AgregarVarios(30, 3);
+    d.Preparar();
+    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+    bool vista = false;
+    // The window shows before the first page is written; its Cancelar is pressed as a user would.
+    QTimer::singleShot(0, [&vista]() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* ventana = qobject_cast<TfrxProgressWindow*>(w);
+            if (!ventana || !ventana->isVisible()) continue;
+            vista = true;
+            EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Exportar a PDF"));
+            for (QPushButton* b : ventana->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Cancelar")) b->click();
+        }
+    });
+    EXPECT_FALSE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
+    EXPECT_TRUE(vista);
+    EXPECT_TRUE(Archivos().isEmpty());
+}
+
+TEST_F(Pdf, TheProgressWindowReachesTheEnd)
+{
+    d.AgregarVarios(10, 3);
+    d.Preparar();
+    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+    ASSERT_TRUE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
+    EXPECT_EQ(rt::PdfInfo(path).value(QStringLiteral("Pages")).toInt(), d.Reporte().PreparedPages().PageCount());
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
+}
+
+}  // namespace

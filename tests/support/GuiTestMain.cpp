@@ -1,0 +1,46 @@
+// The main of the test programs that need a QApplication (widgets, forms, the report): offscreen
+// unless a display is asked for, Colombian Spanish (Qt's own texts too) as the product runs, and two guards — a message
+// that reaches the default service (it would open a modal box and hang the run) and an unexpected
+// Qt warning (a model contract broken, a bad connection) each fail the running test.
+#include "MessageService.h"
+#include "SpanishUi.h"
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+class UnexpectedMessages : public zentra::IMessageService {
+public:
+    void Show(zentra::MessageKind, const QString& text) override
+    {
+        ADD_FAILURE() << "message outside a RecordingMessageService: " << text.toStdString();
+    }
+    zentra::Answer Ask(const QString& text, const QList<zentra::Answer>&, zentra::Answer byDefault) override
+    {
+        ADD_FAILURE() << "question outside a RecordingMessageService: " << text.toStdString();
+        return byDefault;
+    }
+};
+
+void FailOnWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    // What the offscreen platform cannot do (raise, grab, size hints) says nothing about our code.
+    if (message.startsWith(QLatin1String("This plugin does not support")) || message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    ADD_FAILURE() << "Qt warning: " << message.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zentra::InstallSpanish();
+    qInstallMessageHandler(FailOnWarning);
+    static UnexpectedMessages unexpected;
+    zentra::SetDefaultMessageService(&unexpected);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
