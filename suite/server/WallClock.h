@@ -23,7 +23,9 @@ bool IsWallClock(const QVariant& value);
 // What callers of a field or a row read: a wall-clock value as the local time of the same date and
 // time of day (one zone look-up); every other value as it is. A wall-clock time that the local zone
 // skips (the hour a clock jumps over) has no local time: it reads as its stored text,
-// 'yyyy-MM-dd HH:mm:ss.zzz', the way the drivers always handed such a value over.
+// 'yyyy-MM-dd HH:mm:ss.zzz', the way the drivers always handed such a value over. The last few
+// results are kept per thread while TZ stays the same, so a date read again costs no look-up (a
+// new /etc/localtime reaches them once they give way, as it reached values read before it).
 QVariant LocalValue(const QVariant& stored);
 
 }  // namespace zentra

@@ -56,6 +56,31 @@ TEST(SqlDateText, ReadsWhatTheEnginesGiveAsTheWallClockWithoutAZone)
     }
 }
 
+// A caller reads the local time of the zone in force, also for a date just read under another.
+TEST(SqlDateText, LocalTimeFollowsTheZoneInForce)
+{
+    const QDateTime wall = WallClock(QDate(1992, 5, 3), QTime(0, 30));
+    const struct {
+        const char* zone;
+        int offset;  // seconds east of UTC; 0: that time does not exist there
+    } zones[] = {{"America/New_York", -4 * 3600}, {"Europe/Madrid", 2 * 3600}, {"America/Bogota", 0}, {"America/New_York", -4 * 3600}};
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        LocalZone zone(z.zone);
+        for (int again = 0; again < 2; ++again) {
+            const QVariant local = LocalValue(QVariant(wall));
+            if (z.offset == 0) {
+                EXPECT_EQ(local, QVariant(S("1992-05-03 00:30:00.000")));
+                continue;
+            }
+            ASSERT_EQ(local.metaType().id(), QMetaType::QDateTime);
+            EXPECT_EQ(local.toDateTime().timeSpec(), Qt::LocalTime);
+            EXPECT_EQ(local.toDateTime().offsetFromUtc(), z.offset);
+            EXPECT_EQ(DateTimeToSqlText(local.toDateTime()), S("1992-05-03 00:30:00.000"));
+        }
+    }
+}
+
 class Dates : public BackendTest {};
 
 // Both sides of clock changes, the skipped and the repeated hours, before 1970 and after 2038.
