@@ -1,9 +1,14 @@
 // Figures of the dataset layer against the bare SQLite C API, printed beside their goals:
-//   1. open 100,000 advance-shaped rows: time and peak memory vs plain structs (goal ≤1.5×, ≤2×)
+//   1. open 100,000 advance-shaped rows: time and peak memory vs plain structs (goal ≤1.5×, ≤2×);
+//      the goal holds with TZ unset, where every local-time date would ask /etc/localtime
 //   2. one scratch look-up (close, statement, parameters, open, read) vs a reused prepared
-//      statement (goal ≤2×)
+//      statement, reset after each read as the driver does (goal ≤2×)
 //   3. server requests for opening 100,000 rows with three look-up calculated fields and reading
 //      the first 30 records (goal 1 + 3 × 30)
+//
+//   bench_dataset                        all figures
+//   bench_dataset --peak dataset|bare F  (internal) one load of database F in this fresh process;
+//                                        prints the peak resident memory it added, in KiB
 #include "AppServer.h"
 #include "DtmGnLibre.h"
 #include "Passwords.h"
@@ -13,11 +18,10 @@
 #include "SqliteDriver.h"
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +34,7 @@ namespace {
 
 constexpr int kRows = 100000;
 const QString kUser = QStringLiteral("BENCH");
+const QString kPassword = QStringLiteral("bench-only");
 
 const char* kSelect =
     "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
@@ -66,32 +71,33 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Peak resident memory that fn adds, measured in a child process so runs do not share a heap.
-long PeakKiB(const std::function<void()>& fn)
+// The peak resident memory of this process's own memory, in KiB. Not ru_maxrss: Linux carries
+// that over an exec from the process that forked, so a child started by a big parent reports
+// the parent's peak.
+long PeakResidentKiB()
 {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        fn();
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        const long delta = after.ru_maxrss - before.ru_maxrss;
-        (void)!write(fds[1], &delta, sizeof delta);
-        _exit(0);
-    }
-    close(fds[1]);
-    long delta = -1;
-    (void)!read(fds[0], &delta, sizeof delta);
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return delta;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
-// 'yyyy-MM-dd HH:mm:ss.zzz' read digit by digit: the cheapest honest conversion.
+// Peak resident memory that one load of a side adds, in a fresh process of this program, so that
+// no side reuses memory another run freed. -1 when the child fails.
+long PeakKiB(const char* side, const QString& file)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QString::fromLatin1(side), file});
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return -1;
+    bool ok = false;
+    const long kib = child.readAllStandardOutput().trimmed().toLong(&ok);
+    return ok ? kib : -1;
+}
+
+// 'yyyy-MM-dd HH:mm:ss.zzz' read digit by digit into the stored date and time without a zone,
+// as the drivers read it: the cheapest honest conversion.
 QDateTime SqlDate(const unsigned char* t)
 {
     if (!t) return QDateTime();
@@ -100,7 +106,7 @@ QDateTime SqlDate(const unsigned char* t)
         for (int i = 0; i < len; ++i) v = v * 10 + (t[at + i] - '0');
         return v;
     };
-    return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2), num(20, 3)));
+    return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2), num(20, 3)), Qt::UTC);
 }
 
 QString Text(sqlite3_stmt* st, int col)
@@ -184,40 +190,63 @@ void AddAdvanceFields(SClientDataSet* ds)
     for (const F& f : fields) new SField(ds, QString::fromLatin1(f.name), f.type, f.size);
 }
 
+void Connect(SDCOMConnection& connection, const QString& file)
+{
+    ServerConfig config;
+    config.engine = QStringLiteral("SQLITE");
+    config.database = file;
+    config.user = kUser;
+    config.password = kPassword;
+    connection.SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(config)));
+}
+
+void OpenDataSet(SDCOMConnection& connection)
+{
+    SClientDataSet ds;
+    ds.setObjectName(QStringLiteral("QryNmAntce"));
+    ds.SetRemoteServer(&connection);
+    ds.SetProviderName(QStringLiteral("DtsPNmAntce"));
+    AddAdvanceFields(&ds);
+    ds.SQL().Add(QString::fromLatin1(kSelect));
+    ds.Open();
+    if (ds.RecordCount() != kRows) std::fprintf(stderr, "unexpected count %d\n", ds.RecordCount());
+}
+
+void OpenBare(const QString& file)
+{
+    const auto rows = ReadBare(file);
+    if (rows.size() != std::size_t(kRows)) std::fprintf(stderr, "unexpected bare count\n");
+}
+
+// The child of PeakKiB: connected first (the dataset side), then one load.
+int PeakOfOneLoad(const QByteArray& side, const QString& file)
+{
+    SDCOMConnection connection;
+    if (side == "dataset") Connect(connection, file);
+    else if (side != "bare") return 2;
+    const long before = PeakResidentKiB();
+    if (side == "dataset") OpenDataSet(connection);
+    else OpenBare(file);
+    std::printf("%ld\n", PeakResidentKiB() - before);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--peak") return PeakOfOneLoad(argv[2], QString::fromLocal8Bit(argv[3]));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
-    const QString password = QStringLiteral("bench-only");
-    std::printf("preparing %d advance rows...\n", kRows);
-    Populate(file, password);
-
-    ServerConfig config;
-    config.engine = QStringLiteral("SQLITE");
-    config.database = file;
-    config.user = kUser;
-    config.password = password;
+    std::printf("preparing %d advance rows (TZ %s)...\n", kRows, qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "unset");
+    Populate(file, kPassword);
     SDCOMConnection connection;
-    connection.SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(config)));
+    Connect(connection, file);
 
     // ---- 1. open 100,000 rows
-    auto openDataSet = [&] {
-        SClientDataSet ds;
-        ds.setObjectName(QStringLiteral("QryNmAntce"));
-        ds.SetRemoteServer(&connection);
-        ds.SetProviderName(QStringLiteral("DtsPNmAntce"));
-        AddAdvanceFields(&ds);
-        ds.SQL().Add(QString::fromLatin1(kSelect));
-        ds.Open();
-        if (ds.RecordCount() != kRows) std::fprintf(stderr, "unexpected count %d\n", ds.RecordCount());
-    };
-    auto openBare = [&] {
-        auto rows = ReadBare(file);
-        if (rows.size() != std::size_t(kRows)) std::fprintf(stderr, "unexpected bare count\n");
-    };
+    auto openDataSet = [&] { OpenDataSet(connection); };
+    auto openBare = [&] { OpenBare(file); };
     openBare();
     openDataSet();
     std::vector<double> tBare, tData;
@@ -225,11 +254,11 @@ int main(int argc, char** argv)
         tBare.push_back(Seconds(openBare));
         tData.push_back(Seconds(openDataSet));
     }
-    const long mBare = PeakKiB(openBare), mData = PeakKiB(openDataSet);
+    const long mBare = PeakKiB("bare", file), mData = PeakKiB("dataset", file);
     const double t1 = Median(tData), t0 = Median(tBare);
     std::printf("1. open %d rows: dataset %.3f s, bare C API %.3f s, ratio %.2f (goal <= 1.50)\n", kRows, t1, t0, t1 / t0);
-    std::printf("   peak memory: dataset %ld KiB, bare structs %ld KiB, ratio %.2f (goal <= 2.00)\n", mData, mBare,
-                mBare > 0 ? double(mData) / double(mBare) : 0.0);
+    std::printf("   peak memory, each in a fresh process: dataset %ld KiB, bare structs %ld KiB, ratio %.2f (goal <= 2.00)\n",
+                mData, mBare, mBare > 0 ? double(mData) / double(mBare) : 0.0);
 
     // ---- 2. one scratch look-up
     constexpr int kLookups = 20000;
@@ -255,12 +284,14 @@ int main(int argc, char** argv)
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT VAL_ANTI FROM NM_ANTCE\r\nWHERE COD_EMPR = ?1\r\n  AND RMT_ANTI = ?2\r\n", -1, &st, nullptr);
+    // Reset after each read, as the driver does: a statement left stepping keeps a read
+    // transaction open, which would spare the dataset side's reads their locking.
     auto bareLookups = [&] {
         for (int i = 0; i < kLookups; ++i) {
-            sqlite3_reset(st);
             sqlite3_bind_int(st, 1, 1);
             sqlite3_bind_int(st, 2, 1 + i % kRows);
             if (sqlite3_step(st) == SQLITE_ROW) sink += sqlite3_column_double(st, 0);
+            sqlite3_reset(st);
         }
     };
     lookups();

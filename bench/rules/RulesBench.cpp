@@ -1,10 +1,12 @@
 // Server requests and time of (a) choosing an employee for a new advance (the whole chain of field
 // rules) and (b) saving a new advance whose prototype has three concepts, each against the least
-// set of statements that computes the same result directly. Prints both ratios and the requests
-// by kind, each named with where it comes from.
+// set of statements that does the same work directly: the same checks, bound values, the same
+// lock on PostgreSQL. Requests and times are taken in every round; the kinds of the requests, each
+// named with where it comes from, in the first. Each figure is printed beside its goal.
 //
 //   bench_rules [--postgres] [iterations]     (PostgreSQL: the ZENTRA_TEST_PG* cluster)
 #include "Application.h"
+#include "Error.h"
 #include "Globals.h"
 #include "NmAntceFixture.h"
 #include "UNmAntCe.h"
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <string>
 
 using namespace zentra;
 
@@ -64,6 +68,53 @@ struct Conteo {
         return "otra: " + s.left(40).toStdString();
     }
 };
+
+// One round of a side: its time and the requests it made, both kept for every round.
+struct Ronda {
+    std::vector<double> tiempos;
+    std::vector<long long> requests;
+    void Medir(IAppServer& servidor, const std::function<void()>& trabajo)
+    {
+        const qint64 antes = servidor.RequestCount();
+        const auto t0 = Reloj::now();
+        trabajo();
+        tiempos.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
+        requests.push_back(servidor.RequestCount() - antes);
+    }
+    double Mediana() const { return ::Mediana(tiempos); }
+    double Peticiones() const { return double(*std::max_element(requests.begin(), requests.end())); }
+    bool Parejas() const { return std::adjacent_find(requests.begin(), requests.end(), std::not_equal_to<>()) == requests.end(); }
+    std::string Rango() const
+    {
+        const auto [lo, hi] = std::minmax_element(requests.begin(), requests.end());
+        return std::to_string(*lo) + "-" + std::to_string(*hi);
+    }
+};
+
+void Desinstalar(zt::ServidorPrueba& s)
+{
+    s.AntesDeAbrir = nullptr;
+    s.AntesDeActualizar = nullptr;
+    s.AntesDeFuncion = nullptr;
+    s.FallarEjecucion = nullptr;
+}
+
+// A figure of the rules beside that of the direct statements, and its goal when it has one.
+struct Fila {
+    const char* que;
+    double reglas;
+    double directo;
+    const char* meta;  // e.g. "<= 65"; null: no goal set
+};
+
+template <std::size_t N>
+void ImprimirFilas(const Fila (&filas)[N])
+{
+    std::printf("\n%-40s %10s %10s %8s   %s\n", "", "rules", "direct", "ratio", "goal");
+    for (const Fila& f : filas)
+        std::printf("%-40s %10.0f %10.0f %8.1f   %s\n", f.que, f.reglas, f.directo, f.directo > 0 ? f.reglas / f.directo : 0.0,
+                    f.meta ? f.meta : "(none set)");
+}
 
 void Imprimir(const char* titulo, const Conteo& c, long total, const std::map<std::string, const char*>& origen)
 {
@@ -141,114 +192,125 @@ int main(int argc, char** argv)
         ++validaciones;
     };
 
-    // (a) choosing an employee
-    Conteo conteoA;
-    long requestsA = 0;
-    std::vector<double> tiemposA;
-    for (int i = 0; i < vueltas; ++i) {
-        d->QryNmAntce->Insert();
-        if (i == 0) {
-            conteoA.Instalar(*servidor);
-            requestsValidacion = validaciones = 0;
+    try {
+        // (a) choosing an employee. Requests are counted in every round; their kinds in the first.
+        Conteo conteoA;
+        Ronda rondaA, rondaDA;
+        for (int i = 0; i < vueltas; ++i) {
+            d->QryNmAntce->Insert();
+            if (i == 0) {
+                conteoA.Instalar(*servidor);
+                requestsValidacion = validaciones = 0;
+            }
+            rondaA.Medir(*servidor, [&] { d->QryNmAntceCOD_EMPL->SetAsFloat(1001); });
+            if (i == 0) {
+                std::printf("(a) %lld requests (goal: the %d the rules as written make); the VAL_ANTI validation's %ld "
+                            "checks asked %ld of them\n",
+                            rondaA.requests.front(), kRequestsDeLasReglas, validaciones, requestsValidacion);
+                Desinstalar(*servidor);
+            }
+            d->QryNmAntce->Cancel();
         }
-        const qint64 antes = servidor->RequestCount();
-        const auto t0 = Reloj::now();
-        d->QryNmAntceCOD_EMPL->SetAsFloat(1001);
-        tiemposA.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
-        if (i == 0) {
-            requestsA = servidor->RequestCount() - antes;
-            std::printf("(a) %ld requests (goal: the %d the rules as written make); the VAL_ANTI validation's %ld "
-                        "checks asked %ld of them\n",
-                        requestsA, kRequestsDeLasReglas, validaciones, requestsValidacion);
-            servidor->AntesDeAbrir = nullptr;
-            servidor->AntesDeActualizar = nullptr;
-            servidor->AntesDeFuncion = nullptr;
-            servidor->FallarEjecucion = nullptr;
+        // The same result in one statement: contract, consolidated severance, sum, accrued, names; an
+        // employee without a contract is refused as the rules refuse it.
+        const ParsedSql sqlA(QStringLiteral(
+            "SELECT e.NOM_EMPL, e.APE_EMPL, c.NRO_CONT,"
+            " (SELECT s.CES_CONS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT AND s.ANO_LIQU = :ANT),"
+            " (SELECT SUM(a.VAL_ANTI) FROM NM_ANTCE a WHERE a.COD_EMPR = c.COD_EMPR AND a.COD_EMPL = c.COD_EMPL AND a.NRO_CONT = c.NRO_CONT AND a.ANO_LIQU = :ANO),"
+            " (SELECT s.CES_CAUS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT"
+            "    ORDER BY s.FEC_LIQU DESC LIMIT 1),"
+            " (SELECT p.NOM_PROT FROM NM_TPROT p WHERE p.COD_EMPR = c.COD_EMPR AND p.COD_PROT = :PROT)"
+            " FROM BI_EMPLE e JOIN NM_CONTR c ON c.COD_EMPR = e.COD_EMPR AND c.COD_EMPL = e.COD_EMPL"
+            " WHERE e.COD_EMPR = :EMPR AND e.COD_EMPL = :EMPL ORDER BY c.IND_ACTI LIMIT 1"));
+        for (int i = 0; i < vueltas; ++i) {
+            rondaDA.Medir(*servidor, [&] {
+                const ResultSet r = servidor->Open(QStringLiteral("DtsPTemporal"), sqlA, {y - 1, y, 10, 1, 1001.0});
+                if (r.rows.size() != 1) throw Error(QStringLiteral("direct (a): employee 1001 has no contract"));
+            });
         }
-        d->QryNmAntce->Cancel();
-    }
-    // The same result in one statement: contract, consolidated severance, sum, accrued, names.
-    const QString directaA = QStringLiteral(
-        "SELECT e.NOM_EMPL, e.APE_EMPL, c.NRO_CONT,"
-        " (SELECT s.CES_CONS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT AND s.ANO_LIQU = :ANT),"
-        " (SELECT SUM(a.VAL_ANTI) FROM NM_ANTCE a WHERE a.COD_EMPR = c.COD_EMPR AND a.COD_EMPL = c.COD_EMPL AND a.NRO_CONT = c.NRO_CONT AND a.ANO_LIQU = :ANO),"
-        " (SELECT s.CES_CAUS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT"
-        "    ORDER BY s.FEC_LIQU DESC LIMIT 1),"
-        " (SELECT p.NOM_PROT FROM NM_TPROT p WHERE p.COD_EMPR = c.COD_EMPR AND p.COD_PROT = 10)"
-        " FROM BI_EMPLE e JOIN NM_CONTR c ON c.COD_EMPR = e.COD_EMPR AND c.COD_EMPL = e.COD_EMPL"
-        " WHERE e.COD_EMPR = :EMPR AND e.COD_EMPL = :EMPL ORDER BY c.IND_ACTI LIMIT 1");
-    const ParsedSql sqlA(directaA);
-    std::vector<double> tiemposDA;
-    const qint64 antesDA = servidor->RequestCount();
-    for (int i = 0; i < vueltas; ++i) {
-        const auto t0 = Reloj::now();
-        servidor->Open(QStringLiteral("DtsPTemporal"), sqlA, {y - 1, y, 1, 1001.0});
-        tiemposDA.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
-    }
-    const double requestsDA = double(servidor->RequestCount() - antesDA) / vueltas;
 
-    // (b) saving a new advance of prototype 10 (three concepts, one of them positive)
-    Conteo conteoB;
-    long requestsB = 0;
-    std::vector<double> tiemposB;
-    for (int i = 0; i < vueltas; ++i) {
-        d->QryNmAntce->Insert();
-        d->QryNmAntceCOD_EMPL->SetAsFloat(1002);
-        d->QryNmAntceVAL_ANTI->SetAsFloat(1);
-        if (i == 0) conteoB.Instalar(*servidor);
-        const qint64 antes = servidor->RequestCount();
-        const auto t0 = Reloj::now();
-        d->QryNmAntce->Post();
-        tiemposB.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
-        if (i == 0) {
-            requestsB = servidor->RequestCount() - antes;
-            servidor->AntesDeAbrir = nullptr;
-            servidor->AntesDeActualizar = nullptr;
-            servidor->AntesDeFuncion = nullptr;
-            servidor->FallarEjecucion = nullptr;
+        // (b) saving a new advance of prototype 10 (three concepts, one of them positive)
+        Conteo conteoB;
+        Ronda rondaB, rondaDB;
+        for (int i = 0; i < vueltas; ++i) {
+            d->QryNmAntce->Insert();
+            d->QryNmAntceCOD_EMPL->SetAsFloat(1002);
+            d->QryNmAntceVAL_ANTI->SetAsFloat(1);
+            if (i == 0) conteoB.Instalar(*servidor);
+            rondaB.Medir(*servidor, [&] { d->QryNmAntce->Post(); });
+            if (i == 0) Desinstalar(*servidor);
         }
-    }
-    // Directly: one transaction; one statement for the check, the counter; the counter raised; the
-    // positive concept lines inserted from the factors; the advance row.
-    std::vector<double> tiemposDB;
-    const qint64 antesDB = servidor->RequestCount();
-    const ParsedSql chequeo(QStringLiteral(
-        "SELECT (SELECT COALESCE(SUM(VAL_ANTI), 0) FROM NM_ANTCE WHERE COD_EMPR = 1 AND COD_EMPL = 1002 AND NRO_CONT = 'K-1' AND ANO_LIQU = :ANO),"
-        " (SELECT CES_CONS FROM NM_CESEN WHERE COD_EMPR = 1 AND COD_EMPL = 1002 AND NRO_CONT = 'K-1' AND ANO_LIQU = :ANT),"
-        " (SELECT CES_CAUS FROM NM_CESEN WHERE COD_EMPR = 1 AND COD_EMPL = 1002 AND NRO_CONT = 'K-1' ORDER BY FEC_LIQU DESC LIMIT 1),"
-        " (SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE')"));
-    for (int i = 0; i < vueltas; ++i) {
-        const auto t0 = Reloj::now();
-        servidor->BeginTransaction();
-        const ResultSet r = servidor->Open(QStringLiteral("DtsPTemporal"), chequeo, {y, y - 1});
-        const int n = r.rows.value(0).value(3).toInt();
-        QVariant filas;
-        QString error;
-        const auto ejecutar = [&](const QString& texto) {
-            QVariant sql = QVariantList{texto};
-            servidor->EjecutarSQL(sql, filas, error);
+        // Directly, the work of the save with bound values: one transaction; on PostgreSQL the
+        // contract's lock; one statement for the ceiling's figures and the counter; the ceiling checked;
+        // the counter raised only from what was read (one row, else the save fails); the positive
+        // concept lines inserted from the factors; the advance row with the columns the rules write.
+        const bool bloqueo = servidor->Engine() == QLatin1String("POSTGRESQL");
+        const ParsedSql sqlBloqueo(QStringLiteral(
+            "SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT FOR UPDATE"));
+        const ParsedSql sqlCifras(QStringLiteral(
+            "SELECT (SELECT COALESCE(SUM(VAL_ANTI), 0) FROM NM_ANTCE WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT AND ANO_LIQU = :ANO),"
+            " (SELECT CES_CONS FROM NM_CESEN WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT AND ANO_LIQU = :ANT),"
+            " (SELECT CES_CAUS FROM NM_CESEN WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT ORDER BY FEC_LIQU DESC LIMIT 1),"
+            " (SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = :EMPR AND NOM_TABL = 'NM_ANTCE'),"
+            " (SELECT COALESCE(MAX(RMT_ANTI), 0) FROM NM_ANTCE WHERE COD_EMPR = :EMPR)"));
+        const ParsedSql sqlContador(QStringLiteral(
+            "UPDATE GN_CORMT SET RMT_MAXI = :NUEVO WHERE COD_EMPR = :EMPR AND NOM_TABL = 'NM_ANTCE' AND RMT_MAXI = :LEIDO RETURNING RMT_MAXI"));
+        const ParsedSql sqlLineas(QStringLiteral(
+            "INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC)"
+            " SELECT :USUA, :HORA, 'A', p.COD_EMPR, :RMT, p.COD_CONC, 0, :VAL * f.FAC_CONC FROM NM_PROTO p JOIN NM_FACON f"
+            " ON f.COD_EMPR = p.COD_EMPR AND f.COD_CONC = p.COD_CONC WHERE p.COD_EMPR = :EMPR AND p.COD_PROT = :PROT AND :VAL * f.FAC_CONC > 0"));
+        const ParsedSql sqlAnticipo(QStringLiteral(
+            "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT,"
+            " COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, CAS_CONT, ADJ_GUID, PAG_MENS)"
+            " VALUES (:USUA, :HORA, 'A', :EMPR, :RMT, :FECHA, :ANO, :EMPL, :CONT, :PROT, 0, :VAL, :TOT, :CONS, 'A', 'N', 'N', :OBS, NULL, NULL, 'N')"));
+        const QString usuario = gStCodiUsua, contrato = QStringLiteral("K-1");
+        const double empleado = 1002, valor = 1;
+        for (int i = 0; i < vueltas; ++i) {
+            rondaDB.Medir(*servidor, [&] {
+                const QString proveedor = QStringLiteral("DtsPTemporal");
+                servidor->BeginTransaction();
+                try {
+                    if (bloqueo) servidor->Open(proveedor, sqlBloqueo, {1, empleado, contrato});
+                    const QVariantList c = servidor->Open(proveedor, sqlCifras, {1, empleado, contrato, y, y - 1}).rows.value(0);
+                    const double tomado = c.value(0).toDouble(), tope = c.value(1).toDouble() + c.value(2).toDouble();
+                    if (valor + tomado > tope) throw Error(QStringLiteral("direct (b): the advance exceeds the ceiling"));
+                    if (!c.value(3).isValid()) throw Error(QStringLiteral("direct (b): company 1 has no counter"));
+                    const int leido = c.value(3).toInt(), n = std::max(leido, c.value(4).toInt() + 1);
+                    if (servidor->Open(proveedor, sqlContador, {n + 1, 1, leido}).rows.size() != 1)
+                        throw Error(QStringLiteral("direct (b): the counter changed meanwhile"));
+                    const QDateTime ahora = QDateTime::currentDateTime();
+                    servidor->Open(proveedor, sqlLineas, {usuario, ahora, n, valor, 1, 10});
+                    servidor->Open(proveedor, sqlAnticipo,
+                                   {usuario, ahora, 1, n, QDate::currentDate().startOfDay(), y, empleado, contrato, 10, valor,
+                                    tomado + valor, c.value(1), QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES")});
+                    servidor->CommitTransaction();
+                } catch (...) {
+                    servidor->RollbackTransaction();
+                    throw;
+                }
+            });
+        }
+
+        std::printf("Advance rules on %s, %d rounds, medians\n", postgres ? "PostgreSQL" : "SQLite", vueltas);
+        Imprimir("(a) choosing an employee (type A, outside SENA mode), first round", conteoA, rondaA.requests.front(), origen);
+        Imprimir("(b) saving a new advance, prototype of three concepts, first round", conteoB, rondaB.requests.front(), origen);
+        // One line per figure; a goal is printed beside the figure it belongs to.
+        const std::string metaA = "rules = " + std::to_string(kRequestsDeLasReglas);
+        const Fila filas[] = {
+            {"(a) requests per round", rondaA.Peticiones(), rondaDA.Peticiones(), metaA.c_str()},
+            {"(a) time, us", rondaA.Mediana(), rondaDA.Mediana(), nullptr},
+            {"(b) requests per round", rondaB.Peticiones(), rondaDB.Peticiones(), nullptr},
+            {"(b) time, us", rondaB.Mediana(), rondaDB.Mediana(), nullptr},
         };
-        ejecutar(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE' AND RMT_MAXI = %2").arg(n + 1).arg(n));
-        ejecutar(QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC)"
-                                " SELECT 'BENCH', 'A', 1, %1, p.COD_CONC, 0, 1 * f.FAC_CONC FROM NM_PROTO p JOIN NM_FACON f"
-                                " ON f.COD_EMPR = p.COD_EMPR AND f.COD_CONC = p.COD_CONC WHERE p.COD_EMPR = 1 AND p.COD_PROT = 10"
-                                " AND 1 * f.FAC_CONC > 0").arg(n));
-        ejecutar(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, ANO_LIQU, VAL_ANTI) VALUES (1, %1, 1002, 'K-1', %2, 1)")
-                     .arg(n).arg(y));
-        servidor->CommitTransaction();
-        tiemposDB.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
+        ImprimirFilas(filas);
+        if (!rondaA.Parejas() || !rondaDA.Parejas() || !rondaB.Parejas() || !rondaDB.Parejas())
+            std::printf("requests differ between rounds: (a) %s / %s, (b) %s / %s\n", rondaA.Rango().c_str(), rondaDA.Rango().c_str(),
+                        rondaB.Rango().c_str(), rondaDB.Rango().c_str());
+
+    } catch (const Error& e) {
+        std::fprintf(stderr, "bench_rules: %s\n", qPrintable(e.Message()));
+        return 1;
     }
-    const double requestsDB = double(servidor->RequestCount() - antesDB) / vueltas;
-
-    std::printf("Advance rules on %s, %d rounds, medians\n", postgres ? "PostgreSQL" : "SQLite", vueltas);
-    Imprimir("(a) choosing an employee (type A, outside SENA mode)", conteoA, requestsA, origen);
-    Imprimir("(b) saving a new advance, prototype of three concepts", conteoB, requestsB, origen);
-    std::printf("\n%-58s %10s %10s %8s\n", "", "rules", "direct", "ratio");
-    std::printf("%-58s %10ld %10.0f %8.1f\n", "(a) requests", requestsA, requestsDA, requestsA / requestsDA);
-    std::printf("%-58s %10.0f %10.0f %8.1f\n", "(a) time, us", Mediana(tiemposA), Mediana(tiemposDA), Mediana(tiemposA) / Mediana(tiemposDA));
-    std::printf("%-58s %10ld %10.0f %8.1f\n", "(b) requests", requestsB, requestsDB, requestsB / requestsDB);
-    std::printf("%-58s %10.0f %10.0f %8.1f\n", "(b) time, us", Mediana(tiemposB), Mediana(tiemposDB), Mediana(tiemposB) / Mediana(tiemposDB));
-
     Application().Free(frmNmAntCe);
     Application().Free(dtmNmAntce);
     frmNmAntCe = nullptr;

@@ -1,6 +1,7 @@
 #include "SClientDataSet.h"
 #include "SDCOMConnection.h"
 #include "Error.h"
+#include "WallClock.h"
 #include <algorithm>
 
 namespace zentra {
@@ -231,7 +232,7 @@ QVariant SClientDataSet::LookupRowValue(const QStringList& keyFields, const QVar
         const QVariantList& row = m_rows[r];
         bool match = true;
         for (std::size_t i = 0; i < keys.size() && match; ++i) {
-            const QVariant& v = row.at(keys[i]->m_slot);
+            const QVariant v = LocalValue(row.at(keys[i]->m_slot));
             const QVariant& k = keyValues.value(static_cast<qsizetype>(i));
             if (v.isNull() || !v.isValid() || k.isNull() || !k.isValid()) match = false;
             else if (v.typeId() == QMetaType::QString || k.typeId() == QMetaType::QString) match = v.toString().trimmed() == k.toString().trimmed();
@@ -293,12 +294,12 @@ QVariant SClientDataSet::RowValue(int row, SField* field)
 {
     if (!field || row < 0 || row >= m_rows.size()) return QVariant();
     if (!field->IsCalculated()) {
-        if (row == m_current && IsEditing(m_state)) return m_buffer.value(field->m_slot);
-        return m_rows[row].value(field->m_slot);
+        if (row == m_current && IsEditing(m_state)) return LocalValue(m_buffer.value(field->m_slot));
+        return LocalValue(m_rows[row].value(field->m_slot));
     }
     if (row == m_current) {
         if (static_cast<int>(m_currentCalc.size()) < m_calcCount) CalculateFields();
-        return m_currentCalc[field->m_slot];
+        return LocalValue(m_currentCalc[field->m_slot]);
     }
     if (static_cast<int>(m_rowCalcValid.size()) < m_rows.size()) {
         m_rowCalc.resize(m_rows.size());
@@ -308,7 +309,7 @@ QVariant SClientDataSet::RowValue(int row, SField* field)
         ComputeCalcFor(row, m_rowCalc[row]);
         m_rowCalcValid[row] = 1;
     }
-    return m_rowCalc[row][field->m_slot];
+    return LocalValue(m_rowCalc[row][field->m_slot]);
 }
 
 QString SClientDataSet::RowDisplayText(int row, SField* field)

@@ -2,6 +2,7 @@
 #include "SClientDataSet.h"
 #include "Error.h"
 #include "FormatSettings.h"
+#include "WallClock.h"
 #include <QDate>
 #include <cmath>
 #include <limits>
@@ -91,13 +92,13 @@ void SField::SetLookupDataSet(SClientDataSet* dataSet) { m_lookupDataSet = dataS
 
 QVariant SField::Value() const
 {
-    if (m_validating) return m_validatingValue;
-    return m_dataSet ? m_dataSet->FieldValue(this) : QVariant();
+    if (m_validating) return LocalValue(m_validatingValue);
+    return m_dataSet ? LocalValue(m_dataSet->FieldValue(this)) : QVariant();
 }
 
 QVariant SField::OldValue() const
 {
-    return m_dataSet ? m_dataSet->FieldOldValue(this) : QVariant();
+    return m_dataSet ? LocalValue(m_dataSet->FieldOldValue(this)) : QVariant();
 }
 
 bool SField::IsNull() const
@@ -239,7 +240,8 @@ QVariant SField::Coerce(const QVariant& value) const
         else dt = ParseDateText(value.toString());
         if (!dt.isValid())
             throw Error(QStringLiteral("'%1' no es una fecha válida para '%2'.").arg(value.toString(), DisplayLabel()), ErrorCode::Validation);
-        return QVariant(dt);
+        // Stored as the rows hold what was read, so a post compares like with like.
+        return QVariant(WallClock(dt));
     }
     case FieldType::Unknown:
         return value;

@@ -67,7 +67,8 @@ public:
     const QString& LookupResultField() const { return m_lookupResultField; }
     const QString& KeyFields() const { return m_keyFields; }
 
-    // Value of the current record (or of the record being calculated).
+    // Value of the current record (or of the record being calculated). A date reads as local time:
+    // the stored date and time of day (WallClock.h's LocalValue).
     QVariant Value() const;
     QVariant OldValue() const;  // as read from the server; NULL for a new record
     bool IsNull() const;
@@ -92,6 +93,7 @@ public:
     void SetEditText(const QString& text);
 
     // Converts a value to this field's type, checking widths and ranges; throws Error(Validation).
+    // A date becomes the wall-clock value of its own date and time (WallClock.h), as rows hold it.
     QVariant Coerce(const QVariant& value) const;
 
     std::function<void(SField*)> OnValidate;

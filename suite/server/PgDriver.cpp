@@ -133,9 +133,9 @@ QVariant FromText(Oid type, const char* text, int length)
     case kDate:
     case kTimestamp:
     case kTimestampTz: {
-        const QString t = QString::fromLatin1(text, length);
+        const QByteArrayView t(text, length);
         const QDateTime when = SqlTextToDateTime(t);
-        return when.isValid() ? QVariant(when) : QVariant(t);
+        return when.isValid() ? QVariant(when) : QVariant(QString::fromLatin1(t));
     }
     default: return QVariant(QString::fromUtf8(text, length));
     }

@@ -1,5 +1,7 @@
 #include "SqlDriver.h"
+#include "WallClock.h"
 #include <QTimeZone>
+#include <type_traits>
 
 namespace zentra {
 
@@ -101,51 +103,75 @@ QString DateTimeToSqlText(const QDateTime& value)
 
 namespace {
 
-bool ReadDigits(QStringView text, qsizetype& pos, int count, int* out)
+// Reads a QStringView (any Unicode digit counts, as QChar sees it) or ASCII bytes alike, so a driver
+// parses a date without first making a QString of it.
+template <typename Text>
+bool IsDigitAt(Text text, qsizetype pos)
+{
+    if (pos >= text.size()) return false;
+    if constexpr (std::is_same_v<Text, QStringView>) return text[pos].isDigit();
+    else return text[pos] >= '0' && text[pos] <= '9';
+}
+
+template <typename Text>
+int DigitAt(Text text, qsizetype pos)
+{
+    if constexpr (std::is_same_v<Text, QStringView>) return text[pos].digitValue();
+    else return text[pos] - '0';
+}
+
+template <typename Text>
+char16_t At(Text text, qsizetype pos)
+{
+    if constexpr (std::is_same_v<Text, QStringView>) return text[pos].unicode();
+    else return static_cast<unsigned char>(text[pos]);
+}
+
+template <typename Text>
+bool ReadDigits(Text text, qsizetype& pos, int count, int* out)
 {
     int v = 0;
     for (int k = 0; k < count; ++k, ++pos) {
-        if (pos >= text.size() || !text[pos].isDigit()) return false;
-        v = v * 10 + text[pos].digitValue();
+        if (!IsDigitAt(text, pos)) return false;
+        v = v * 10 + DigitAt(text, pos);
     }
     *out = v;
     return true;
 }
 
-bool Expect(QStringView text, qsizetype& pos, char c)
+template <typename Text>
+bool Expect(Text text, qsizetype& pos, char16_t c)
 {
-    if (pos >= text.size() || text[pos] != QLatin1Char(c)) return false;
+    if (pos >= text.size() || At(text, pos) != c) return false;
     ++pos;
     return true;
 }
 
-}  // namespace
-
-QDateTime SqlTextToDateTime(QStringView text)
+template <typename Text>
+QDateTime ParseSqlDate(Text text)
 {
     text = text.trimmed();
     qsizetype pos = 0;
     int y, mo, d;
-    if (!ReadDigits(text, pos, 4, &y) || !Expect(text, pos, '-') || !ReadDigits(text, pos, 2, &mo)
-        || !Expect(text, pos, '-') || !ReadDigits(text, pos, 2, &d))
+    if (!ReadDigits(text, pos, 4, &y) || !Expect(text, pos, u'-') || !ReadDigits(text, pos, 2, &mo)
+        || !Expect(text, pos, u'-') || !ReadDigits(text, pos, 2, &d))
         return {};
     const QDate date(y, mo, d);
     if (!date.isValid()) return {};
-    if (pos == text.size()) return QDateTime(date, QTime(0, 0));
-    if (text[pos] != QLatin1Char(' ') && text[pos] != QLatin1Char('T')) return {};
+    if (pos == text.size()) return WallClock(date, QTime(0, 0));
+    if (At(text, pos) != u' ' && At(text, pos) != u'T') return {};
     ++pos;
     int h, mi, s = 0;
-    if (!ReadDigits(text, pos, 2, &h) || !Expect(text, pos, ':') || !ReadDigits(text, pos, 2, &mi))
+    if (!ReadDigits(text, pos, 2, &h) || !Expect(text, pos, u':') || !ReadDigits(text, pos, 2, &mi))
         return {};
-    if (pos < text.size() && text[pos] == QLatin1Char(':') && !ReadDigits(text, ++pos, 2, &s))
-        return {};
+    if (pos < text.size() && At(text, pos) == u':' && !ReadDigits(text, ++pos, 2, &s)) return {};
     // Fraction: any number of digits, rounded to the millisecond.
     double fraction = 0;
-    if (pos < text.size() && text[pos] == QLatin1Char('.')) {
+    if (pos < text.size() && At(text, pos) == u'.') {
         ++pos;
         double scale = 0.1;
-        while (pos < text.size() && text[pos].isDigit()) {
-            fraction += text[pos].digitValue() * scale;
+        while (IsDigitAt(text, pos)) {
+            fraction += DigitAt(text, pos) * scale;
             scale /= 10;
             ++pos;
         }
@@ -153,24 +179,66 @@ QDateTime SqlTextToDateTime(QStringView text)
     const QTime time(h, mi, s);
     if (!time.isValid()) return {};
     const int ms = static_cast<int>(fraction * 1000 + 0.5);
-    // Building the time with its milliseconds avoids a zone round trip per value.
-    if (pos == text.size() && ms < 1000) return QDateTime(date, QTime(h, mi, s, ms));
-    if (pos == text.size()) return QDateTime(date, time).addMSecs(ms);
+    if (pos == text.size() && ms < 1000) return WallClock(date, QTime(h, mi, s, ms));
+    // Rounded up to the next second: plain arithmetic on the wall clock, no zone involved.
+    if (pos == text.size()) return WallClock(date, time).addMSecs(ms);
     // An offset (+05, -05:30, Z): the moment in this machine's wall-clock time.
     int offset = 0;
-    if (text[pos] == QLatin1Char('Z')) {
+    if (At(text, pos) == u'Z') {
         ++pos;
-    } else if (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-')) {
-        const int sign = text[pos] == QLatin1Char('-') ? -1 : 1;
+    } else if (At(text, pos) == u'+' || At(text, pos) == u'-') {
+        const int sign = At(text, pos) == u'-' ? -1 : 1;
         ++pos;
         int oh, om = 0;
         if (!ReadDigits(text, pos, 2, &oh)) return {};
-        if (pos < text.size() && text[pos] == QLatin1Char(':')) ++pos;
+        if (pos < text.size() && At(text, pos) == u':') ++pos;
         if (pos < text.size() && !ReadDigits(text, pos, 2, &om)) return {};
         offset = sign * (oh * 3600 + om * 60);
     }
     if (pos != text.size()) return {};
-    return QDateTime(date, time, QTimeZone(offset)).addMSecs(ms).toLocalTime();
+    return WallClock(QDateTime(date, time, QTimeZone(offset)).addMSecs(ms).toLocalTime());
+}
+
+}  // namespace
+
+QDateTime SqlTextToDateTime(QStringView text)
+{
+    return ParseSqlDate(text);
+}
+
+namespace {
+
+// Exactly 'yyyy-MM-dd HH:mm:ss.zzz', as the drivers write every date: read without the general
+// parser's trimming and fraction arithmetic. False for anything else.
+bool ReadStoredFormat(QByteArrayView text, QDateTime* out)
+{
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (text.size() != qsizetype(sizeof kPattern - 1)) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) return false;
+    }
+    const auto number = [text](qsizetype at, int length) {
+        int v = 0;
+        for (int k = 0; k < length; ++k) v = v * 10 + (text[at + k] - '0');
+        return v;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    *out = date.isValid() && time.isValid() ? WallClock(date, time) : QDateTime();
+    return true;
+}
+
+}  // namespace
+
+QDateTime SqlTextToDateTime(QByteArrayView text)
+{
+    QDateTime stored;
+    if (ReadStoredFormat(text, &stored)) return stored;
+    // Other characters than ASCII are UTF-8: read them as QChar does.
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return ParseSqlDate(QStringView(QString::fromUtf8(text)));
+    return ParseSqlDate(text);
 }
 
 QString DoubleToSqlText(double value)

@@ -77,11 +77,15 @@ void CheckStatement(const ParsedSql& sql, const QVariantList& values);
 // The same for a script of several statements without parameters.
 void CheckScript(const QString& script);
 
-// Dates travel as 'yyyy-MM-dd HH:mm:ss.zzz', local wall-clock time, on both engines.
+// Dates travel as 'yyyy-MM-dd HH:mm:ss.zzz', local wall-clock time, on both engines: the value's
+// own date and time of day, whatever its time spec (a wall-clock value, WallClock.h, or local time).
 QString DateTimeToSqlText(const QDateTime& value);
-// Reads what either engine gives back: with or without fraction (any digits, rounded to ms),
-// 'T' or blank as separator, date alone; an offset suffix is honoured. Invalid when unreadable.
+// Reads what either engine gives back into a wall-clock value (WallClock.h), without a zone
+// look-up: with or without fraction (any digits, rounded to ms), 'T' or blank as separator, date
+// alone. An offset suffix is honoured: the moment in this machine's local time, as wall clock.
+// Invalid when unreadable. The bytes are UTF-8, as SQLite gives them (PostgreSQL's dates are ASCII).
 QDateTime SqlTextToDateTime(QStringView text);
+QDateTime SqlTextToDateTime(QByteArrayView text);
 // A double as text that reads back to exactly the same double.
 QString DoubleToSqlText(double value);
 

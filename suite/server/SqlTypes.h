@@ -1,7 +1,8 @@
 #pragma once
 // Values and result shapes that travel between the dataset layer and the application server.
 // A value is a QVariant; an invalid QVariant is SQL NULL. Texts are QString, 16-bit and 32-bit
-// integers int, floats double, dates and times QDateTime (local wall-clock time, no zone shift).
+// integers int, floats double, dates and times a wall-clock QDateTime (the stored local date and
+// time of day, no zone shift, in Qt::UTC so no zone is looked up: WallClock.h).
 #include <QDateTime>
 #include <QString>
 #include <QStringList>

@@ -91,9 +91,9 @@ QVariant ColumnValue(sqlite3_stmt* st, int col, FieldType type)
         return numeric ? QVariant(sqlite3_column_double(st, col)) : ByStorageClass(st, col);
     case FieldType::DateTime: {
         if (storage != SQLITE_TEXT) return ByStorageClass(st, col);
-        const QString text = ColumnText(st, col);
+        const QByteArrayView text(sqlite3_column_text(st, col), sqlite3_column_bytes(st, col));
         const QDateTime when = SqlTextToDateTime(text);
-        return when.isValid() ? QVariant(when) : QVariant(text);
+        return when.isValid() ? QVariant(when) : QVariant(QString::fromUtf8(text));
     }
     case FieldType::String:
     case FieldType::FixedChar:
@@ -381,14 +381,15 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) Fail(sqlite3_extended_errcode(m_db));
-        QVariantList row;
-        row.reserve(ncol);
+        // Sized once and filled in place: appending value by value is a tenth of a large read.
+        QVariantList row(ncol);
+        QVariant* value = row.data();
         for (int c = 0; c < ncol; ++c) {
             if (undeclared[c] && sqlite3_column_type(st, c) != SQLITE_NULL) {
                 columns[c].type = TypeOfValue(st, c);
                 undeclared[c] = false;
             }
-            row.append(ColumnValue(st, c, columns[c].type));
+            value[c] = ColumnValue(st, c, columns[c].type);
         }
         if (rows) data.append(std::move(row));
     }
