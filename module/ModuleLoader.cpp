@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "MessageService.h"
 #include "SepararParametros.h"
+#include "TMessageBoxService.h"
 #include "ServerIdentity.h"
 #include "UNmAntCe.h"
 #include <QApplication>
@@ -50,6 +51,8 @@ std::uint32_t CargarModulo(const std::array<QString, 8>& a) noexcept
     Guard([&] {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw Error(QStringLiteral("No se puede cargar el módulo: el programa anfitrión no ha creado su aplicación."));
+        // A host that chose no way of telling the user gets message boxes, as the suite's own host.
+        if (!MessageServiceInstalled()) TMessageBoxService::Install();
         if (dtmNmAntce || frmNmAntCe || Captura) {
             // Also after a failed load: the survivors stay until the unload frees them.
             ShowMessage(QStringLiteral("El módulo de anticipos sobre cesantías ya está cargado; "

@@ -1,5 +1,5 @@
 #include "TZentraDBgrid.h"
-#include "TMessageBoxService.h"
+#include "MessageService.h"
 #include "TZentraGridDelegate.h"
 #include <QHeaderView>
 #include <QTimer>
@@ -10,7 +10,6 @@ namespace zentra {
 TZentraDBgrid::TZentraDBgrid(QWidget* parent, const QString& name)
     : QTableView(parent), m_model(new TZentraGridModel(this))
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
     setModel(m_model);
     setItemDelegate(new TZentraGridDelegate(m_model, this));

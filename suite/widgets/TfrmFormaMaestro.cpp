@@ -4,7 +4,6 @@
 #include "Globals.h"
 #include "MessageService.h"
 #include "TDBEdit.h"
-#include "TMessageBoxService.h"
 #include "TZNavegador.h"
 #include "TZNotas.h"
 #include "TZSDBQbe.h"
@@ -34,7 +33,6 @@ T* Named(T* object, const char16_t* name)
 
 TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent)
 {
-    TMessageBoxService::Install();
     DCOMCnction = new SDCOMConnection(this, QStringLiteral("DCOMCnction"));
     CdsGnEmpre = new SClientDataSet(this, QStringLiteral("CdsGnEmpre"));
     CdsGnEmpre->SetProviderName(QStringLiteral("DtsPGnEmpre"));

@@ -1,3 +1,4 @@
+#include "UnexpectedMessageService.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qInstallMessageHandler(FallarConAvisos);
+    zentra::test::UnexpectedMessageService::Install();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
