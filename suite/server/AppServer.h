@@ -40,8 +40,9 @@ public:
 
     // Executes the statement held in sql[0] (a one-element list). Returns QVariant(1) when it
     // failed (error receives the server's description: the engine's own text for a rejected
-    // statement; our Spanish text for a duplicate key, a busy database, a lost connection or a NUL
-    // character), QVariant(0) otherwise; rowsAffected receives the number of rows it changed.
+    // statement; our Spanish text for a duplicate key, a busy database, a lost connection, a NUL
+    // character or a placeholder, as it takes no values), QVariant(0) otherwise; rowsAffected
+    // receives the number of rows it changed.
     virtual QVariant EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error) = 0;
 
     // Help keys of a program: names[0] is the quoted lookup name ("\"ZBiEmple\""); user is

@@ -223,14 +223,8 @@ QVariant AppServerImpl::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QStri
             if (texts.size() != 1)
                 throw DbError(QStringLiteral("EjecutarSQL recibe una sola instrucción."), ErrorCode::General,
                               QStringLiteral("EjecutarSQL recibe una sola instrucción."));
-            const ParsedSql statement(texts.first());
-            if (!statement.Names().isEmpty()) {
-                const QString why = QStringLiteral("la instrucción tiene parámetros (:%1) y EjecutarSQL "
-                                                   "no recibe valores")
-                                        .arg(statement.Names().first());
-                throw DbError(why, ErrorCode::General, why);
-            }
-            rowsAffected = static_cast<int>(m_driver->Run(statement, {}, nullptr));
+            // EjecutarSQL takes no values: a placeholder is refused by the driver's check.
+            rowsAffected = static_cast<int>(m_driver->Run(ParsedSql(texts.first()), {}, nullptr));
             return QVariant(0);
         });
     } catch (const DbError& e) {
