@@ -8,6 +8,7 @@
 #include "Globals.h"
 #include "HostWindow.h"
 #include "LoginDialog.h"
+#include "ServerAddress.h"
 #include "ServerAdmin.h"
 #include "UserCompanies.h"
 #include <QApplication>
@@ -25,23 +26,6 @@ namespace {
 const char16_t* U16(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-// "host", "host:port"; a unix-socket folder has no colon.
-void SplitServer(const QString& server, ServerConfig& config)
-{
-    const QString text = server.trimmed();
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && text.count(QLatin1Char(':')) == 1) {
-        bool ok = false;
-        const int port = text.mid(colon + 1).toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            throw Error(QStringLiteral("El puerto del servidor «%1» no es válido.").arg(text));
-        config.host = text.left(colon);
-        config.port = port;
-    } else {
-        config.host = text;
-    }
 }
 
 }  // namespace
@@ -109,7 +93,9 @@ void Launcher::OpenSession(const LoginRequest& request)
                                        "revise sus permisos.")
                             .arg(request.database));
     } else {
-        SplitServer(request.server, config);
+        const ServerAddress address = ServerAddress::Parse(request.server);
+        config.host = address.host;
+        config.port = address.port;
     }
 
     const std::unique_ptr<IAppServer> server = ConnectAppServer(config);

@@ -1,6 +1,8 @@
 #include "SDCOMConnection.h"
 #include "SClientDataSet.h"
 #include "Error.h"
+#include "Globals.h"
+#include "ServerAddress.h"
 
 namespace zentra {
 
@@ -11,6 +13,19 @@ SDCOMConnection::SDCOMConnection(QObject* owner, const QString& name) : QObject(
 
 SDCOMConnection::~SDCOMConnection() = default;
 
+ServerConfig SDCOMConnection::SessionConfig()
+{
+    ServerConfig c;
+    c.engine = gStProtocolo;
+    c.database = gStAliasCnx;
+    const ServerAddress address = ServerAddress::Parse(gStParSrv);
+    c.host = address.host;
+    c.port = address.port;
+    c.user = gStParUsu;
+    c.password = gStParPas;
+    return c;
+}
+
 void SDCOMConnection::SetConnected(bool on)
 {
     if (on == Connected()) return;
@@ -19,12 +34,19 @@ void SDCOMConnection::SetConnected(bool on)
         m_server.reset();
         return;
     }
-    m_server = std::shared_ptr<IAppServer>(ConnectAppServer(ServerConfig::FromSession()));
+    SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(SessionConfig())));
 }
 
 void SDCOMConnection::SetAppServer(std::shared_ptr<IAppServer> server)
 {
     m_server = std::move(server);
+    if (m_server && m_company >= 0) m_server->SetCompany(m_company);
+}
+
+void SDCOMConnection::SetCompany(int company)
+{
+    m_company = company;
+    if (m_server) m_server->SetCompany(company);
 }
 
 IAppServer* SDCOMConnection::AppServer()

@@ -1,6 +1,4 @@
 #include "AppServerImpl.h"
-#include "Application.h"
-#include "Globals.h"
 #include "Passwords.h"
 #include "Schema.h"
 #include "ServerAdmin.h"
@@ -272,8 +270,8 @@ int AppServerImpl::ExecRemoteFunction(const QString& name, const QVariant& args,
     return -1;
 }
 
-// LiquidarConcepto values one concept of an advance: VAL_ANTI x NM_FACON.FAC_CONC of the session's
-// current company (the application object's Tag) and the concept. The employee and contract are
+// LiquidarConcepto values one concept of an advance: VAL_ANTI x NM_FACON.FAC_CONC of the client's
+// current company (as last handed to SetCompany) and the concept. The employee and contract are
 // accepted for the caller's sake and do not enter the rule. A concept without a factor row in the
 // company is a failure, not a zero, so a missing configuration is noticed.
 int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QString& error)
@@ -288,7 +286,7 @@ int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QStr
                                "COD_CONC (entero), VAL_ANTI (número)].");
         return -1;
     }
-    const int company = Application().Tag();
+    const int company = m_company;
     try {
         return Serve([&] {
             ResultSet rows;
@@ -344,33 +342,6 @@ void AppServerImpl::RollbackTransaction()
     m_driver->Rollback();
     m_inTransaction = false;
     m_failed = false;
-}
-
-ServerConfig ServerConfig::FromSession()
-{
-    ServerConfig c;
-    c.engine = gStProtocolo;
-    c.database = gStAliasCnx;
-    c.user = gStParUsu;
-    c.password = gStParPas;
-    // "host:port", "host", "[v6 address]:port", or the folder of a unix socket.
-    QString server = gStParSrv.trimmed();
-    QString port;
-    if (server.startsWith(QLatin1Char('['))) {
-        const qsizetype close = server.indexOf(QLatin1Char(']'));
-        if (close > 0) {
-            port = server.mid(close + 1).startsWith(QLatin1Char(':')) ? server.mid(close + 2) : QString();
-            server = server.mid(1, close - 1);
-        }
-    } else if (server.count(QLatin1Char(':')) == 1) {
-        port = server.section(QLatin1Char(':'), 1);
-        server = server.section(QLatin1Char(':'), 0, 0);
-    }
-    bool ok = false;
-    const int number = port.toInt(&ok);
-    if (ok && number > 0 && number < 65536) c.port = number;
-    c.host = server;
-    return c;
 }
 
 std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)

@@ -148,6 +148,7 @@ void TfrmFormaMaestro::SeleccionarEmpresa(int company)
 {
     Application().SetTag(company);
     gStCodiEmpr = QString::number(company);
+    DCOMCnction->SetCompany(company);
     if (CdsGnEmpre->Active()) CdsGnEmpre->Locate(QStringLiteral("COD_EMPR"), company);
     const QSignalBlocker blocker(cmbEmpresa);
     cmbEmpresa->SetCodigo(QString::number(company));
