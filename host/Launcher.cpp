@@ -10,6 +10,7 @@
 #include "LoginDialog.h"
 #include "ServerAddress.h"
 #include "ServerAdmin.h"
+#include "SessionRegistry.h"
 #include "UserCompanies.h"
 #include <QApplication>
 #include <QDir>
@@ -98,7 +99,9 @@ void Launcher::OpenSession(const LoginRequest& request)
         config.port = address.port;
     }
 
-    const std::unique_ptr<IAppServer> server = ConnectAppServer(config);
+    // Kept for the run and known to the process's registry, so the module's connection to this
+    // very session does not verify the password again.
+    const std::shared_ptr<IAppServer> server = SessionRegistry::Process().Connect(config);
     int company = 0;
     if (request.company.isEmpty()) {
         const QList<int> companies = CompaniesOfUser(*server);
@@ -122,6 +125,7 @@ void Launcher::OpenSession(const LoginRequest& request)
     gStCodiEmpr = QString::number(company);
     gStTipoUsuario = server->UserType();
     Application().SetTag(company);
+    m_session = server;
 }
 
 void Launcher::LoadModule(const LoginRequest& request)

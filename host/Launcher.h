@@ -6,6 +6,9 @@
 #include <memory>
 
 class HostWindow;
+namespace zentra {
+class IAppServer;
+}
 
 struct LauncherOptions {
     QString protocol;     // SQLITE or POSTGRESQL; SQLITE on the embedded default
@@ -34,7 +37,8 @@ public:
 private:
     // The demo database file, created on first run. Empty when the user gave up.
     QString PrepareDemoDatabase();
-    // Verifies the login and fills the session; throws zentra::Error with the reason.
+    // Verifies the login and fills the session; throws zentra::Error with the reason. The
+    // verified server stays for the run, for the module's connection to reuse.
     void OpenSession(const LoginRequest& request);
     // Loads the module and embeds its window; throws zentra::Error with the reason.
     void LoadModule(const LoginRequest& request);
@@ -43,6 +47,7 @@ private:
     LauncherOptions m_options;
     bool m_interactive;
     QLibrary m_library;
+    std::shared_ptr<zentra::IAppServer> m_session;
     std::unique_ptr<HostWindow> m_window;
 };
 

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "Globals.h"
 #include "ServerAddress.h"
+#include "SessionRegistry.h"
 
 namespace zentra {
 
@@ -34,7 +35,8 @@ void SDCOMConnection::SetConnected(bool on)
         m_server.reset();
         return;
     }
-    SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(SessionConfig())));
+    // The session the host verified in this process, when it is this very one: verified once.
+    SetAppServer(SessionRegistry::Process().Connect(SessionConfig()));
 }
 
 void SDCOMConnection::SetAppServer(std::shared_ptr<IAppServer> server)

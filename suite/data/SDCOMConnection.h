@@ -1,7 +1,8 @@
 #pragma once
 // The main form's connection to the application server. Connects on first use with the session
-// (SessionConfig) unless a server was handed to it, and hands the server the current company
-// (SetCompany) as soon as there is one and whenever it changes.
+// (SessionConfig) through the process's SessionRegistry, so the very session the host verified is
+// reused and not verified again, unless a server was handed to it; hands the server the current
+// company (SetCompany) as soon as there is one and whenever it changes.
 //
 // Saves: every Post and Delete of a dataset runs inside BeginSave/EndSave. The outermost save
 // begins one server transaction, which commits when it ends well and rolls back on any exception;
@@ -35,7 +36,8 @@ public:
     static ServerConfig SessionConfig();
 
     bool Connected() const { return m_server != nullptr; }
-    // true: connects with SessionConfig (throws Login/ConnectionLost); false: disconnects.
+    // true: connects with SessionConfig through SessionRegistry::Process() (throws
+    // Login/ConnectionLost); false: disconnects.
     void SetConnected(bool on);
     // Uses an existing server (tests, a host that connected already); shared with the caller.
     // A company handed to this connection before goes to that server too.

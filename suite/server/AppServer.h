@@ -80,5 +80,8 @@ public:
 // when a PostgreSQL database's schema is older than the program (its administrator upgrades it
 // with zentra-admin install-schema; an application role may not).
 std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config);
+// How many times ConnectAppServer verified credentials in this process (each call verifies once:
+// the password and the schema), right or wrong. For tests and measurements.
+qint64 LoginVerificationCount();
 
 }  // namespace zentra

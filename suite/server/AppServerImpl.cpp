@@ -4,6 +4,7 @@
 #include "ServerAdmin.h"
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <atomic>
 
 namespace zentra {
 
@@ -344,8 +345,15 @@ void AppServerImpl::RollbackTransaction()
     m_failed = false;
 }
 
+namespace {
+std::atomic<qint64> gLoginVerifications{0};
+}  // namespace
+
+qint64 LoginVerificationCount() { return gLoginVerifications.load(); }
+
 std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
 {
+    ++gLoginVerifications;
     if (config.user.isEmpty()) throw Error(LoginRefused(), ErrorCode::Login);
     std::unique_ptr<SqlDriver> driver = OpenDriver(config, false);
     const int installed = InstalledSchemaVersion(*driver);
