@@ -1,5 +1,6 @@
 #include "SessionRegistry.h"
 #include "Error.h"
+#include "Passwords.h"
 #include "ServerAdmin.h"
 #include <sodium.h>
 #include <algorithm>
@@ -7,13 +8,6 @@
 namespace zentra {
 
 namespace {
-
-void StartSodium()
-{
-    static const int started = sodium_init();
-    if (started < 0)
-        throw Error(QStringLiteral("No se pudo iniciar la biblioteca criptográfica."), ErrorCode::General);
-}
 
 // Each value with its length first, so no two sessions run together into the same bytes.
 void AddValue(crypto_generichash_state* state, QByteArray&& bytes)
@@ -35,7 +29,7 @@ SessionRegistry& SessionRegistry::Process()
 
 SessionRegistry::SessionRegistry()
 {
-    StartSodium();
+    StartCrypto();
     randombytes_buf(m_key.data(), m_key.size());
 }
 

@@ -1,20 +1,16 @@
 // The module's load decides how the user is told things only when its host did not: a host that
 // installed nothing gets message boxes, one that installed its own service keeps it.
 #include "Application.h"
-#include "CNmAntce.h"
 #include "Globals.h"
 #include "MessageService.h"
+#include "ModuleLibrary.h"
 #include "TMessageBoxService.h"
 #include "TestDatabase.h"
-#include <QApplication>
-#include <QLibrary>
 #include <gtest/gtest.h>
 
 using namespace zentra;
 
 namespace {
-
-const char16_t* U(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
 class LoadMessages : public testing::Test {
 protected:
@@ -22,37 +18,22 @@ protected:
     {
         db = std::make_unique<test::TestDatabase>(test::Backend::Sqlite);
         user = db->InstallDemo();
-        library.setFileName(QString::fromUtf8(CNMANTCE_PATH));
-        ASSERT_TRUE(library.load()) << library.errorString().toStdString();
-        load = reinterpret_cast<decltype(&ZVeLoadDllW)>(library.resolve("ZVeLoadDllW"));
-        unload = reinterpret_cast<decltype(&ZVeUnLoadDll)>(library.resolve("ZVeUnLoadDll"));
-        ASSERT_TRUE(load && unload);
         ResetSessionGlobals();
         gStCodiUsua = user.code;
         Application().SetTag(1);
     }
-    void TearDown() override
-    {
-        if (unload) unload();
-    }
-    std::uint32_t Load()
-    {
-        const QString protocolo = QStringLiteral("SQLITE"), nada, empresa = QStringLiteral("1"), version = QStringLiteral("1;1");
-        return load(0, U(protocolo), U(db->SqliteFile()), U(nada), U(user.code), U(user.password), U(empresa), U(nada),
-                    U(version));
-    }
+    void TearDown() override { module.Unload(); }
+    bool Load() { return module.Load(db->SqliteFile(), user.code, user.password) != nullptr; }
 
     std::unique_ptr<test::TestDatabase> db;
     test::TestUser user;
-    QLibrary library;
-    decltype(&ZVeLoadDllW) load = nullptr;
-    decltype(&ZVeUnLoadDll) unload = nullptr;
+    test::ModuleLibrary module;
 };
 
 TEST_F(LoadMessages, AHostThatInstalledNothingGetsMessageBoxes)
 {
     ASSERT_FALSE(MessageServiceInstalled());
-    ASSERT_NE(Load(), 0u);
+    ASSERT_TRUE(Load());
     EXPECT_NE(dynamic_cast<TMessageBoxService*>(&MessageService()), nullptr);
 }
 
@@ -60,19 +41,11 @@ TEST_F(LoadMessages, AHostsOwnServiceIsKept)
 {
     {
         RecordingMessageService messages;
-        ASSERT_NE(Load(), 0u) << messages.messages.join(u'\n').toStdString();
+        ASSERT_TRUE(Load()) << messages.messages.join(u'\n').toStdString();
         EXPECT_EQ(&MessageService(), &messages);
-        unload();
+        module.Unload();
     }
     EXPECT_FALSE(MessageServiceInstalled()) << "the load installed no default behind the host's service";
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,21 +2,17 @@
 // the same process, takes that verified server instead of checking the password again; a load
 // with another user, password or database is verified on its own, and a wrong password refused.
 #include "Application.h"
-#include "CNmAntce.h"
 #include "Globals.h"
 #include "MessageService.h"
+#include "ModuleLibrary.h"
 #include "SessionRegistry.h"
 #include "TestDatabase.h"
-#include "TfrmFormaMaestro.h"
-#include <QApplication>
-#include <QLibrary>
 #include <gtest/gtest.h>
 
 using namespace zentra;
 
 namespace {
 
-const char16_t* U(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 QString S(const char* text) { return QString::fromUtf8(text); }
 
 class SessionReuse : public testing::Test {
@@ -25,16 +21,8 @@ protected:
     {
         db = std::make_unique<test::TestDatabase>(test::Backend::Sqlite);
         admin = db->InstallDemo();
-        library.setFileName(QString::fromUtf8(CNMANTCE_PATH));
-        ASSERT_TRUE(library.load()) << library.errorString().toStdString();
-        load = reinterpret_cast<decltype(&ZVeLoadDllW)>(library.resolve("ZVeLoadDllW"));
-        unload = reinterpret_cast<decltype(&ZVeUnLoadDll)>(library.resolve("ZVeUnLoadDll"));
-        ASSERT_TRUE(load && unload);
     }
-    void TearDown() override
-    {
-        if (unload) unload();
-    }
+    void TearDown() override { module.Unload(); }
     // What the launcher does at its login: the session through the process's registry, then the
     // session globals of the verified user.
     std::shared_ptr<IAppServer> HostLogin(const ServerConfig& config)
@@ -50,17 +38,13 @@ protected:
     }
     TfrmFormaMaestro* Load(const QString& database, const QString& user, const QString& password)
     {
-        const QString protocolo = S("SQLITE"), nada, empresa = S("1"), version = S("1;1");
-        const std::uint32_t id = load(0, U(protocolo), U(database), U(nada), U(user), U(password), U(empresa), U(nada), U(version));
-        return id ? qobject_cast<TfrmFormaMaestro*>(QWidget::find(WId(id))) : nullptr;
+        return module.Load(database, user, password);
     }
 
     RecordingMessageService messages;
     std::unique_ptr<test::TestDatabase> db;
     test::TestUser admin;
-    QLibrary library;
-    decltype(&ZVeLoadDllW) load = nullptr;
-    decltype(&ZVeUnLoadDll) unload = nullptr;
+    test::ModuleLibrary module;
 };
 
 TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
@@ -75,7 +59,7 @@ TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
 
     // Unloaded and loaded again in the same run: still the host's session.
-    unload();
+    module.Unload();
     ASSERT_NE(Load(db->SqliteFile(), admin.code, admin.password), nullptr);
     EXPECT_EQ(LoginVerificationCount(), before);
 }
@@ -114,16 +98,8 @@ TEST_F(SessionReuse, AnotherLoadIsVerifiedOnItsOwn)
             EXPECT_NE(form->DCOMCnction->AppServer(), host.get());
             EXPECT_EQ(form->DCOMCnction->AppServer()->UserCode(), c.user);
         }
-        unload();
+        module.Unload();
     }
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
