@@ -2,7 +2,9 @@
 // The main form's connection to the application server. Connects on first use with the session
 // (SessionConfig) through the process's SessionRegistry, so the very session the host verified is
 // reused and not verified again, unless a server was handed to it; hands the server the current
-// company (SetCompany) as soon as there is one and whenever it changes.
+// company (SetCompany) as soon as there is one and whenever it changes. Connections to that same
+// session share its server and so its transaction: their saves take turns (a save begun while
+// another's is open is refused by the server).
 //
 // Saves: every Post and Delete of a dataset runs inside BeginSave/EndSave. The outermost save
 // begins one server transaction, which commits when it ends well and rolls back on any exception;
