@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "Globals.h"
 #include "ServerAddress.h"
+#include "ServerAdmin.h"
 #include "SessionRegistry.h"
 
 namespace zentra {
@@ -19,9 +20,17 @@ ServerConfig SDCOMConnection::SessionConfig()
     ServerConfig c;
     c.engine = gStProtocolo;
     c.database = gStAliasCnx;
-    const ServerAddress address = ServerAddress::Parse(gStParSrv);
-    c.host = address.host;
-    c.port = address.port;
+    // A SQLite database is a file: no server text applies to it.
+    bool sqlite = false;
+    try {
+        sqlite = NormalizeEngine(gStProtocolo) == QLatin1String("SQLITE");
+    } catch (const Error&) {
+    }
+    if (!sqlite) {
+        const ServerAddress address = ServerAddress::Parse(gStParSrv);
+        c.host = address.host;
+        c.port = address.port;
+    }
     c.user = gStParUsu;
     c.password = gStParPas;
     return c;

@@ -34,7 +34,8 @@ public:
     void SetServerName(const QString& name) { m_serverName = name; }
 
     // The session globals as the server is handed them: gStProtocolo, gStAliasCnx, gStParSrv
-    // (read by ServerAddress; a text it refuses throws General), gStParUsu, gStParPas.
+    // (read by ServerAddress, not for SQLite; a text it refuses throws General), gStParUsu,
+    // gStParPas.
     static ServerConfig SessionConfig();
 
     bool Connected() const { return m_server != nullptr; }

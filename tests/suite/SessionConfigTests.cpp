@@ -101,6 +101,11 @@ TEST(SessionConfig, IsTheLoadsSessionGlobals)
     }
     gStParSrv = S("db.example.com:puerto");
     EXPECT_THROW(SDCOMConnection::SessionConfig(), Error);
+    gStProtocolo = S("sqlite");
+    const ServerConfig file = SDCOMConnection::SessionConfig();
+    EXPECT_EQ(file.host, QString()) << "a SQLite file has no server";
+    EXPECT_EQ(file.port, 5432);
+    gStProtocolo = S("POSTGRESQL");
     SDCOMConnection connection;
     try {
         connection.AppServer();
