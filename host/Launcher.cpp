@@ -8,8 +8,10 @@
 #include "Globals.h"
 #include "HostWindow.h"
 #include "LoginDialog.h"
+#include "ServerAddress.h"
 #include "ServerAdmin.h"
 #include "TfrxReport.h"
+#include "SessionRegistry.h"
 #include "UserCompanies.h"
 #include <QApplication>
 #include <QDir>
@@ -26,23 +28,6 @@ namespace {
 const char16_t* U16(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-// "host", "host:port"; a unix-socket folder has no colon.
-void SplitServer(const QString& server, ServerConfig& config)
-{
-    const QString text = server.trimmed();
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && text.count(QLatin1Char(':')) == 1) {
-        bool ok = false;
-        const int port = text.mid(colon + 1).toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            throw Error(QStringLiteral("El puerto del servidor «%1» no es válido.").arg(text));
-        config.host = text.left(colon);
-        config.port = port;
-    } else {
-        config.host = text;
-    }
 }
 
 }  // namespace
@@ -110,10 +95,14 @@ void Launcher::OpenSession(const LoginRequest& request)
                                        "revise sus permisos.")
                             .arg(request.database));
     } else {
-        SplitServer(request.server, config);
+        const ServerAddress address = ServerAddress::Parse(request.server);
+        config.host = address.host;
+        config.port = address.port;
     }
 
-    const std::unique_ptr<IAppServer> server = ConnectAppServer(config);
+    // Kept for the run and known to the process's registry, so the module's connection to this
+    // very session does not verify the password again.
+    const std::shared_ptr<IAppServer> server = SessionRegistry::Process().Connect(config);
     int company = 0;
     if (request.company.isEmpty()) {
         const QList<int> companies = CompaniesOfUser(*server);
@@ -137,6 +126,7 @@ void Launcher::OpenSession(const LoginRequest& request)
     gStCodiEmpr = QString::number(company);
     gStTipoUsuario = server->UserType();
     Application().SetTag(company);
+    m_session = server;
 }
 
 QWidget* Launcher::LoadModule(const LoginRequest& request)

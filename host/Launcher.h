@@ -7,6 +7,9 @@
 #include <memory>
 
 class HostWindow;
+namespace zentra {
+class IAppServer;
+}
 
 struct LauncherOptions {
     QString protocol;     // SQLITE or POSTGRESQL; SQLITE on the embedded default
@@ -36,7 +39,8 @@ public:
 private:
     // The demo database file, created on first run. Empty when the user gave up.
     QString PrepareDemoDatabase();
-    // Verifies the login and fills the session; throws zentra::Error with the reason.
+    // Verifies the login and fills the session; throws zentra::Error with the reason. The
+    // verified server stays for the run, for the module's connection to reuse.
     void OpenSession(const LoginRequest& request);
     // Loads the module (its window not shown yet); throws zentra::Error with the reason.
     QWidget* LoadModule(const LoginRequest& request);
@@ -50,6 +54,7 @@ private:
     QLibrary m_library;
     void (*m_unload)() = nullptr;
     void (*m_resize)(std::int32_t, std::int32_t) = nullptr;
+    std::shared_ptr<zentra::IAppServer> m_session;
     std::unique_ptr<HostWindow> m_window;
 };
 

@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "SepararParametros.h"
 #include "SpanishUi.h"
+#include "TMessageBoxService.h"
 #include "ServerIdentity.h"
 #include "UNmAntCe.h"
 #include <QApplication>
@@ -53,6 +54,8 @@ std::uint32_t CargarModulo(const std::array<QString, 8>& a) noexcept
             throw Error(QStringLiteral("No se puede cargar el módulo: el programa anfitrión no ha creado su aplicación."));
         // The window speaks Spanish also in a host that did not ask for it.
         InstallSpanish();
+        // A host that chose no way of telling the user gets message boxes, as the suite's own host.
+        if (!MessageServiceInstalled()) TMessageBoxService::Install();
         if (dtmNmAntce || frmNmAntCe || Captura) {
             // Also after a failed load: the survivors stay until the unload frees them.
             ShowMessage(QStringLiteral("El módulo de anticipos sobre cesantías ya está cargado; "

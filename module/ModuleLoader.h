@@ -12,7 +12,8 @@ extern TfrmNmAntCe* gFrmPrincipal;
 
 // Load arguments 2 to 9: protocol, alias, server, user, password, company, host parameters,
 // "version;date". Returns the main form's native window id, 0 when the load failed (its message
-// went to the message service). Never throws.
+// went to the message service). Installs the message-box service when the host installed no
+// message service. Never throws.
 std::uint32_t CargarModulo(const std::array<QString, 8>& pArgumentos) noexcept;
 // Closes and frees the main form, then frees the lookup dialog and the data module; each one only
 // when it exists. The close asks about changes not saved yet; when the user keeps the window open

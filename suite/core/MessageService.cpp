@@ -36,6 +36,8 @@ void SetDefaultMessageService(IMessageService* service)
     if (!gDefault) gDefault = service;
 }
 
+bool MessageServiceInstalled() { return gInstalled || gDefault; }
+
 Answer IMessageService::Ask(const QString& text, const QList<Answer>&, Answer byDefault)
 {
     Show(MessageKind::Warning, text);

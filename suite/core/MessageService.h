@@ -1,6 +1,8 @@
 #pragma once
-// How the suite tells the user something. The product installs a message-box service (suite
-// widgets); tests install a RecordingMessageService; without either, messages go to stderr.
+// How the suite tells the user something. The entry points install the service once: the
+// launcher's main (message boxes, or stderr without a user at the screen), a module's load when
+// its host installed none (message boxes), each test program's main its own; a test records with
+// RecordingMessageService. Without any, messages go to stderr: never lost, never a crash.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,8 +28,11 @@ public:
 IMessageService& MessageService();
 // Installs a service (not owned; null restores the default). Returns the previous one, or null.
 IMessageService* SetMessageService(IMessageService* service);
-// Installs `service` only when none has been installed yet (used by the widget library).
+// Installs `service` as the default only when no default has been installed yet; a service set
+// with SetMessageService still takes precedence.
 void SetDefaultMessageService(IMessageService* service);
+// Whether anything but the stderr fallback is in force (a service or a default).
+bool MessageServiceInstalled();
 
 void ShowMessage(const QString& text, MessageKind kind = MessageKind::Information);
 Answer Ask(const QString& text, const QList<Answer>& answers, Answer byDefault);

@@ -165,11 +165,6 @@ const QVariantList* SClientDataSet::ActiveRowPtr() const
     return nullptr;
 }
 
-QVariantList& SClientDataSet::ActiveRow()
-{
-    return m_buffer;
-}
-
 QVariant SClientDataSet::FieldValue(const SField* field) const
 {
     if (field->IsCalculated()) {
@@ -243,41 +238,52 @@ QVariant SClientDataSet::LookupRowValue(const QStringList& keyFields, const QVar
     return QVariant();
 }
 
+class SClientDataSet::CalcScope {
+public:
+    // While it lives, fields read `row` (of the edit buffer when it is the record being edited)
+    // and calculated fields read and store `into`; the dataset's state becomes `state`.
+    CalcScope(SClientDataSet& ds, int row, std::vector<QVariant>* into, DataSetState state)
+        : m_ds(ds), m_row(ds.m_calcRow), m_into(ds.m_calcInto), m_state(ds.m_state), m_before(ds.m_stateBeforeCalc)
+    {
+        ds.m_stateBeforeCalc = m_state == DataSetState::CalcFields ? m_before : m_state;
+        ds.m_calcRow = row;
+        ds.m_calcInto = into;
+        ds.m_state = state;
+    }
+    ~CalcScope()
+    {
+        m_ds.m_calcRow = m_row;
+        m_ds.m_calcInto = m_into;
+        m_ds.m_state = m_state;
+        m_ds.m_stateBeforeCalc = m_before;
+    }
+    CalcScope(const CalcScope&) = delete;
+    CalcScope& operator=(const CalcScope&) = delete;
+
+private:
+    SClientDataSet& m_ds;
+    int m_row;
+    std::vector<QVariant>* m_into;
+    DataSetState m_state;
+    DataSetState m_before;
+};
+
 void SClientDataSet::ComputeCalcFor(int row, std::vector<QVariant>& into)
 {
     into.assign(m_calcCount, QVariant());
     if (m_calcCount == 0 || row < 0 || row >= m_rows.size()) return;
-    const int savedRow = m_calcRow;
-    std::vector<QVariant>* savedInto = m_calcInto;
-    const DataSetState savedState = m_state;
-    const DataSetState savedBefore = m_stateBeforeCalc;
-    m_calcRow = row;
-    m_calcInto = &into;
-    m_stateBeforeCalc = savedState == DataSetState::CalcFields ? savedBefore : savedState;
-    m_state = DataSetState::CalcFields;
-    auto restore = [&] {
-        m_calcRow = savedRow;
-        m_calcInto = savedInto;
-        m_state = savedState;
-        m_stateBeforeCalc = savedBefore;
-    };
-    try {
-        for (SField* f : m_fields) {
-            if (f->Kind() != FieldKind::Lookup || !f->LookupDataSet()) continue;
-            QVariantList keys;
-            for (const QString& k : f->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                SField* kf = FindField(k);
-                keys << (kf ? kf->Value() : QVariant());
-            }
-            into[f->m_slot] = f->LookupDataSet()->LookupRowValue(f->LookupKeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts),
-                                                                 keys, f->LookupResultField());
+    const CalcScope scope(*this, row, &into, DataSetState::CalcFields);
+    for (SField* f : m_fields) {
+        if (f->Kind() != FieldKind::Lookup || !f->LookupDataSet()) continue;
+        QVariantList keys;
+        for (const QString& k : f->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            SField* kf = FindField(k);
+            keys << (kf ? kf->Value() : QVariant());
         }
-        if (OnCalcFields) OnCalcFields(this);
-    } catch (...) {
-        restore();
-        throw;
+        into[f->m_slot] = f->LookupDataSet()->LookupRowValue(f->LookupKeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts),
+                                                             keys, f->LookupResultField());
     }
-    restore();
+    if (OnCalcFields) OnCalcFields(this);
 }
 
 void SClientDataSet::CalculateFields()
@@ -317,30 +323,13 @@ QString SClientDataSet::RowDisplayText(int row, SField* field)
     if (!field) return QString();
     if (row == m_current) return field->DisplayText();
     // Read the row through the field so its formats apply.
-    const int savedRow = m_calcRow;
-    std::vector<QVariant>* savedInto = m_calcInto;
-    const DataSetState savedBefore = m_stateBeforeCalc;
     std::vector<QVariant> calc;
     if (field->IsCalculated()) {
         RowValue(row, field);
         calc = m_rowCalc[row];
     }
-    m_stateBeforeCalc = m_state;
-    m_calcRow = row;
-    m_calcInto = &calc;
-    QString text;
-    try {
-        text = field->DisplayText();
-    } catch (...) {
-        m_calcRow = savedRow;
-        m_calcInto = savedInto;
-        m_stateBeforeCalc = savedBefore;
-        throw;
-    }
-    m_calcRow = savedRow;
-    m_calcInto = savedInto;
-    m_stateBeforeCalc = savedBefore;
-    return text;
+    const CalcScope scope(*this, row, &calc, m_state);
+    return field->DisplayText();
 }
 
 // ---------------------------------------------------------------- open, close, move
@@ -733,9 +722,7 @@ void SClientDataSet::PostOnce()
     const UpdateKind kind = m_state == DataSetState::Insert ? UpdateKind::Insert : UpdateKind::Modify;
     SDCOMConnection::Save save(m_remoteServer);
     if (BeforePost) BeforePost(this);
-    if (m_mainTable.isEmpty())
-        throw Error(QStringLiteral("'%1' no tiene tabla principal para grabar.").arg(objectName()));
-    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    CheckWritable();
     m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(kind));
     m_remoteServer->TouchInTransaction(this);
     save.Commit();
@@ -751,15 +738,22 @@ void SClientDataSet::PostOnce()
     emit posted(m_current);
 }
 
+void SClientDataSet::CheckWritable() const
+{
+    RequireActive(this);
+    if (m_mainTable.isEmpty())
+        throw Error(QStringLiteral("'%1' no tiene tabla principal para grabar.").arg(objectName()));
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+}
+
 void SClientDataSet::VerifyStoredRecord()
 {
     RequireActive(this);
     if (IsEditing(m_state))
         throw Error(QStringLiteral("'%1' está en edición; grabe o cancele antes de continuar.").arg(objectName()));
     if (m_current < 0 || m_current >= m_rows.size()) throw Error(QStringLiteral("No hay un registro actual."));
-    if (m_mainTable.isEmpty())
-        throw Error(QStringLiteral("'%1' no tiene tabla principal para grabar.").arg(objectName()));
-    if (!m_remoteServer || m_remoteServer->SaveDepth() == 0)
+    CheckWritable();
+    if (m_remoteServer->SaveDepth() == 0)
         throw Error(QStringLiteral("'%1': la verificación del registro va dentro de una grabación.").arg(objectName()));
     // An update of nothing whose WHERE holds every value as read: no row means another user's change.
     m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(UpdateKind::Modify));
@@ -794,9 +788,7 @@ void SClientDataSet::Delete()
     SDCOMConnection::Save save(m_remoteServer);
     if (BeforeDelete) BeforeDelete(this);
     if (BeforeScroll) BeforeScroll(this);
-    if (m_mainTable.isEmpty())
-        throw Error(QStringLiteral("'%1' no tiene tabla principal para grabar.").arg(objectName()));
-    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    CheckWritable();
     m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(UpdateKind::Delete));
     m_remoteServer->TouchInTransaction(this);
     save.Commit();
@@ -812,11 +804,6 @@ void SClientDataSet::Delete()
     emit currentChanged(m_current);
     if (AfterDelete) AfterDelete(this);
     if (AfterScroll) AfterScroll(this);
-}
-
-bool SClientDataSet::DataAvailable() const
-{
-    return Active() && m_current >= 0;
 }
 
 }  // namespace zentra

@@ -25,7 +25,13 @@
 // a grid reads a row (RowValue), when editing begins, and after every assignment to a field of
 // the record being inserted or edited — never for every fetched row at open.
 //
-// Errors are thrown as zentra::Error. Not thread-safe: one thread (the GUI thread) only.
+// Errors are thrown as zentra::Error.
+//
+// Threads: a dataset, its fields and parameters, and the connection it names are used by one
+// thread at a time (nothing inside is locked); datasets on different connections may work on
+// different threads at once, as the tests' data modules do. Signals reach their receivers on the
+// calling thread. What the datasets read process-wide (the format settings, the session globals)
+// is not guarded: set it before such threads start.
 #include "SField.h"
 #include "SDCOMConnection.h"
 #include "SParams.h"
@@ -57,7 +63,11 @@ public:
     // --- configuration
     const QString& ProviderName() const { return m_providerName; }
     void SetProviderName(const QString& name) { m_providerName = name; }
-    // The connection is not owned; the dataset forgets it when it is destroyed.
+    // The connection is not owned. It is held by a guarded pointer (QPointer): once the connection
+    // is destroyed, RemoteServer() is null; the rows already fetched stay and can be browsed, but
+    // Open, Post, Delete and VerifyStoredRecord throw "'<name>' no tiene conexión con el servidor."
+    // (Refresh closes first, then throws so). The connection must be destroyed on the thread that
+    // uses the dataset, and not while one of the dataset's calls is running.
     SDCOMConnection* RemoteServer() const { return m_remoteServer; }
     void SetRemoteServer(SDCOMConnection* connection);
     const QString& SMainTable() const { return m_mainTable; }
@@ -200,7 +210,6 @@ signals:
 
 private:
     friend class SField;
-    friend class SDCOMConnection;
     void AddField(SField* field);
     void RemoveField(SField* field);
     void StatementChanged();
@@ -217,10 +226,13 @@ private:
     void ComputeCalcFor(int row, std::vector<QVariant>& into);
     void BeginInsert(int row);
     void PostOnce();
+    // What a write to the server needs: open, a main table, a connection.
+    void CheckWritable() const;
     RowDelta BuildDelta(UpdateKind kind) const;
-    QVariantList& ActiveRow();
     const QVariantList* ActiveRowPtr() const;
-    bool DataAvailable() const;
+    // Reads one row as the record being calculated (its values into a given slot list) for the
+    // guard's lifetime; restores what was being calculated before, also when a handler throws.
+    class CalcScope;
 
     QString m_providerName, m_mainTable, m_filter;
     QPointer<SDCOMConnection> m_remoteServer;

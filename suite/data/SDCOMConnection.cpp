@@ -1,6 +1,10 @@
 #include "SDCOMConnection.h"
 #include "SClientDataSet.h"
 #include "Error.h"
+#include "Globals.h"
+#include "ServerAddress.h"
+#include "ServerAdmin.h"
+#include "SessionRegistry.h"
 
 namespace zentra {
 
@@ -11,6 +15,27 @@ SDCOMConnection::SDCOMConnection(QObject* owner, const QString& name) : QObject(
 
 SDCOMConnection::~SDCOMConnection() = default;
 
+ServerConfig SDCOMConnection::SessionConfig()
+{
+    ServerConfig c;
+    c.engine = gStProtocolo;
+    c.database = gStAliasCnx;
+    // A SQLite database is a file: no server text applies to it.
+    bool sqlite = false;
+    try {
+        sqlite = NormalizeEngine(gStProtocolo) == QLatin1String("SQLITE");
+    } catch (const Error&) {
+    }
+    if (!sqlite) {
+        const ServerAddress address = ServerAddress::Parse(gStParSrv);
+        c.host = address.host;
+        c.port = address.port;
+    }
+    c.user = gStParUsu;
+    c.password = gStParPas;
+    return c;
+}
+
 void SDCOMConnection::SetConnected(bool on)
 {
     if (on == Connected()) return;
@@ -19,12 +44,20 @@ void SDCOMConnection::SetConnected(bool on)
         m_server.reset();
         return;
     }
-    m_server = std::shared_ptr<IAppServer>(ConnectAppServer(ServerConfig::FromSession()));
+    // The session the host verified in this process, when it is this very one: verified once.
+    SetAppServer(SessionRegistry::Process().Connect(SessionConfig()));
 }
 
 void SDCOMConnection::SetAppServer(std::shared_ptr<IAppServer> server)
 {
     m_server = std::move(server);
+    if (m_server && m_company >= 0) m_server->SetCompany(m_company);
+}
+
+void SDCOMConnection::SetCompany(int company)
+{
+    m_company = company;
+    if (m_server) m_server->SetCompany(company);
 }
 
 IAppServer* SDCOMConnection::AppServer()

@@ -1,6 +1,10 @@
 #pragma once
-// The main form's connection to the application server. Connects on first use from the session
-// globals (ServerConfig::FromSession) unless a server was handed to it.
+// The main form's connection to the application server. Connects on first use with the session
+// (SessionConfig) through the process's SessionRegistry, so the very session the host verified is
+// reused and not verified again, unless a server was handed to it; hands the server the current
+// company (SetCompany) as soon as there is one and whenever it changes. Connections to that same
+// session share its server and so its transaction: their saves take turns (a save begun while
+// another's is open is refused by the server).
 //
 // Saves: every Post and Delete of a dataset runs inside BeginSave/EndSave. The outermost save
 // begins one server transaction, which commits when it ends well and rolls back on any exception;
@@ -29,11 +33,20 @@ public:
     const QString& ServerName() const { return m_serverName; }
     void SetServerName(const QString& name) { m_serverName = name; }
 
+    // The session globals as the server is handed them: gStProtocolo, gStAliasCnx, gStParSrv
+    // (read by ServerAddress, not for SQLite; a text it refuses throws General), gStParUsu,
+    // gStParPas.
+    static ServerConfig SessionConfig();
+
     bool Connected() const { return m_server != nullptr; }
-    // true: connects from the session globals (throws Login/ConnectionLost); false: disconnects.
+    // true: connects with SessionConfig through SessionRegistry::Process() (throws
+    // Login/ConnectionLost); false: disconnects.
     void SetConnected(bool on);
     // Uses an existing server (tests, a host that connected already); shared with the caller.
+    // A company handed to this connection before goes to that server too.
     void SetAppServer(std::shared_ptr<IAppServer> server);
+    // The client's current company: handed to the server now when connected, else when it connects.
+    void SetCompany(int company);
     // The server, connecting first when needed.
     IAppServer* AppServer();
     std::shared_ptr<IAppServer> SharedAppServer();
@@ -64,6 +77,7 @@ public:
 private:
     QString m_serverGuid, m_serverName;
     std::shared_ptr<IAppServer> m_server;
+    int m_company = -1;  // none handed yet
     int m_depth = 0;
     bool m_failed = false;
     void RollbackAndReopen() noexcept;

@@ -58,7 +58,10 @@ public:
 
     // Lookup fields: KeyFields of this dataset looked up in LookupDataSet's LookupKeyFields,
     // giving LookupResultField; computed from the lookup dataset's rows, no server request. The
-    // lookup dataset is not owned; once it is destroyed the field reads NULL.
+    // lookup dataset is not owned. It is held by a guarded pointer (QPointer): once it is destroyed,
+    // LookupDataSet() is null and the field computes NULL for every record read from then on (a
+    // value computed before stays until its record is read again); the same while it is closed.
+    // Destroy it on the thread that uses this field's dataset.
     void SetLookup(SClientDataSet* lookupDataSet, const QString& lookupKeyFields,
                    const QString& lookupResultField, const QString& keyFields);
     SClientDataSet* LookupDataSet() const;

@@ -8,16 +8,15 @@
 
 namespace zentra {
 
+// The session a client hands the server when it connects (the client builds it from its own
+// session: SDCOMConnection::SessionConfig); the server reads no globals of the client.
 struct ServerConfig {
-    QString engine;    // "SQLITE" or "POSTGRESQL" (from gStProtocolo, case-insensitive)
-    QString database;  // SQLite: the file; PostgreSQL: the database name (gStAliasCnx)
-    QString host;      // PostgreSQL host, or the folder of its unix socket (from gStParSrv "host:port")
+    QString engine;    // "SQLITE" or "POSTGRESQL", in any case (NormalizeEngine)
+    QString database;  // SQLite: the file; PostgreSQL: the database name
+    QString host;      // PostgreSQL host, or the folder of its unix socket
     int port = 5432;
-    QString user;      // user code, at most 8 characters (gStParUsu)
-    QString password;  // never logged, never shown (gStParPas)
-
-    // Reads the session globals gStProtocolo, gStAliasCnx, gStParSrv, gStParUsu, gStParPas.
-    static ServerConfig FromSession();
+    QString user;      // user code, at most 8 characters
+    QString password;  // never logged, never shown
 };
 
 class IAppServer {
@@ -27,6 +26,10 @@ public:
     virtual QString Engine() const = 0;        // "SQLITE" or "POSTGRESQL"
     virtual QString UserCode() const = 0;      // the verified user of this connection
     virtual QString UserType() const = 0;      // TIP_USUA of that user
+
+    // The client's current company, handed over whenever it changes (the client's own state is
+    // never read): the company of the remote functions. 0 until the client hands one.
+    virtual void SetCompany(int company) = 0;
 
     // Runs `sql` for the named provider with `values` in the order of sql.Names().
     // Throws NotFound for an unknown provider, Server for a rejected statement.
@@ -40,8 +43,9 @@ public:
 
     // Executes the statement held in sql[0] (a one-element list). Returns QVariant(1) when it
     // failed (error receives the server's description: the engine's own text for a rejected
-    // statement; our Spanish text for a duplicate key, a busy database, a lost connection or a NUL
-    // character), QVariant(0) otherwise; rowsAffected receives the number of rows it changed.
+    // statement; our Spanish text for a duplicate key, a busy database, a lost connection, a NUL
+    // character or a placeholder, as it takes no values), QVariant(0) otherwise; rowsAffected
+    // receives the number of rows it changed.
     virtual QVariant EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error) = 0;
 
     // Help keys of a program: names[0] is the quoted lookup name ("\"ZBiEmple\""); user is
@@ -52,8 +56,8 @@ public:
 
     // Runs a named remote function; 0 when it ran (result then holds the result list), any other
     // value on failure (error receives the reason). "LiquidarConcepto" takes [COD_EMPL (double),
-    // NRO_CONT (text), COD_CONC (int), VAL_ANTI (double)] and answers [value], the company being the
-    // session's current one (the application object's Tag).
+    // NRO_CONT (text), COD_CONC (int), VAL_ANTI (double)] and answers [value], in the company last
+    // handed to SetCompany.
     virtual int ExecRemoteFunction(const QString& name, const QVariant& args, QVariant& result,
                                    QString& error) = 0;
 
@@ -76,5 +80,8 @@ public:
 // when a PostgreSQL database's schema is older than the program (its administrator upgrades it
 // with zentra-admin install-schema; an application role may not).
 std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config);
+// How many times ConnectAppServer verified credentials in this process (each call verifies once:
+// the password and the schema), right or wrong. For tests and measurements.
+qint64 LoginVerificationCount();
 
 }  // namespace zentra

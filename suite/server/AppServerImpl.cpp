@@ -1,11 +1,10 @@
 #include "AppServerImpl.h"
-#include "Application.h"
-#include "Globals.h"
 #include "Passwords.h"
 #include "Schema.h"
 #include "ServerAdmin.h"
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <atomic>
 
 namespace zentra {
 
@@ -223,14 +222,8 @@ QVariant AppServerImpl::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QStri
             if (texts.size() != 1)
                 throw DbError(QStringLiteral("EjecutarSQL recibe una sola instrucción."), ErrorCode::General,
                               QStringLiteral("EjecutarSQL recibe una sola instrucción."));
-            const ParsedSql statement(texts.first());
-            if (!statement.Names().isEmpty()) {
-                const QString why = QStringLiteral("la instrucción tiene parámetros (:%1) y EjecutarSQL "
-                                                   "no recibe valores")
-                                        .arg(statement.Names().first());
-                throw DbError(why, ErrorCode::General, why);
-            }
-            rowsAffected = static_cast<int>(m_driver->Run(statement, {}, nullptr));
+            // EjecutarSQL takes no values: a placeholder is refused by the driver's check.
+            rowsAffected = static_cast<int>(m_driver->Run(ParsedSql(texts.first()), {}, nullptr));
             return QVariant(0);
         });
     } catch (const DbError& e) {
@@ -278,8 +271,8 @@ int AppServerImpl::ExecRemoteFunction(const QString& name, const QVariant& args,
     return -1;
 }
 
-// LiquidarConcepto values one concept of an advance: VAL_ANTI x NM_FACON.FAC_CONC of the session's
-// current company (the application object's Tag) and the concept. The employee and contract are
+// LiquidarConcepto values one concept of an advance: VAL_ANTI x NM_FACON.FAC_CONC of the client's
+// current company (as last handed to SetCompany) and the concept. The employee and contract are
 // accepted for the caller's sake and do not enter the rule. A concept without a factor row in the
 // company is a failure, not a zero, so a missing configuration is noticed.
 int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QString& error)
@@ -294,7 +287,7 @@ int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QStr
                                "COD_CONC (entero), VAL_ANTI (número)].");
         return -1;
     }
-    const int company = Application().Tag();
+    const int company = m_company;
     try {
         return Serve([&] {
             ResultSet rows;
@@ -352,35 +345,15 @@ void AppServerImpl::RollbackTransaction()
     m_failed = false;
 }
 
-ServerConfig ServerConfig::FromSession()
-{
-    ServerConfig c;
-    c.engine = gStProtocolo;
-    c.database = gStAliasCnx;
-    c.user = gStParUsu;
-    c.password = gStParPas;
-    // "host:port", "host", "[v6 address]:port", or the folder of a unix socket.
-    QString server = gStParSrv.trimmed();
-    QString port;
-    if (server.startsWith(QLatin1Char('['))) {
-        const qsizetype close = server.indexOf(QLatin1Char(']'));
-        if (close > 0) {
-            port = server.mid(close + 1).startsWith(QLatin1Char(':')) ? server.mid(close + 2) : QString();
-            server = server.mid(1, close - 1);
-        }
-    } else if (server.count(QLatin1Char(':')) == 1) {
-        port = server.section(QLatin1Char(':'), 1);
-        server = server.section(QLatin1Char(':'), 0, 0);
-    }
-    bool ok = false;
-    const int number = port.toInt(&ok);
-    if (ok && number > 0 && number < 65536) c.port = number;
-    c.host = server;
-    return c;
-}
+namespace {
+std::atomic<qint64> gLoginVerifications{0};
+}  // namespace
+
+qint64 LoginVerificationCount() { return gLoginVerifications.load(); }
 
 std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
 {
+    ++gLoginVerifications;
     if (config.user.isEmpty()) throw Error(LoginRefused(), ErrorCode::Login);
     std::unique_ptr<SqlDriver> driver = OpenDriver(config, false);
     const int installed = InstalledSchemaVersion(*driver);

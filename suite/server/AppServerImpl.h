@@ -15,6 +15,7 @@ public:
     QString Engine() const override;
     QString UserCode() const override { return m_userCode; }
     QString UserType() const override { return m_userType; }
+    void SetCompany(int company) override { m_company = company; }
 
     ResultSet Open(const QString& provider, const ParsedSql& sql, const QVariantList& values) override;
     qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) override;
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<SqlDriver> m_driver;
     QString m_userCode;
     QString m_userType;
+    int m_company = 0;
     bool m_inTransaction = false;
     bool m_failed = false;  // the client's transaction failed and was rolled back
     qint64 m_requests = 0;

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 #include "EmbeddedSql.h"
 #include "Error.h"
+#include "SqlTransaction.h"
 #include <QFile>
 
 namespace zentra {
@@ -24,23 +25,18 @@ void InstallDemo(AdminConnection& db, const QString& adminPassword, const QStrin
         throw Error(QStringLiteral("La base de datos ya tiene empresas; la demostración solo se instala "
                                    "en una base vacía."),
                     ErrorCode::General);
-    db.Begin();
-    try {
-        db.RunScript(QString::fromUtf8(embedded::kDemoScript));
-        db.Execute(QStringLiteral("UPDATE GN_EMPRE SET BMP_REPO = :LOGO"), {DemoLogoBase64()});
-        NewUser admin;
-        admin.code = adminCode;
-        admin.name = QStringLiteral("ADMINISTRADOR DE LA DEMOSTRACION");
-        admin.type = QStringLiteral("AD");
-        admin.password = adminPassword;
-        admin.companies = {1, 2};
-        admin.strength = strength;
-        db.AddUser(admin);
-        db.Commit();
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
+    SqlTransaction transaction(db.Driver());
+    db.RunScript(QString::fromUtf8(embedded::kDemoScript));
+    db.Execute(QStringLiteral("UPDATE GN_EMPRE SET BMP_REPO = :LOGO"), {DemoLogoBase64()});
+    NewUser admin;
+    admin.code = adminCode;
+    admin.name = QStringLiteral("ADMINISTRADOR DE LA DEMOSTRACION");
+    admin.type = QStringLiteral("AD");
+    admin.password = adminPassword;
+    admin.companies = {1, 2};
+    admin.strength = strength;
+    db.AddUser(admin);
+    transaction.Commit();
 }
 
 void CreateDemoSqliteDatabase(const QString& file, const QString& adminPassword, HashStrength strength)

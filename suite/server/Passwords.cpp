@@ -4,14 +4,14 @@
 
 namespace zentra {
 
-namespace {
-
-void StartSodium()
+void StartCrypto()
 {
     static const int started = sodium_init();
     if (started < 0)
         throw Error(QStringLiteral("No se pudo iniciar la biblioteca criptográfica."), ErrorCode::General);
 }
+
+namespace {
 
 // Secrets leave memory as soon as they are used.
 struct Secret {
@@ -24,7 +24,7 @@ struct Secret {
 
 QString HashPassword(const QString& password, HashStrength strength)
 {
-    StartSodium();
+    StartCrypto();
     const Secret secret(password);
     const bool minimal = strength == HashStrength::Minimal;
     char out[crypto_pwhash_STRBYTES];
@@ -38,7 +38,7 @@ QString HashPassword(const QString& password, HashStrength strength)
 
 bool VerifyPassword(const QString& hash, const QString& password)
 {
-    StartSodium();
+    StartCrypto();
     const QByteArray stored = hash.toLatin1();
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES) return false;
     const Secret secret(password);

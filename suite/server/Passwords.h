@@ -10,6 +10,9 @@ enum class HashStrength {
     Minimal,      // throw-away test users: still Argon2id, only cheaper
 };
 
+// Starts libsodium once for the process (every use of it goes through here first); throws Error
+// when it cannot start.
+void StartCrypto();
 // Throws Error when libsodium cannot start or the hash cannot be made (out of memory).
 QString HashPassword(const QString& password, HashStrength strength = HashStrength::Interactive);
 // False for a wrong password and for a text that is not such a hash.

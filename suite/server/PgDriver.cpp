@@ -345,14 +345,36 @@ bool PgDriver::InTransaction() const
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
-QByteArray PgDriver::QuoteIdentifier(const QString& name) const
+QString PgDriver::QuoteIdentifier(const QString& name) const
 {
     const QByteArray utf8 = name.toUtf8();
     char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), static_cast<size_t>(utf8.size()));
     if (!quoted) throw Error(msg::ServerError(QString::fromUtf8(PQerrorMessage(m_conn))), ErrorCode::Server);
-    QByteArray out(quoted);
+    const QString out = QString::fromUtf8(quoted);
     PQfreemem(quoted);
     return out;
+}
+
+QString PgDriver::CurrentLogin()
+{
+    ResultSet rows;
+    Run(ParsedSql(QStringLiteral("SELECT CAST(CURRENT_USER AS VARCHAR)")), {}, &rows);
+    return rows.rows.value(0).value(0).toString();
+}
+
+void PgDriver::CreateLogin(const QString& role, const QString& password)
+{
+    ResultSet found;
+    Run(ParsedSql(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_roles WHERE rolname = :R")), {role}, &found);
+    const bool exists = found.rows.value(0).value(0).toLongLong() > 0;
+    const QByteArray secret = QuoteLiteral(EncryptPassword(role, password));
+    RunScript((exists ? QStringLiteral("ALTER ROLE ") : QStringLiteral("CREATE ROLE ")) + QuoteIdentifier(role)
+              + QStringLiteral(" LOGIN PASSWORD ") + QString::fromUtf8(secret));
+}
+
+void PgDriver::CreateDatabase(const QString& name)
+{
+    RunScript(QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(name));
 }
 
 QByteArray PgDriver::QuoteLiteral(const QByteArray& text) const

@@ -34,15 +34,19 @@ public:
     void Rollback() noexcept override;
     bool InTransaction() const override;
 
-    // For statements that cannot take parameters (CREATE ROLE and the like).
-    QByteArray QuoteIdentifier(const QString& name) const;
-    QByteArray QuoteLiteral(const QByteArray& text) const;
-    // The SCRAM verifier of a password, so the password itself never reaches the server or its log.
-    QByteArray EncryptPassword(const QString& role, const QString& password) const;
+    bool HasLogins() const override { return true; }
+    QString QuoteIdentifier(const QString& name) const override;
+    QString CurrentLogin() override;
+    QByteArray EncryptPassword(const QString& role, const QString& password) const override;
+    // A LOGIN role; its password travels as its SCRAM verifier.
+    void CreateLogin(const QString& role, const QString& password) override;
+    void CreateDatabase(const QString& name) override;
+
     // The server process of this connection (tests end it to simulate a lost connection).
     int BackendPid() const;
 
 private:
+    QByteArray QuoteLiteral(const QByteArray& text) const;
     void EnsureConnected();
     pg_result* Check(pg_result* result);
     [[noreturn]] void ThrowLost();

@@ -1,5 +1,6 @@
 #include "Schema.h"
 #include "EmbeddedSql.h"
+#include "SqlTransaction.h"
 
 namespace zentra {
 
@@ -50,41 +51,36 @@ int ApplySchema(SqlDriver& driver)
     RefuseNewer(installed);
     if (installed == LatestSchemaVersion()) return installed;
 
-    driver.Begin();
-    try {
-        // Two programs starting at once on PostgreSQL: the second waits, then finds it done.
-        if (driver.GetDialect().Kind() == Engine::Postgres)
-            driver.Run(ParsedSql(QStringLiteral("SELECT pg_advisory_xact_lock(7301955)")), {}, nullptr);
-        installed = InstalledSchemaVersion(driver);
-        RefuseNewer(installed);
-        driver.RunScript(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS GN_VERSI (NUM_VERS INTEGER NOT NULL PRIMARY KEY)"));
-        for (int i = 0; i < embedded::kSchemaFileCount; ++i) {
-            const embedded::SqlFile& file = embedded::kSchemaFiles[i];
-            if (file.version <= installed) continue;
-            if (RunsOn(file.engine, driver.GetDialect().Kind())) {
-                try {
-                    driver.RunScript(QString::fromUtf8(file.text));
-                } catch (const DbError& e) {
-                    throw DbError(QStringLiteral("No se pudo aplicar la versión %1 del esquema (%2): %3")
-                                      .arg(file.version)
-                                      .arg(QString::fromLatin1(file.name), e.EngineText()),
-                                  ErrorCode::Server, e.EngineText());
-                }
+    SqlTransaction transaction(driver);
+    // Two programs starting at once on PostgreSQL: the second waits, then finds it done.
+    if (driver.GetDialect().Kind() == Engine::Postgres)
+        driver.Run(ParsedSql(QStringLiteral("SELECT pg_advisory_xact_lock(7301955)")), {}, nullptr);
+    installed = InstalledSchemaVersion(driver);
+    RefuseNewer(installed);
+    driver.RunScript(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS GN_VERSI (NUM_VERS INTEGER NOT NULL PRIMARY KEY)"));
+    for (int i = 0; i < embedded::kSchemaFileCount; ++i) {
+        const embedded::SqlFile& file = embedded::kSchemaFiles[i];
+        if (file.version <= installed) continue;
+        if (RunsOn(file.engine, driver.GetDialect().Kind())) {
+            try {
+                driver.RunScript(QString::fromUtf8(file.text));
+            } catch (const DbError& e) {
+                throw DbError(QStringLiteral("No se pudo aplicar la versión %1 del esquema (%2): %3")
+                                  .arg(file.version)
+                                  .arg(QString::fromLatin1(file.name), e.EngineText()),
+                              ErrorCode::Server, e.EngineText());
             }
-            // A version is recorded once, after the last of its files.
-            const bool lastOfVersion =
-                i + 1 == embedded::kSchemaFileCount || embedded::kSchemaFiles[i + 1].version != file.version;
-            if (!lastOfVersion) continue;
-            driver.Run(ParsedSql(QStringLiteral("INSERT INTO GN_VERSI (NUM_VERS) VALUES (:V)")),
-                       {file.version}, nullptr);
-            installed = file.version;
         }
-        driver.Commit();
-    } catch (...) {
-        driver.Rollback();
-        throw;
+        // A version is recorded once, after the last of its files.
+        const bool lastOfVersion =
+            i + 1 == embedded::kSchemaFileCount || embedded::kSchemaFiles[i + 1].version != file.version;
+        if (!lastOfVersion) continue;
+        driver.Run(ParsedSql(QStringLiteral("INSERT INTO GN_VERSI (NUM_VERS) VALUES (:V)")),
+                   {file.version}, nullptr);
+        installed = file.version;
     }
+    transaction.Commit();
     return installed;
 }
 

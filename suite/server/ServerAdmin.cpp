@@ -2,6 +2,7 @@
 #include "PgDriver.h"
 #include "Schema.h"
 #include "ServerOptions.h"
+#include "SqlTransaction.h"
 #include "SqliteDriver.h"
 #include <QRegularExpression>
 #include <atomic>
@@ -93,50 +94,33 @@ void AdminConnection::AddUser(const NewUser& user)
     if (user.password.isEmpty())
         throw Error(QStringLiteral("La contraseña del usuario %1 no puede estar vacía.").arg(user.code),
                     ErrorCode::Validation);
-    const bool ownTransaction = !InTransaction();
-    if (ownTransaction) Begin();
-    try {
-        QVariant hash;  // NULL on PostgreSQL: the role's login is the check
-        if (auto* pg = dynamic_cast<PgDriver*>(m_driver.get())) {
-            // Revoking the users table from the owner would lock the administrator out of it.
-            if (Query(QStringLiteral("SELECT CAST(CURRENT_USER AS VARCHAR)")).rows.value(0).value(0).toString()
-                == user.code)
-                throw Error(QStringLiteral("%1 es el administrador de la base de datos; los usuarios de la "
-                                           "aplicación son otros roles.")
-                                .arg(user.code),
-                            ErrorCode::Validation);
-            const QByteArray role = pg->QuoteIdentifier(user.code);
-            const QByteArray secret = pg->QuoteLiteral(pg->EncryptPassword(user.code, user.password));
-            const bool exists =
-                Query(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_roles WHERE rolname = :R"),
-                      {user.code})
-                    .rows.value(0)
-                    .value(0)
-                    .toLongLong()
-                > 0;
-            const QByteArray verb = exists ? "ALTER ROLE " : "CREATE ROLE ";
-            RunScript(QString::fromUtf8(verb + role + " LOGIN PASSWORD " + secret));
-            RunScript(QString::fromUtf8(
-                "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role
-                + "; REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON GN_USUAR, GN_UEMPR, GN_VERSI FROM " + role
-                + "; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO "
-                + role));
-        } else {
-            hash = HashPassword(user.password, user.strength);
-        }
-        Execute(QStringLiteral("DELETE FROM GN_UEMPR WHERE COD_USUA = :U"), {user.code});
-        Execute(QStringLiteral("DELETE FROM GN_USUAR WHERE COD_USUA = :U"), {user.code});
-        Execute(QStringLiteral("INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, CLA_USUA) "
-                               "VALUES (:U, :N, :T, :C)"),
-                {user.code, user.name, user.type, hash});
-        for (int company : user.companies)
-            Execute(QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES (:U, :E)"),
-                    {user.code, company});
-        if (ownTransaction) Commit();
-    } catch (...) {
-        if (ownTransaction) Rollback();
-        throw;
+    SqlTransaction transaction(*m_driver, SqlTransaction::Mode::Join);
+    QVariant hash;  // NULL where the engine's own login is the check
+    if (m_driver->HasLogins()) {
+        // Revoking the users table from the owner would lock the administrator out of it.
+        if (m_driver->CurrentLogin() == user.code)
+            throw Error(QStringLiteral("%1 es el administrador de la base de datos; los usuarios de la "
+                                       "aplicación son otros roles.")
+                            .arg(user.code),
+                        ErrorCode::Validation);
+        m_driver->CreateLogin(user.code, user.password);
+        const QString role = m_driver->QuoteIdentifier(user.code);
+        RunScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + role
+                  + QStringLiteral("; REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON GN_USUAR, GN_UEMPR, GN_VERSI FROM ") + role
+                  + QStringLiteral("; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO ")
+                  + role);
+    } else {
+        hash = HashPassword(user.password, user.strength);
     }
+    Execute(QStringLiteral("DELETE FROM GN_UEMPR WHERE COD_USUA = :U"), {user.code});
+    Execute(QStringLiteral("DELETE FROM GN_USUAR WHERE COD_USUA = :U"), {user.code});
+    Execute(QStringLiteral("INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, CLA_USUA) "
+                           "VALUES (:U, :N, :T, :C)"),
+            {user.code, user.name, user.type, hash});
+    for (int company : user.companies)
+        Execute(QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES (:U, :E)"),
+                {user.code, company});
+    transaction.Commit();
 }
 
 }  // namespace zentra

@@ -43,7 +43,7 @@ public:
     qint64 Execute(const QString& sql, const QVariantList& values = {});
     void RunScript(const QString& script);  // several statements, no parameters
 
-    // A transaction that may write; AddUser and the demo installer join an open one.
+    // A transaction that may write; AddUser joins an open one (SqlTransaction is the scoped form).
     void Begin();
     void Commit();
     void Rollback();

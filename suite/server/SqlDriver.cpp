@@ -63,6 +63,13 @@ QString NulInStatement()
                           "admite; no se ejecutó.");
 }
 
+QString NotApplicable(const QString& engine, const QString& operation)
+{
+    return QStringLiteral("%1 no aplica a %2: sus usuarios son filas de GN_USUAR y su base de datos es un "
+                          "archivo, que se crea al abrirlo.")
+        .arg(operation, engine);
+}
+
 }  // namespace msg
 
 namespace {
@@ -81,11 +88,15 @@ bool HoldsNul(const QVariant& value)
 
 void CheckStatement(const ParsedSql& sql, const QVariantList& values)
 {
-    if (values.size() != sql.Names().size())
-        throw Error(QStringLiteral("La instrucción espera %1 parámetros y recibió %2.")
+    if (values.size() != sql.Names().size()) {
+        QStringList marks;
+        for (const QString& name : sql.Names()) marks << QLatin1Char(':') + name;
+        throw Error(QStringLiteral("La instrucción espera %1 parámetros%2 y recibió %3 valores.")
                         .arg(sql.Names().size())
+                        .arg(marks.isEmpty() ? QString() : QStringLiteral(" (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'))
                         .arg(values.size()),
                     ErrorCode::General);
+    }
     CheckScript(sql.Text());
     for (const QVariant& value : values)
         if (HoldsNul(value)) throw Error(msg::NulInValue(), ErrorCode::Validation);

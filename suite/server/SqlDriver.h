@@ -57,6 +57,24 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
     virtual bool InTransaction() const = 0;
+
+    // --- administration (the admin tool, the demo installer). What an engine does not have is
+    // refused with Error(General) saying so (msg::NotApplicable): SQLite has no logins of its own
+    // (its users are rows of GN_USUAR) and its database is a file, created by opening it.
+
+    // Whether the users log in to the engine itself (PostgreSQL roles).
+    virtual bool HasLogins() const = 0;
+    // `name` as a quoted identifier, for statements that cannot take parameters (CREATE ROLE, GRANT).
+    virtual QString QuoteIdentifier(const QString& name) const = 0;
+    // The engine's login this connection runs as.
+    virtual QString CurrentLogin() = 0;
+    // The engine's verifier of a login's password (PostgreSQL: SCRAM-SHA-256), so the password
+    // itself never reaches the server or its log.
+    virtual QByteArray EncryptPassword(const QString& login, const QString& password) const = 0;
+    // Creates the login with that password, or gives an existing one that password.
+    virtual void CreateLogin(const QString& login, const QString& password) = 0;
+    // Creates an empty database of that name on this connection's server.
+    virtual void CreateDatabase(const QString& name) = 0;
 };
 
 // Spanish texts shared by both drivers.
@@ -67,11 +85,13 @@ QString ServerError(const QString& engineText);
 QString Duplicate();
 QString NulInValue();
 QString NulInStatement();
+// An administration operation the engine does not have.
+QString NotApplicable(const QString& engine, const QString& operation);
 }  // namespace msg
 
-// What every driver checks before the engine sees a statement: one value per placeholder (else
-// General), and no NUL character in the text or in a text value (QString, QChar, QByteArray),
-// else Validation. Both engines end a text at a NUL: a value would
+// What every driver checks before the engine sees a statement, the one place that does: one value
+// per placeholder (else General, naming the placeholders), and no NUL character in the text or in
+// a text value (QString, QChar, QByteArray), else Validation. Both engines end a text at a NUL: a value would
 // be stored or compared cut short and a statement would run cut short.
 void CheckStatement(const ParsedSql& sql, const QVariantList& values);
 // The same for a script of several statements without parameters.

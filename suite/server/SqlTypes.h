@@ -34,9 +34,9 @@ struct ResultSet {
     QVector<QVariantList> rows;
 };
 
-// A statement whose :NAME placeholders have been found once. Quoted text ('…', "…"), comments
-// (-- … and /* … */) and :: casts are skipped. Each distinct name (compared case-insensitively)
-// is one parameter; the values of a call are given in the order of `names`.
+// A statement whose :NAME placeholders have been found once, by SqlLexer: quoted text ('…', "…"),
+// comments (-- … and /* … */) and :: casts hold none. Each distinct name (compared
+// case-insensitively) is one parameter; the values of a call are given in the order of `names`.
 class ParsedSql {
 public:
     ParsedSql() = default;

@@ -430,4 +430,33 @@ void SqliteDriver::Rollback() noexcept
 
 bool SqliteDriver::InTransaction() const { return !sqlite3_get_autocommit(m_db); }
 
+QString SqliteDriver::QuoteIdentifier(const QString& name) const
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString SqliteDriver::CurrentLogin()
+{
+    throw Error(msg::NotApplicable(m_dialect.Name(), QStringLiteral("El usuario de la conexión")), ErrorCode::General);
+}
+
+QByteArray SqliteDriver::EncryptPassword(const QString&, const QString&) const
+{
+    throw Error(msg::NotApplicable(m_dialect.Name(), QStringLiteral("Cifrar la contraseña de un usuario del motor")),
+                ErrorCode::General);
+}
+
+void SqliteDriver::CreateLogin(const QString&, const QString&)
+{
+    throw Error(msg::NotApplicable(m_dialect.Name(), QStringLiteral("Crear un usuario del motor")), ErrorCode::General);
+}
+
+void SqliteDriver::CreateDatabase(const QString&)
+{
+    throw Error(msg::NotApplicable(m_dialect.Name(), QStringLiteral("Crear una base de datos en el servidor")),
+                ErrorCode::General);
+}
+
 }  // namespace zentra

@@ -41,6 +41,14 @@ public:
     void Rollback() noexcept override;
     bool InTransaction() const override;
 
+    // Identifiers are quoted as SQL has it ("…", a quote doubled); the rest is not applicable.
+    bool HasLogins() const override { return false; }
+    QString QuoteIdentifier(const QString& name) const override;
+    QString CurrentLogin() override;
+    QByteArray EncryptPassword(const QString& login, const QString& password) const override;
+    void CreateLogin(const QString& login, const QString& password) override;
+    void CreateDatabase(const QString& name) override;
+
 private:
     sqlite3_stmt* Prepare(const QString& text);
     [[noreturn]] void Fail(int code) const;

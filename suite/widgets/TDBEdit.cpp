@@ -1,5 +1,5 @@
 #include "TDBEdit.h"
-#include "TMessageBoxService.h"
+#include "MessageService.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
@@ -26,7 +26,6 @@ private:
 
 TDBEdit::TDBEdit(QWidget* parent, const QString& name) : QLineEdit(parent), m_link(new TFieldDataLink(this))
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
     connect(m_link, &TFieldDataLink::recordChanged, this, [this] { Reload(!m_writing); });
     connect(m_link, &TFieldDataLink::valuesChanged, this, [this] { Reload(false); });

@@ -1,5 +1,5 @@
 #include "TDBNavigator.h"
-#include "TMessageBoxService.h"
+#include "MessageService.h"
 #include <QHBoxLayout>
 #include "MessageService.h"
 #include <QToolButton>
@@ -34,7 +34,6 @@ bool AskDelete(TDBNavigator*)
 
 TDBNavigator::TDBNavigator(QWidget* parent, const QString& name) : QWidget(parent), ConfirmDeleteHook(AskDelete)
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

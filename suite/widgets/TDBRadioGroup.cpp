@@ -1,5 +1,5 @@
 #include "TDBRadioGroup.h"
-#include "TMessageBoxService.h"
+#include "MessageService.h"
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
@@ -10,7 +10,6 @@ namespace zentra {
 TDBRadioGroup::TDBRadioGroup(QWidget* parent, const QString& name)
     : QGroupBox(parent), m_link(new TFieldDataLink(this)), m_group(new QButtonGroup(this))
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);

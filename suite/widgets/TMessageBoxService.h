@@ -1,8 +1,8 @@
 #pragma once
-// The product's message service: a modal QMessageBox over the active window. Every control of
-// this library installs it as the default the first time one is created, so a host that made a
-// QApplication needs nothing else; a service installed with SetMessageService (a test's
-// RecordingMessageService) still takes precedence.
+// The product's message service: a modal QMessageBox over the active window. Installed once by an
+// entry point (the launcher's main, a module's load in a host that installed nothing), never by
+// the controls themselves; a service installed with SetMessageService (a test's
+// RecordingMessageService) still takes precedence. Needs a QApplication.
 #include "MessageService.h"
 
 namespace zentra {

@@ -1,6 +1,5 @@
 #include "TZInfoAyuda.h"
 #include "MessageService.h"
-#include "TMessageBoxService.h"
 #include <QEvent>
 #include <QLabel>
 
@@ -14,7 +13,6 @@ const char* const kWatched = "LlavesAyudaVigiladas";
 
 TZInfoAyuda::TZInfoAyuda(QObject* owner, const QString& name) : QObject(owner)
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
 }
 

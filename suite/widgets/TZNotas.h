@@ -1,7 +1,7 @@
 #pragma once
 // Notes button: a click shows the note of the current record of DataSet, identified by the
 // company (application Tag), Forma, Campo and the record's value of Campo, and lets the user edit
-// it. The note lives in GN_NOTAS through the provider DtsPGnNotas on the dataset's connection;
+// it. The note is kept by NoteStore (GN_NOTAS, provider DtsPGnNotas) on the dataset's connection;
 // saving stamps Usuario and the time, an emptied note is deleted. Nothing is cached: the note is
 // read when the button is clicked.
 #include <QPointer>

@@ -1,11 +1,10 @@
 #include "TZPField.h"
-#include "TMessageBoxService.h"
+#include "MessageService.h"
 
 namespace zentra {
 
 TZPField::TZPField(QWidget* parent, const QString& name) : QToolButton(parent)
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
     setText(QStringLiteral(u"\u2026"));
     setFocusPolicy(Qt::NoFocus);

@@ -6,13 +6,10 @@
 // button composed). Every query reopens the dataset with base + condition, so queries never pile
 // up. A condition goes before a trailing ORDER BY of the base.
 //
-// Criteria typed in the prompt never enter the statement text: each becomes a placeholder :QBEn
-// whose value is set through the dataset's Params. Text fields: "UPPER(col) LIKE :QBEn" with
-// SQLUpperCase (value upper-cased), "col LIKE :QBEn" without; the value matches as a prefix
-// unless it holds '%'. Numbers: "col = :QBEn". Dates (typed in DateFormat): the whole day,
-// "col >= :QBEn AND col < :QBEm". Columns are referred to by the expression of the base's select
-// list ("a.cod_empl" for cod_empl), so joins with columns of the same name work. With
-// PermiteFiltro a criterion may start with =, <>, <, <=, >, >= (for text: no prefix match).
+// Criteria typed in the prompt never enter the statement text: QbeConditionBuilder turns them into
+// placeholders :QBEn whose values are set through the dataset's Params (its header has the rules
+// for texts, numbers, dates and operators), with this button's SQLUpperCase, PermiteFiltro and
+// DateFormat; the base's top-level keywords and select list are read by SqlAnalyzer.
 // Several criteria are joined with AND; the first with " AND " when Tag is 1 (the base has a
 // WHERE) or a fixed condition is set, with " WHERE " otherwise.
 //

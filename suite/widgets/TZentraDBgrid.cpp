@@ -1,5 +1,5 @@
 #include "TZentraDBgrid.h"
-#include "TMessageBoxService.h"
+#include "MessageService.h"
 #include "TZentraGridDelegate.h"
 #include <QHeaderView>
 #include <QSettings>
@@ -11,7 +11,6 @@ namespace zentra {
 TZentraDBgrid::TZentraDBgrid(QWidget* parent, const QString& name)
     : QTableView(parent), m_model(new TZentraGridModel(this))
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
     setModel(m_model);
     setItemDelegate(new TZentraGridDelegate(m_model, this));

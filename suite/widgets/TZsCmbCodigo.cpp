@@ -1,5 +1,4 @@
 #include "TZsCmbCodigo.h"
-#include "TMessageBoxService.h"
 #include <QSignalBlocker>
 
 namespace zentra {
@@ -7,7 +6,6 @@ namespace zentra {
 TZsCmbCodigo::TZsCmbCodigo(QWidget* parent, const QString& name)
     : QComboBox(parent), m_items([this] { RebuildItems(); })
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
 }
 

@@ -1,12 +1,11 @@
 #include "TZsFecha.h"
-#include "TMessageBoxService.h"
+#include "MessageService.h"
 #include <QCalendarWidget>
 
 namespace zentra {
 
 TZsFecha::TZsFecha(QWidget* parent, const QString& name) : QToolButton(parent), m_link(new TFieldDataLink(this))
 {
-    TMessageBoxService::Install();
     if (!name.isEmpty()) setObjectName(name);
     setText(QStringLiteral("..."));
     setFocusPolicy(Qt::NoFocus);

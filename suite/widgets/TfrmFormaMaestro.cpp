@@ -5,7 +5,6 @@
 #include "MessageService.h"
 #include "TDBEdit.h"
 #include "TDBNavigator.h"
-#include "TMessageBoxService.h"
 #include "TZNavegador.h"
 #include "TZNotas.h"
 #include "TZSDBQbe.h"
@@ -36,7 +35,6 @@ T* Named(T* object, const char16_t* name)
 
 TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent)
 {
-    TMessageBoxService::Install();
     DCOMCnction = new SDCOMConnection(this, QStringLiteral("DCOMCnction"));
     CdsGnEmpre = new SClientDataSet(this, QStringLiteral("CdsGnEmpre"));
     CdsGnEmpre->SetProviderName(QStringLiteral("DtsPGnEmpre"));
@@ -230,6 +228,7 @@ void TfrmFormaMaestro::SeleccionarEmpresa(int company)
 {
     Application().SetTag(company);
     gStCodiEmpr = QString::number(company);
+    DCOMCnction->SetCompany(company);
     if (CdsGnEmpre->Active()) CdsGnEmpre->Locate(QStringLiteral("COD_EMPR"), company);
     const QSignalBlocker blocker(cmbEmpresa);
     cmbEmpresa->SetCodigo(QString::number(company));

@@ -35,8 +35,9 @@
 // no list; the list is never opened for a company outside CdsGnEmpre. The current company is Application().Tag();
 // when the user may not open it, FormCreate makes the user's first company current. A choice in
 // cmbEmpresa first asks what to do with pending changes (ConfirmarCambiosPendientes; Cancelar or a
-// refused save keeps the company), then makes the chosen company current (Tag, gStCodiEmpr,
-// CdsGnEmpre on its row) and calls the virtual cmbEmpresaChange(cmbEmpresa).
+// refused save keeps the company), then makes the chosen company current (Tag, gStCodiEmpr, the
+// server through DCOMCnction->SetCompany, CdsGnEmpre on its row) and calls the virtual
+// cmbEmpresaChange(cmbEmpresa).
 //
 // Pending changes. Closing the form (also when a host closes it, or unloads the module) and
 // changing company ask "grabar, descartar, cancelar" while a dataset of DataSetsEditados() is

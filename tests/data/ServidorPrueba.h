@@ -30,6 +30,7 @@ public:
     QString Engine() const override { return m_real->Engine(); }
     QString UserCode() const override { return m_real->UserCode(); }
     QString UserType() const override { return m_real->UserType(); }
+    void SetCompany(int company) override { m_real->SetCompany(company); }
     zentra::ResultSet Open(const QString& provider, const zentra::ParsedSql& sql, const QVariantList& values) override
     {
         if (AntesDeAbrir) AntesDeAbrir(sql.Text());

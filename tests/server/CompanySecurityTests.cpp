@@ -4,7 +4,7 @@
 // the first version by the administrator.
 #include "Application.h"
 #include "EmbeddedSql.h"
-#include "PgDriver.h"
+#include "SqlDriver.h"
 #include "PgSession.h"
 #include "Schema.h"
 #include "ServerTestData.h"
@@ -54,9 +54,8 @@ void InstallFirstVersion(AdminConnection& admin)
 // What AddUser granted before: every privilege of the application on every table.
 void GrantAsBefore(AdminConnection& admin, const TestUser& user)
 {
-    auto& pg = dynamic_cast<PgDriver&>(admin.Driver());
     admin.RunScript(S("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ")
-                    + QString::fromUtf8(pg.QuoteIdentifier(user.code)));
+                    + admin.Driver().QuoteIdentifier(user.code));
 }
 
 enum class Made { Installed, Upgraded };

@@ -1,4 +1,3 @@
-#include "Globals.h"
 #include <QFileInfo>
 #include "Schema.h"
 #include "ServerAdmin.h"
@@ -134,39 +133,6 @@ TEST(Connect, SqliteOnANetworkFileSystemIsRefused)
         }
     }
     EXPECT_NO_THROW(RefuseNetworkFileSystem(S("/x/y.db"), [](const QString&, long*) { return false; }));
-}
-
-TEST(Connect, SessionGlobalsBecomeTheConfig)
-{
-    struct Case {
-        const char* server;
-        const char* host;
-        int port;
-    };
-    const Case cases[] = {
-        {"db.example.com:5433", "db.example.com", 5433},
-        {"localhost", "localhost", 5432},
-        {"/var/run/postgresql", "/var/run/postgresql", 5432},
-        {"[::1]:6000", "::1", 6000},
-        {"", "", 5432},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.server);
-        ResetSessionGlobals();
-        gStProtocolo = S("PostgreSQL");
-        gStAliasCnx = S("nomina");
-        gStParSrv = S(c.server);
-        gStParUsu = S("ADMIN");
-        gStParPas = S("Clave-De-Sesion");
-        const ServerConfig config = ServerConfig::FromSession();
-        EXPECT_EQ(config.engine, S("PostgreSQL"));
-        EXPECT_EQ(config.database, S("nomina"));
-        EXPECT_EQ(config.host, S(c.host));
-        EXPECT_EQ(config.port, c.port);
-        EXPECT_EQ(config.user, S("ADMIN"));
-        EXPECT_EQ(config.password, S("Clave-De-Sesion"));
-    }
-    ResetSessionGlobals();
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "Application.h"
 #include <QFileInfo>
 #include "DemoData.h"
 #include "ServerTestData.h"
@@ -101,7 +100,7 @@ TEST_P(OnDemo, LiquidarConceptoIsTheAdvanceTimesTheCompanysFactor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Application().SetTag(c.company);
+        server->SetCompany(c.company);
         QVariant result;
         QString error;
         EXPECT_EQ(server->ExecRemoteFunction(S("LiquidarConcepto"), c.args, result, error), c.status);

@@ -5,6 +5,7 @@
 #include "Error.h"
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <functional>
 
 using namespace zentra;
 using zentra::test::Backend;
@@ -362,6 +363,92 @@ TEST_P(DataSetTest, OnlyRecordsThatAreReadAreCalculated)
     EXPECT_EQ(calculations, 30);
     ds->RowValue(5, doubled);
     EXPECT_EQ(calculations, 30) << "a row read once is not calculated again";
+}
+
+// A grid reading another row while a record is being edited: a calculation that throws there
+// leaves the record, its calculated values and the state as they were.
+TEST_P(DataSetTest, AFailedCalculationOfAnotherRowLeavesTheEditedRecordAlone)
+{
+    for (int i = 1; i <= 3; ++i)
+        fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, %1, %1)").arg(i));
+    auto ds = fx->Advances(&fx->connection);
+    SField* value = ds->FieldByName(QStringLiteral("VAL_ANTI"));
+    SField* doubled = ds->FieldByName(QStringLiteral("DtfDoble"));
+    ds->OnCalcFields = [&](SClientDataSet*) {
+        if (value->AsFloat() == 2) throw Error(QStringLiteral("sin datos para calcular"));
+        doubled->SetAsFloat(2 * value->AsFloat());
+    };
+    ds->Open();
+    ds->Edit();
+    value->SetAsFloat(999);
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } reads[] = {
+        {"value of a calculated field", [&] { ds->RowValue(1, doubled); }},
+        {"display text of a calculated field", [&] { ds->RowDisplayText(1, doubled); }},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.what);
+        EXPECT_THROW(r.read(), Error);
+        EXPECT_EQ(ds->State(), DataSetState::Edit);
+        EXPECT_EQ(value->AsFloat(), 999);
+        EXPECT_EQ(doubled->AsFloat(), 1998);
+        EXPECT_EQ(ds->RowDisplayText(2, value), QStringLiteral("3"));
+        EXPECT_EQ(ds->RowValue(2, doubled).toDouble(), 6);
+        EXPECT_EQ(ds->RowValue(0, value).toDouble(), 999) << "the grid shows the record being edited";
+    }
+    ds->Cancel();
+    EXPECT_EQ(value->AsFloat(), 1);
+}
+
+// The connection and the lookup dataset are not owned: once they are gone the fetched rows stay
+// readable, every write is refused with the same message, and the lookup reads NULL.
+TEST_P(DataSetTest, WhatOutlivesItsConnectionAndItsLookupDataSet)
+{
+    for (int i = 1; i <= 2; ++i)
+        fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, %1, %1)").arg(i));
+    auto connection = std::make_unique<SDCOMConnection>();
+    connection->SetAppServer(fx->connection.SharedAppServer());
+    auto ds = fx->Advances(connection.get());
+    auto companies = std::make_unique<SClientDataSet>(nullptr, QStringLiteral("CdsEmpresas"));
+    companies->SetRemoteServer(&fx->connection);
+    companies->SetProviderName(QStringLiteral("DtsPTemporal"));
+    companies->SetCommandText(QStringLiteral("SELECT 1 AS COD_EMPR, 'UNO' AS NOM_EMPR"));
+    companies->Open();
+    auto* name = new SField(ds.get(), QStringLiteral("DtfEmpresa"), FieldType::String, 20, zentra::FieldKind::Lookup);
+    name->SetLookup(companies.get(), QStringLiteral("COD_EMPR"), QStringLiteral("NOM_EMPR"), QStringLiteral("COD_EMPR"));
+    ds->Open();
+    EXPECT_EQ(name->AsString(), QStringLiteral("UNO"));
+
+    connection.reset();
+    companies.reset();
+    EXPECT_EQ(ds->RemoteServer(), nullptr);
+    EXPECT_EQ(name->LookupDataSet(), nullptr);
+    ds->Next();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("RMT_ANTI"))->AsInteger(), 2);
+    EXPECT_TRUE(name->IsNull()) << "computed again without its lookup dataset";
+    const QString refusal = QStringLiteral("'QryNmAntce' no tiene conexión con el servidor.");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } writes[] = {
+        {"post", [&] { ds->Edit(); ds->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(5); ds->Post(); }},
+        {"delete", [&] { ds->Cancel(); ds->Delete(); }},
+        {"refresh", [&] { ds->Refresh(); }},
+        {"open", [&] { ds->Open(); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        try {
+            w.write();
+            ADD_FAILURE() << "went through without a connection";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Message(), refusal);
+        }
+    }
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("VAL_ANTI = 5")), 0);
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataSetTest, zentra::test::AllBackends(), zentra::test::BackendParamName);

@@ -5,25 +5,13 @@
 // connection) each fail the running test.
 #include "MessageService.h"
 #include "SpanishUi.h"
+#include "UnexpectedMessageService.h"
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-class UnexpectedMessages : public zentra::IMessageService {
-public:
-    void Show(zentra::MessageKind, const QString& text) override
-    {
-        ADD_FAILURE() << "message outside a RecordingMessageService: " << text.toStdString();
-    }
-    zentra::Answer Ask(const QString& text, const QList<zentra::Answer>&, zentra::Answer byDefault) override
-    {
-        ADD_FAILURE() << "question outside a RecordingMessageService: " << text.toStdString();
-        return byDefault;
-    }
-};
 
 void FailOnWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -46,8 +34,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     qInstallMessageHandler(FailOnWarning);
-    static UnexpectedMessages unexpected;
-    zentra::SetDefaultMessageService(&unexpected);
+    zentra::test::UnexpectedMessageService::Install();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -161,6 +161,30 @@ TEST_F(MasterFormTest, ChoosingACompanyMakesItCurrentThenCallsTheDerivedHandler)
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
 }
 
+// The server is handed the company the user chose; it never reads the application's tag itself.
+TEST_F(MasterFormTest, RemoteFunctionsRunInTheCompanyChosen)
+{
+    WidgetsAdmin().Execute(QStringLiteral("DELETE FROM NM_FACON WHERE COD_CONC = 120"));
+    WidgetsAdmin().Execute(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 120, 1), (2, 120, 0.5)"));
+    form = TfrmFormaMaestro::Construct<TfrmPrueba>(WidgetsServer());
+    auto valued = [&] {
+        QVariant result;
+        QString error;
+        EXPECT_EQ(form->ExecRemoteFunction(QStringLiteral("LiquidarConcepto"),
+                                           QVariantList{1.0, QStringLiteral("C-1"), 120, 1000.0}, result, error),
+                  0)
+            << error.toStdString();
+        return result.toList().value(0).toDouble();
+    };
+    EXPECT_EQ(valued(), 500.0) << "the initial company, 2";
+    ASSERT_TRUE(form->CambiarEmpresa(1));
+    EXPECT_EQ(valued(), 1000.0);
+    Application().SetTag(2);
+    EXPECT_EQ(valued(), 1000.0) << "a tag changed behind the form's back does not reach the server";
+    EXPECT_FALSE(form->CambiarEmpresa(3));
+    EXPECT_EQ(valued(), 1000.0);
+}
+
 TEST_F(MasterFormTest, ACompanyTheUserMayNotOpenGivesWayToTheFirstOne)
 {
     Application().SetTag(3);
@@ -197,6 +221,7 @@ public:
     QString Engine() const override { return QStringLiteral("SQLITE"); }
     QString UserCode() const override { return QString(); }
     QString UserType() const override { return QString(); }
+    void SetCompany(int) override {}
     ResultSet Open(const QString&, const ParsedSql&, const QVariantList&) override { throw Error(QStringLiteral("sin conexión")); }
     qint64 ApplyUpdate(const QString&, const RowDelta&) override { throw Error(QStringLiteral("sin conexión")); }
     QVariant EjecutarSQL(QVariant&, QVariant&, QString&) override { return 1; }

@@ -1,7 +1,7 @@
 // zentra-admin: the administrator's command line for the databases of the suite.
 #include "DemoData.h"
 #include "Error.h"
-#include "PgDriver.h"
+#include "SqlDriver.h"
 #include "ServerAdmin.h"
 #include <QCoreApplication>
 #include <QStringList>
@@ -101,9 +101,7 @@ void CreatePgDatabase(const ServerConfig& target)
 {
     ServerConfig maintenance = target;
     maintenance.database = QStringLiteral("postgres");
-    auto admin = AdminConnection::Open(maintenance);
-    auto& pg = dynamic_cast<PgDriver&>(admin->Driver());
-    admin->RunScript(QStringLiteral("CREATE DATABASE ") + QString::fromUtf8(pg.QuoteIdentifier(target.database)));
+    AdminConnection::Open(maintenance)->Driver().CreateDatabase(target.database);
 }
 
 std::unique_ptr<AdminConnection> OpenTarget(const Args& a, bool createSqlite)

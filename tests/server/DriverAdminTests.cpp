@@ -1,0 +1,95 @@
+// Administration asked of each engine's driver: what PostgreSQL does with its own logins and
+// databases, and SQLite's plain refusal of what it does not have.
+#include "PgSession.h"
+#include "ServerAdmin.h"
+#include "ServerTestData.h"
+#include "SqlDriver.h"
+#include "TestDatabase.h"
+
+namespace zentra::test {
+namespace {
+
+TEST(DriverAdmin, SqliteQuotesAndSaysWhatDoesNotApply)
+{
+    TestDatabase db(Backend::Sqlite);
+    auto admin = db.Admin();
+    SqlDriver& driver = admin->Driver();
+    EXPECT_FALSE(driver.HasLogins());
+    EXPECT_EQ(driver.QuoteIdentifier(S("NM_ANTCE")), S("\"NM_ANTCE\""));
+    EXPECT_EQ(driver.QuoteIdentifier(S("a\"b")), S("\"a\"\"b\""));
+    admin->RunScript(S("CREATE TABLE ") + driver.QuoteIdentifier(S("raro \"nombre\"")) + S(" (X INTEGER)"));
+    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM \"raro \"\"nombre\"\"\"")).rows.value(0).value(0).toInt(), 0);
+
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } refused[] = {
+        {"current login", [&] { driver.CurrentLogin(); }},
+        {"password verifier", [&] { driver.EncryptPassword(S("ANA"), S("Clave-1")); }},
+        {"login", [&] { driver.CreateLogin(S("ANA"), S("Clave-1")); }},
+        {"database", [&] { driver.CreateDatabase(S("otra")); }},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        const Error e = Thrown(r.call);
+        EXPECT_EQ(e.Code(), ErrorCode::General);
+        EXPECT_TRUE(e.Message().contains(S("no aplica a SQLITE"))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(S("Clave-1")));
+    }
+}
+
+class PgAdmin : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZENTRA_REQUIRE_BACKEND(Backend::Postgres);
+        db = std::make_unique<TestDatabase>(Backend::Postgres);
+        admin = db->Admin();
+    }
+    // Whether `role` logs in to the test database with `password`.
+    bool LogsIn(const QString& role, const QString& password)
+    {
+        try {
+            PgSession session(*TestPgCluster(), db->PgDatabase(), role, password);
+            return session.Exec(S("SELECT 1")).ok;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<AdminConnection> admin;
+};
+
+TEST_F(PgAdmin, LoginsAreCreatedAndTheirPasswordsReplacedAsVerifiers)
+{
+    SqlDriver& driver = admin->Driver();
+    EXPECT_TRUE(driver.HasLogins());
+    EXPECT_EQ(driver.CurrentLogin(), TestPgCluster()->user);
+    EXPECT_EQ(driver.QuoteIdentifier(S("Mixto")), S("\"Mixto\""));
+
+    const QString verifier = QString::fromLatin1(driver.EncryptPassword(S("ANA"), S("Clave-Secreta-1")));
+    EXPECT_TRUE(verifier.startsWith(S("SCRAM-SHA-256$"))) << verifier.toStdString();
+    EXPECT_FALSE(verifier.contains(S("Clave-Secreta-1")));
+
+    // A mixed-case code stays exactly as given.
+    const QString role = S("Za") + RandomText(6);
+    driver.CreateLogin(role, S("Primera-Clave-1"));
+    EXPECT_TRUE(LogsIn(role, S("Primera-Clave-1")));
+    driver.CreateLogin(role, S("Segunda-Clave-2"));
+    EXPECT_FALSE(LogsIn(role, S("Primera-Clave-1")));
+    EXPECT_TRUE(LogsIn(role, S("Segunda-Clave-2")));
+    admin->RunScript(S("DROP ROLE ") + driver.QuoteIdentifier(role));
+}
+
+TEST_F(PgAdmin, ADatabaseIsCreatedOnTheServer)
+{
+    const QString name = S("zt_nueva_") + RandomText(8).toLower();
+    admin->Driver().CreateDatabase(name);
+    const PgSession cluster(*TestPgCluster(), S("postgres"));
+    EXPECT_EQ(cluster.Must(S("SELECT COUNT(*) FROM pg_database WHERE datname = ") + cluster.Literal(name)).Value(), S("1"));
+    cluster.Must(S("DROP DATABASE ") + cluster.Identifier(name));
+    EXPECT_THROW(admin->Driver().CreateDatabase(db->PgDatabase()), Error) << "an existing database is not replaced";
+}
+
+}  // namespace
+}  // namespace zentra::test

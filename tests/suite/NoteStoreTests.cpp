@@ -1,0 +1,166 @@
+// The notes of records in GN_NOTAS on each engine: read, written, emptied, kept apart by their key,
+// and never overwritten over another user's change.
+#include "DataSetFixture.h"
+#include "Error.h"
+#include "NoteStore.h"
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace zentra;
+using zentra::test::Backend;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+const NoteKey kKey{1, S("frmNmAntCe"), S("RMT_ANTI"), S("17")};
+
+class Notes : public testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        ZENTRA_REQUIRE_BACKEND(GetParam());
+        fx = std::make_unique<zt::DataSetFixture>(GetParam());
+    }
+    // What another user reads of the note: "<ninguna>" when there is none.
+    std::string Stored(const NoteKey& key)
+    {
+        NoteStore other(&fx->other, key);
+        return other.Exists() ? other.Text().toStdString() : std::string("<ninguna>");
+    }
+    // One column of the stored note, as another user reads it.
+    QVariant Column(const NoteKey& key, const char* column)
+    {
+        SClientDataSet ds(nullptr, S("QryNota"));
+        ds.SetRemoteServer(&fx->other);
+        ds.SetProviderName(S("DtsPTemporal"));
+        ds.SQL().Add(S("SELECT ") + QLatin1String(column)
+                     + S(" AS V FROM GN_NOTAS WHERE COD_EMPR = :E AND NOM_FORM = :F AND NOM_CAMP = :C AND VAL_CAMP = :V"));
+        ds.ParamByName(S("E")).SetAsInteger(key.company);
+        ds.ParamByName(S("F")).SetAsString(key.form);
+        ds.ParamByName(S("C")).SetAsString(key.field);
+        ds.ParamByName(S("V")).SetAsString(key.value);
+        ds.Open();
+        return ds.FieldByName(S("V"))->Value();
+    }
+    std::unique_ptr<zt::DataSetFixture> fx;
+};
+
+TEST_P(Notes, AreWrittenStampedReplacedAndDeletedWhenEmptied)
+{
+    struct Step {
+        const char* typed;
+        const char* user;
+        const char* stored;  // what is stored afterwards
+    };
+    const Step steps[] = {
+        {"", "ANA", "<ninguna>"},
+        {"Llamar el lunes", "ANA", "Llamar el lunes"},
+        {"Hecho.\nSe pagó el 5 de marzo", "LUIS", "Hecho.\nSe pagó el 5 de marzo"},
+        {"  \n ", "LUIS", "<ninguna>"},
+        {"  ", "ANA", "<ninguna>"},
+        {"Otra vez", "ANA", "Otra vez"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.typed);
+        const bool kept = std::string(s.stored) != "<ninguna>";
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        NoteStore note(&fx->connection, kKey);
+        note.Save(S(s.typed), S(s.user));
+        EXPECT_EQ(note.Text(), kept ? S(s.stored) : QString()) << "the store holds what it wrote";
+        EXPECT_EQ(Stored(kKey), s.stored);
+        if (kept) {
+            EXPECT_EQ(Column(kKey, "ACT_USUA").toString(), S(s.user));
+            EXPECT_GE(Column(kKey, "ACT_HORA").toDateTime(), before);
+        }
+    }
+    EXPECT_EQ(fx->Count(S("GN_NOTAS")), 1);
+}
+
+TEST_P(Notes, EachCompanyFormFieldAndValueHasItsOwn)
+{
+    NoteStore(&fx->connection, kKey).Save(S("la del 17"), S("ANA"));
+    const NoteKey others[] = {
+        {2, kKey.form, kKey.field, kKey.value},
+        {1, S("frmOtra"), kKey.field, kKey.value},
+        {1, kKey.form, S("COD_EMPL"), kKey.value},
+        {1, kKey.form, kKey.field, S("18")},
+    };
+    for (const NoteKey& k : others) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(k.company).arg(k.form, k.field, k.value).toStdString());
+        NoteStore note(&fx->connection, k);
+        EXPECT_FALSE(note.Exists());
+        EXPECT_EQ(note.Text(), QString());
+        note.Save(S("propia"), S("LUIS"));
+        EXPECT_EQ(Stored(k), "propia");
+    }
+    EXPECT_EQ(Stored(kKey), "la del 17");
+    EXPECT_EQ(fx->Count(S("GN_NOTAS")), 5);
+}
+
+// Two users open the same note and both save: a note removed or created meanwhile is refused
+// (the store still shows what it read); a changed text gives way to the later save.
+TEST_P(Notes, WhatAnotherUserDidMeanwhile)
+{
+    struct Case {
+        const char* what;
+        bool existed;
+        const char* theirs;  // what the other user saves in between ("" removes it)
+        const char* ours;
+        bool refused;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"both change it: the later wins", true, "de ellos", "nuestra", false, "nuestra"},
+        {"they change it, we empty it", true, "de ellos", "", false, "<ninguna>"},
+        {"they remove it, we change it", true, "", "nuestra", true, "<ninguna>"},
+        {"they remove it, we empty it", true, "", "", true, "<ninguna>"},
+        {"both write a new one", false, "de ellos", "nuestra", true, "de ellos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NoteStore(&fx->connection, kKey).Save(c.existed ? S("primera") : QString(), S("ANA"));
+        NoteStore ours(&fx->connection, kKey);
+        NoteStore(&fx->other, kKey).Save(S(c.theirs), S("LUIS"));
+        try {
+            ours.Save(S(c.ours), S("ANA"));
+            EXPECT_FALSE(c.refused) << "saved over the other user's work";
+        } catch (const Error& e) {
+            EXPECT_TRUE(c.refused) << e.Message().toStdString();
+            EXPECT_TRUE(e.Code() == ErrorCode::Conflict || e.Code() == ErrorCode::DuplicateKey) << e.Message().toStdString();
+            EXPECT_EQ(ours.Text(), c.existed ? S("primera") : QString());
+        }
+        EXPECT_EQ(Stored(kKey), c.stored);
+        NoteStore(&fx->connection, kKey).Save(QString(), S("ANA"));
+    }
+}
+
+TEST_P(Notes, RefusalsLeaveNothingWritten)
+{
+    const Error tooLong = [&] {
+        try {
+            NoteStore(&fx->connection, kKey).Save(QString(4001, QLatin1Char('x')), S("ANA"));
+        } catch (const Error& e) {
+            return e;
+        }
+        return Error(S("aceptada"));
+    }();
+    EXPECT_EQ(tooLong.Code(), ErrorCode::Validation);
+    EXPECT_TRUE(tooLong.Message().contains(S("4000"))) << tooLong.Message().toStdString();
+    EXPECT_EQ(fx->Count(S("GN_NOTAS")), 0);
+
+    NoteStore fits(&fx->connection, kKey);
+    fits.Save(QString(4000, QLatin1Char('x')), S("ANA"));
+    EXPECT_EQ(Stored(kKey).size(), 4000u);
+
+    try {
+        NoteStore unconnected(nullptr, kKey);
+        ADD_FAILURE() << "read without a connection";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), S("'CdsGnNotas' no tiene conexión con el servidor."));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Notes, zentra::test::AllBackends(), zentra::test::BackendParamName);
+
+}  // namespace
