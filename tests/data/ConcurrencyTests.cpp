@@ -29,36 +29,51 @@ protected:
         }
         ADD_FAILURE() << "no client ever waited for the lock";
     }
+
+    struct Carrera {
+        std::vector<int> numeros;  // of every advance saved
+        int grabaciones = 0;       // whole saves run, redone ones included
+        QStringList errores;
+    };
+    // `clientes` hosts, each on its own server, open the list, wait for the others, then save
+    // `porCliente` new advances each, all at once.
+    Carrera GrabarAlMismoTiempo(int clientes, int porCliente)
+    {
+        std::barrier salida(clientes);
+        std::mutex guarda;
+        Carrera c;
+        std::vector<std::thread> hilos;
+        for (int i = 0; i < clientes; ++i) {
+            hilos.emplace_back([&] {
+                try {
+                    zt::ModuloDatos m(base->NuevoServidor());
+                    m.dtm.QryNmAntce->Open();
+                    salida.arrive_and_wait();
+                    for (int n = 0; n < porCliente; ++n) {
+                        m.dtm.QryNmAntce->Insert();
+                        m.dtm.QryNmAntce->Post();
+                        std::lock_guard<std::mutex> l(guarda);
+                        c.numeros.push_back(m.dtm.QryNmAntceRMT_ANTI->AsInteger());
+                    }
+                    std::lock_guard<std::mutex> l(guarda);
+                    c.grabaciones += m.forma.liquidaciones;
+                } catch (const Error& e) {
+                    std::lock_guard<std::mutex> l(guarda);
+                    c.errores << e.Message();
+                }
+            });
+        }
+        for (auto& h : hilos) h.join();
+        return c;
+    }
 };
 
 TEST_P(Concurrency, SeveralClientsTakeDistinctNumbers)
 {
     constexpr int kClientes = 4, kPorCliente = 6;
-    std::barrier salida(kClientes);
-    std::mutex guarda;
-    std::vector<int> numeros;
-    QStringList errores;
-    std::vector<std::thread> hilos;
-    for (int c = 0; c < kClientes; ++c) {
-        hilos.emplace_back([&] {
-            try {
-                zt::ModuloDatos m(base->NuevoServidor());
-                m.dtm.QryNmAntce->Open();
-                salida.arrive_and_wait();
-                for (int i = 0; i < kPorCliente; ++i) {
-                    m.dtm.QryNmAntce->Insert();
-                    m.dtm.QryNmAntce->Post();
-                    std::lock_guard<std::mutex> l(guarda);
-                    numeros.push_back(m.dtm.QryNmAntceRMT_ANTI->AsInteger());
-                }
-            } catch (const Error& e) {
-                std::lock_guard<std::mutex> l(guarda);
-                errores << e.Message();
-            }
-        });
-    }
-    for (auto& h : hilos) h.join();
-    EXPECT_TRUE(errores.isEmpty()) << errores.join(QStringLiteral(" | ")).toStdString();
+    const Carrera c = GrabarAlMismoTiempo(kClientes, kPorCliente);
+    const std::vector<int>& numeros = c.numeros;
+    EXPECT_TRUE(c.errores.isEmpty()) << c.errores.join(QStringLiteral(" | ")).toStdString();
     std::set<int> distintos(numeros.begin(), numeros.end());
     EXPECT_EQ(distintos.size(), numeros.size()) << "two clients got the same number";
     ASSERT_EQ(numeros.size(), std::size_t{kClientes * kPorCliente});
@@ -114,38 +129,13 @@ TEST_P(Concurrency, WithoutCounterEightClientsSaveEverythingWithoutErrors)
 {
     Application().SetTag(2);
     constexpr int kClientes = 8, kPorCliente = 5;
-    std::barrier salida(kClientes);
-    std::mutex guarda;
-    std::vector<int> numeros;
-    int grabaciones = 0;
-    QStringList errores;
-    std::vector<std::thread> hilos;
-    for (int c = 0; c < kClientes; ++c) {
-        hilos.emplace_back([&] {
-            try {
-                zt::ModuloDatos m(base->NuevoServidor());
-                m.dtm.QryNmAntce->Open();
-                salida.arrive_and_wait();
-                for (int i = 0; i < kPorCliente; ++i) {
-                    m.dtm.QryNmAntce->Insert();
-                    m.dtm.QryNmAntce->Post();
-                    std::lock_guard<std::mutex> l(guarda);
-                    numeros.push_back(m.dtm.QryNmAntceRMT_ANTI->AsInteger());
-                }
-                std::lock_guard<std::mutex> l(guarda);
-                grabaciones += m.forma.liquidaciones;
-            } catch (const Error& e) {
-                std::lock_guard<std::mutex> l(guarda);
-                errores << e.Message();
-            }
-        });
-    }
-    for (auto& h : hilos) h.join();
-    EXPECT_TRUE(errores.isEmpty()) << errores.join(QStringLiteral(" | ")).toStdString();
+    const Carrera c = GrabarAlMismoTiempo(kClientes, kPorCliente);
+    const std::vector<int>& numeros = c.numeros;
+    EXPECT_TRUE(c.errores.isEmpty()) << c.errores.join(QStringLiteral(" | ")).toStdString();
     std::set<int> distintos(numeros.begin(), numeros.end());
     EXPECT_EQ(distintos.size(), numeros.size());
     EXPECT_EQ(numeros.size(), std::size_t{kClientes * kPorCliente});
-    EXPECT_EQ(grabaciones, kClientes * kPorCliente) << "the company's numbering is held per save: none had to be redone";
+    EXPECT_EQ(c.grabaciones, kClientes * kPorCliente) << "the company's numbering is held per save: none had to be redone";
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 2")), 2 + kClientes * kPorCliente);
     EXPECT_EQ(*distintos.rbegin(), 17 + kClientes * kPorCliente);
 }

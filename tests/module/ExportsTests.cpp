@@ -425,12 +425,3 @@ TEST_F(ModuleExports, TheUnloadAsksAboutAnAdvanceNotSavedYet)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (ctest's discovery) needs no display.
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
