@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace zentra;
 using namespace zentra::test;
@@ -256,20 +257,20 @@ TEST_F(GridTest, ColumnWidthsAreKeptForTheNextWindow)
     EXPECT_EQ(grid->columnWidth(1), 120);
     grid->horizontalHeader()->resizeSection(1, 210);
 
-    TZentraDBgrid next(nullptr, QStringLiteral("DBGOtra"));
-    next.AddColumn(QStringLiteral("ID"), 50);
-    next.AddColumn(QStringLiteral("NOMBRE"), 120);
-    next.SetDataSource(source);
-    next.SetSettingsKey(QStringLiteral("prueba"));
-    EXPECT_EQ(next.columnWidth(0), 50) << "an untouched column keeps its designed width";
-    EXPECT_EQ(next.columnWidth(1), 210);
-
-    TZentraDBgrid other(nullptr, QStringLiteral("DBGOtra2"));
-    other.AddColumn(QStringLiteral("ID"), 50);
-    other.AddColumn(QStringLiteral("NOMBRE"), 120);
-    other.SetDataSource(source);
-    other.SetSettingsKey(QStringLiteral("otra"));
-    EXPECT_EQ(other.columnWidth(1), 120) << "another key, another set of widths";
+    // Another window's grid, built as the first was.
+    const auto otra = [this](const QString& key) {
+        auto g = std::make_unique<TZentraDBgrid>(nullptr, QStringLiteral("DBGOtra"));
+        g->AddColumn(QStringLiteral("ID"), 50);
+        g->AddColumn(QStringLiteral("NOMBRE"), 120);
+        g->SetDataSource(source);
+        g->SetSettingsKey(key);
+        return g;
+    };
+    const auto next = otra(QStringLiteral("prueba"));
+    EXPECT_EQ(next->columnWidth(0), 50) << "an untouched column keeps its designed width";
+    EXPECT_EQ(next->columnWidth(1), 210);
+    const auto other = otra(QStringLiteral("otra"));
+    EXPECT_EQ(other->columnWidth(1), 120) << "another key, another set of widths";
     QSettings().remove(QStringLiteral("columnas"));
 }
 
