@@ -2,7 +2,7 @@
 // The suite's lookup button. It carries what a list-of-values dialog needs: the statement lines
 // (SQL), the connection the list uses (RemoteServer), the destination dataset and the column/field
 // lists. Tag 0 means "open the full list at once". Validate, AbortOnError and DataBaseName are
-// carried for the dialog; the button itself does not interpret them.
+// carried as a form sets them; neither the button nor the dialog interprets them.
 //
 // A click (or Click(), which a keyboard shortcut may call) does nothing while the button is
 // disabled. A form that sets OnClick replaces what follows entirely. Otherwise the button raises

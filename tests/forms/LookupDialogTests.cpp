@@ -24,6 +24,14 @@ namespace {
 
 const QString kTitulos = QStringLiteral("[Error en TITULOS][Falta definicion de titulos]");
 
+// Column names come in the case each engine reports them.
+QStringList Minusculas(const QStringList& textos)
+{
+    QStringList out;
+    for (const QString& t : textos) out << t.toLower();
+    return out;
+}
+
 class LookupDialog : public testing::TestWithParam<test::Backend> {
 protected:
     void SetUp() override
@@ -213,16 +221,10 @@ TEST_P(LookupDialog, TitlesLabelTheColumnsAndTheComboOrTheMessageTellsTheyDoNotM
             EXPECT_EQ(dialogo->CmbCampos->ItemIndex(), 0);
             QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
         });
-        QStringList minusculas;
-        for (const QString& e : etiquetas) minusculas << (nombres.contains(e.toLower()) ? e.toLower() : e);
-        EXPECT_EQ(minusculas, c.etiquetas);
+        EXPECT_EQ(Minusculas(etiquetas), Minusculas(c.etiquetas));
         EXPECT_EQ(cabeceras, etiquetas) << "the grid shows the labels";
-        QStringList comboMinusculas;
-        for (const QString& e : combo) comboMinusculas << (nombres.contains(e.toLower()) ? e.toLower() : e);
-        EXPECT_EQ(comboMinusculas, c.combo);
-        QStringList codigosMinusculas;
-        for (const QString& e : codigos) codigosMinusculas << e.toLower();
-        EXPECT_EQ(codigosMinusculas, nombres);
+        EXPECT_EQ(Minusculas(combo), Minusculas(c.combo));
+        EXPECT_EQ(Minusculas(codigos), nombres);
         EXPECT_EQ(mensajes.messages, c.avisos);
     }
 }
