@@ -1,7 +1,18 @@
 #pragma once
 // TCaptura: the list-of-values dialog that the lookup buttons open. The list is read through
-// CdsTmp from the provider "DtsPTemporal", which runs the statement the button carries.
+// CdsTmp from the provider "DtsPTemporal", which runs the statement the button carries; the user
+// narrows it (query by example, incremental search in one column, search by value) and accepts a
+// row, whose chosen columns are collected and written into the button's destination dataset.
 // Every component is a child object named as in the form's design, so it is found by findChild.
+//
+// One instance (Captura) lives from the module's load to its unload; while it exists it is the
+// list-of-values dialog of every lookup button without a click handler of its own
+// (TZPField::SetLookupDialog).
+//
+// Errors: configuration faults of a lookup button are shown in message boxes and end the
+// transfer; a field rule that refuses a written value, a name the destination dataset lacks and
+// a failure of the server go out of the handler as zentra::Error (the GUI's entry points guard
+// them, so the message is shown).
 #include "TZPField.h"
 #include <QDialog>
 #include <QPointer>
@@ -15,7 +26,9 @@ class QToolButton;
 
 namespace zentra {
 class SClientDataSet;
+class SDCOMConnection;
 class SDataSource;
+class SField;
 class TZentraDBgrid;
 class TZNavegador;
 class TZSDBQbe;
@@ -29,6 +42,40 @@ public:
     explicit TCaptura(QWidget* AOwner = nullptr);
     // Frees FVariables, FValores and FDestino, in this order, before the dialog goes.
     ~TCaptura() override;
+
+    // Opens the dialog for one lookup button, with the button's statement lines as they are now
+    // (its AssignSQL has run): tag 0 shows the full list at once, any other tag starts with the
+    // query-by-example prompt. The accepted row's values replace the button's Valores; a cancel
+    // leaves them untouched. True when a row was accepted.
+    bool AbrirCaptura(zentra::TZPField* pPField);
+    // Prepares the dialog (lists, caption, statement, query by example, date format), opens the
+    // list with its columns and no rows, and shows the dialog modally. pSlValores receives the
+    // collected values when there are any; pSlTitulos is read while the dialog is open and must
+    // outlive the call; pDataSet may be null (values are collected, nothing is written). True when
+    // a row was accepted (OK, or a double click on a row).
+    bool EjecutarCaptura(zentra::SDCOMConnection* pRemoteServer, zentra::SClientDataSet* pDataSet,
+                         const QStringList& pSlSQL, const QStringList& pSlVariables,
+                         const QStringList& pSlDestino, QStringList& pSlValores, QStringList& pSlTitulos,
+                         const QString& pStTitulo);
+
+    // --- handlers
+    // The accepted row's transfer: each line of FVariables collected into FValores and, while the
+    // destination is inserting or editing, written into the FDestino field of the same line
+    // (its Tag raised by 1000 around the write) and the button's looked-up text set.
+    void BitBtnAceptarClick(QObject* Sender);
+    // Accept enabled exactly when the list holds a row.
+    void Datos1DataChange(QObject* Sender, zentra::SField* Field);
+    // The titles become the columns' labels, or the title-count message.
+    void CdsTmpAfterOpen(zentra::SClientDataSet* DataSet);
+    void FormShow(QObject* Sender);
+    void CmbCamposClick(QObject* Sender);
+    void edtBusquedaKeyPress(QObject* Sender);
+    // Locates the first row whose chosen column starts with the text (case-insensitive); a text
+    // that does not convert to the column's type gives way silently to the text before it.
+    void edtBusquedaChange(QObject* Sender);
+    void SpeedButton1Click(QObject* Sender);
+    // On a list with rows: the transfer, then the dialog closes (as a cancel) and counts as accepted.
+    void DBGrid1DblClick(QObject* Sender);
 
     QLabel* Label3;
     zentra::TZsCmbCodigo* CmbCampos;
@@ -56,12 +103,23 @@ public:
     QStringList* Valores() const { return FValores; }
     QStringList* Destino() const { return FDestino; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The search text as a value of the column's type (that of its value in the current row, or
+    // the field's when the value is null); false when it does not convert.
+    static bool ConvertirBusqueda(const QString& pStTexto, const zentra::SField* pField, QVariant* pValor);
+    void CentrarEnPantalla();
+
     bool FBoAbrir = true;
     QStringList* FValores = nullptr;
     QStringList* FVariables = nullptr;
     QStringList* FDestino = nullptr;
-    zentra::SClientDataSet* FDataSet = nullptr;
+    QPointer<zentra::SClientDataSet> FDataSet;
+    // The previous search text is being put back: its own search must not put back again.
+    bool FRestaurando = false;
 };
 
 extern TCaptura* Captura;
@@ -70,6 +128,6 @@ extern TCaptura* Captura;
 // The button the dialog was last opened for; it belongs to the main form, which goes first at
 // unload, hence guarded.
 extern QPointer<zentra::TZPField> gPFieldActivo;
-extern QStringList* gSlTitulos;          // that button's column titles; not owned
+extern QStringList* gSlTitulos;          // that button's column titles while the dialog is open; not owned
 extern bool gBoDobleClick;               // the dialog was closed by a double click on a row
 extern QString gStBusqueda;              // the incremental search text before the latest change

@@ -1,5 +1,7 @@
 #include "UNmAntCe.h"
+#include "Application.h"
 #include "CommaText.h"
+#include "DLLUFORM.h"
 #include "Etiqueta.h"
 #include "DNmAntce.h"
 #include "Error.h"
@@ -130,6 +132,7 @@ void TfrmNmAntCe::ColocarControles()
 
     LblCOD_EMPL = Etiqueta(p, QStringLiteral("LblCOD_EMPL"), QStringLiteral("&Identificación"), 15, 5);
     DbEdtCOD_EMPL = Edicion(p, dtsFrm, QStringLiteral("DbEdtCOD_EMPL"), QStringLiteral("COD_EMPL"), {14, 21, 84, 22});
+    DbEdtCOD_EMPL->setToolTip(QStringLiteral("F3: lista de funcionarios"));
     LblCOD_EMPL->setBuddy(DbEdtCOD_EMPL);
     ZNotas1 = new TZNotas(p, QStringLiteral("ZNotas1"));
     ZNotas1->setGeometry(99, 19, 22, 23);
@@ -142,10 +145,21 @@ void TfrmNmAntCe::ColocarControles()
     DBEdit5->SetColor(kGris);
     ZPFBiEmple = new TZPField(p, QStringLiteral("ZPFBiEmple"));
     ZPFBiEmple->setGeometry(455, 20, 22, 22);
-    ZPFBiEmple->setToolTip(QStringLiteral("Lupa"));
+    ZPFBiEmple->SetHint(QStringLiteral("Lupa"));
     ZPFBiEmple->SetTag(1);
     ZPFBiEmple->SetFlat(true);
     ZPFBiEmple->SetRemoteServer(DCOMCnction);
+    ZPFBiEmple->Variables() = QStringList{QStringLiteral("cod_empl"), QStringLiteral("nro_cont")};
+    ZPFBiEmple->Valores() = QStringList{QStringLiteral("cod_empl"), QStringLiteral("nro_cont")};
+    ZPFBiEmple->Destino() = QStringList{QStringLiteral("cod_empl"), QStringLiteral("nro_cont")};
+    ZPFBiEmple->SetTitulo(QStringLiteral(" Lista de Funcionarios"));
+    ZPFBiEmple->Titulos() = QStringList{QStringLiteral("Código Empleado"), QStringLiteral("Nombre Empleado"),
+                                        QStringLiteral("Apellido Empleado"), QStringLiteral("Contrato")};
+    ZPFBiEmple->SetDataBaseName(QStringLiteral("DBZentra"));
+    ZPFBiEmple->SetLookUpField(QStringLiteral("nom_empl"));
+    ZPFBiEmple->SetValidate(true);
+    ZPFBiEmple->AssignSQL = [this](QObject* sender) { ZPFBiEmpleAssignSQL(sender); };
+    ZPFBiEmple->OnClick = [this](QObject* sender) { ZPFBiEmpleClick(sender); };
     Label2 = Etiqueta(p, QStringLiteral("Label2"), QStringLiteral("&Contrato"), 485, 5);
     DBENroCont = Edicion(p, dtsFrm, QStringLiteral("DBENroCont"), QStringLiteral("NRO_CONT"), {483, 21, 79, 22});
     DBENroCont->SetReadOnly(true);
@@ -168,10 +182,19 @@ void TfrmNmAntCe::ColocarControles()
     DBEdtDtfNmbProto->setEnabled(false);
     ZPFNmtprot = new TZPField(p, QStringLiteral("ZPFNmtprot"));
     ZPFNmtprot->setGeometry(387, 68, 24, 21);
-    ZPFNmtprot->setToolTip(QStringLiteral("Lupa"));
+    ZPFNmtprot->SetHint(QStringLiteral("Lupa"));
     ZPFNmtprot->setEnabled(false);
     ZPFNmtprot->SetFlat(true);
     ZPFNmtprot->SetRemoteServer(DCOMCnction);
+    ZPFNmtprot->Variables() = QStringList{QStringLiteral("cod_prot")};
+    ZPFNmtprot->Destino() = QStringList{QStringLiteral("cod_prot")};
+    ZPFNmtprot->SetTitulo(QStringLiteral(" Lista de Valores"));
+    ZPFNmtprot->Titulos() = QStringList{QStringLiteral("Código prototipo"), QStringLiteral("Nombre prototipo")};
+    ZPFNmtprot->SetDataBaseName(QStringLiteral("DBZentra"));
+    ZPFNmtprot->SetLookUpField(QStringLiteral("nom_prot"));
+    ZPFNmtprot->SetValidate(true);
+    ZPFNmtprot->SetAbortOnError(true);
+    ZPFNmtprot->AssignSQL = [this](QObject* sender) { ZPFNmtprotAssignSQL(sender); };
     const QStringList siNo{QStringLiteral("&Si"), QStringLiteral("&No")};
     const QStringList valoresSiNo{QStringLiteral("S"), QStringLiteral("N")};
     DBRProCesa = Grupo(p, dtsFrm, QStringLiteral("DBRProCesa"), QStringLiteral("PRO_CESA"),
@@ -453,6 +476,34 @@ void TfrmNmAntCe::ActivarCabeza(bool pBoActivar)
         }
     }
     for (TDBEdit* edit : {DbEdtCOD_EMPL, DBENroCont, DBEdtFEC_LIQU}) edit->SetColor(color);
+}
+
+void TfrmNmAntCe::ZPFBiEmpleAssignSQL(QObject*)
+{
+    SStrings& sql = ZPFBiEmple->SQL();
+    sql.Clear();
+    sql.Add(QStringLiteral("select a.cod_empl,a.nom_empl,a.ape_empl,b.nro_cont "));
+    sql.Add(QStringLiteral("from bi_emple a,nm_contr b              "));
+    sql.Add(QStringLiteral("where a.cod_empr=b.cod_empr and         "));
+    sql.Add(QStringLiteral("      a.cod_empl=b.cod_empl and         "));
+    sql.Add(QStringLiteral("      a.cod_empr= ") + QString::number(Application().Tag()));
+}
+
+void TfrmNmAntCe::ZPFNmtprotAssignSQL(QObject*)
+{
+    SStrings& sql = ZPFNmtprot->SQL();
+    sql.Clear();
+    sql.Add(QStringLiteral("select cod_prot,nom_prot "));
+    sql.Add(QStringLiteral("from nm_tprot            "));
+    sql.Add(QStringLiteral("where act_esta<>'B'   and"));
+    sql.Add(QStringLiteral("      cod_empr= ") + QString::number(Application().Tag()));
+}
+
+void TfrmNmAntCe::ZPFBiEmpleClick(QObject* Sender)
+{
+    ZPFBiEmpleAssignSQL(Sender);
+    if (!Captura) throw Error(QStringLiteral("La lista de empleados no está disponible: el módulo no creó su ventana de búsqueda."));
+    Captura->AbrirCaptura(ZPFBiEmple);
 }
 
 QString TfrmNmAntCe::CodiUsua()

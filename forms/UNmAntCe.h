@@ -41,6 +41,13 @@ public:
     void dtsFrmStateChange(QObject* Sender);
     void ActivarCabeza(bool pBoActivar);
 
+    // The lookup buttons' statements with the company current at the moment of the call.
+    void ZPFBiEmpleAssignSQL(QObject* Sender);
+    void ZPFNmtprotAssignSQL(QObject* Sender);
+    // The employee lookup: the statement of the moment, then the list-of-values dialog (Captura);
+    // the accepted employee and contract go into the advance being inserted.
+    void ZPFBiEmpleClick(QObject* Sender);
+
     // INmAntceForm
     QString CodiUsua() override;
     // The settlement of the current advance's concept lines (UNmAntCe_Liquidacion.cpp).

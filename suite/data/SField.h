@@ -55,6 +55,10 @@ public:
     void SetProviderFlags(int flags) { m_flags = flags; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Free for the code that uses the field (a lookup raises it by 1000 while it writes, so the
+    // field's rules can tell); the dataset never reads it.
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
 
     // Lookup fields: KeyFields of this dataset looked up in LookupDataSet's LookupKeyFields,
     // giving LookupResultField; computed from the lookup dataset's rows, no server request. The
@@ -113,6 +117,7 @@ private:
     int m_displayWidth = 0;
     int m_flags = pfInUpdate | pfInWhere;
     bool m_readOnly = false;
+    int m_tag = 0;
     QPointer<SClientDataSet> m_lookupDataSet;
     QString m_lookupKeyFields, m_lookupResultField, m_keyFields;
     // Layout slot: data fields index a column of the row; calculated fields a calc slot.

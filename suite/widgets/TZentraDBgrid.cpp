@@ -79,8 +79,10 @@ int TZentraDBgrid::DefaultWidth(int column) const
 {
     const SField* field = m_model->FieldAt(column);
     const QString title = m_model->headerData(column, Qt::Horizontal).toString();
-    const int chars = std::max(field ? std::min(field->DisplayWidth(), 40) : 10, static_cast<int>(title.size()));
-    return std::max(40, chars * fontMetrics().averageCharWidth() + 10);
+    const int chars = field ? std::min(field->DisplayWidth(), 40) : 10;
+    // The title is measured in the header's own font: an average letter undercounts capitals.
+    const int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(title) + 16;
+    return std::max({40, chars * fontMetrics().averageCharWidth() + 10, titleWidth});
 }
 
 void TZentraDBgrid::LayoutColumns()

@@ -408,18 +408,10 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
     EXPECT_TRUE(mensajes.questions.isEmpty());
     EXPECT_EQ(mensajes.messages.value(0), QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
 
-    // F5 reads the list again; F3 asks for the employee lookup while the header is open.
+    // F5 reads the list again (F3, the employee lookup, is with the lookup's tests).
     base->Exec(QStringLiteral("UPDATE NM_ANTCE SET OBS_ERVA = 'DE OTRO USUARIO' WHERE COD_EMPR = 1 AND RMT_ANTI = 7"));
     tecla(Qt::Key_F5);
     EXPECT_EQ(d()->QryNmAntceOBS_ERVA->DisplayText(), QStringLiteral("DE OTRO USUARIO"));
-    int busquedas = 0;
-    QObject::connect(frmNmAntCe->ZPFBiEmple, &TZPField::lookupRequested, frmNmAntCe, [&] { ++busquedas; });
-    tecla(Qt::Key_F3);
-    EXPECT_EQ(busquedas, 0) << "the header is locked outside insertion";
-    tecla(Qt::Key_N, Qt::ControlModifier);
-    tecla(Qt::Key_F3);
-    EXPECT_EQ(busquedas, 1);
-    tecla(Qt::Key_Escape);
 
     // Ctrl+P previews.
     tecla(Qt::Key_P, Qt::ControlModifier);
@@ -436,6 +428,7 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
     for (const auto& a : ayudas)
         EXPECT_TRUE(frmNmAntCe->ZNvgdrFrm->Button(a.boton)->toolTip().endsWith(QLatin1String(a.teclas))) << a.teclas;
     EXPECT_TRUE(frmNmAntCe->spbPreview->toolTip().endsWith(QStringLiteral("(Ctrl+P)")));
+    EXPECT_TRUE(frmNmAntCe->DbEdtCOD_EMPL->toolTip().startsWith(QStringLiteral("F3")));
     EXPECT_TRUE(frmNmAntCe->Archivo1->actions().contains(frmNmAntCe->Salir1));
     EXPECT_EQ(frmNmAntCe->Salir1->text(), QStringLiteral("&Salir"));
 }

@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "MessageService.h"
 #include "TZInfoAyuda.h"
+#include "TZPField.h"
 #include "TestDatabase.h"
 #include "TfrmFormaMaestro.h"
 #include "Error.h"
@@ -145,11 +146,13 @@ TEST_F(ModuleExports, UnloadFreesAndAReloadCreatesNewObjects)
     ASSERT_NE(first, 0u);
     const QPointer<QObject> data = Owned("dtmNmAntce"), form = Owned("frmNmAntCe"), dialog = Owned("Captura");
     EXPECT_EQ(Application().ComponentCount(), before + 3);
+    EXPECT_TRUE(TZPField::HasLookupDialog()) << "the lookup dialog serves the lookup buttons";
 
     s_x.unload();
     EXPECT_TRUE(data.isNull());
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(dialog.isNull());
+    EXPECT_FALSE(TZPField::HasLookupDialog()) << "no function of the unloaded module is left behind";
     EXPECT_EQ(Owned("frmNmAntCe"), nullptr);
     EXPECT_EQ(Application().ComponentCount(), before);
     s_x.unload();  // a second unload has nothing to free

@@ -9,10 +9,18 @@
 #include "MessageService.h"
 #include "SClientDataSet.h"
 #include "TestDatabase.h"
+#include "TZPField.h"
+#include "TZQbeDialog.h"
+#include "TZSDBQbe.h"
 #include "TfrmFormaMaestro.h"
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QDialog>
 #include <QLibrary>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zentra;
@@ -50,6 +58,34 @@ protected:
         return id ? qobject_cast<TfrmFormaMaestro*>(QWidget::find(WId(id))) : nullptr;
     }
 
+    // The employee picked in the lookup dialog, as a clerk picks it: the prompt answered with no
+    // criteria, the employee's row chosen in the list, Aceptar.
+    void Pick(TfrmFormaMaestro* form, const QString& employee)
+    {
+        auto* button = form->findChild<TZPField*>(QStringLiteral("ZPFBiEmple"));
+        auto* dialog = qobject_cast<QDialog*>(Application().FindComponent(QStringLiteral("Captura")));
+        ASSERT_TRUE(button && dialog);
+        dialog->findChild<TZSDBQbe*>(QStringLiteral("ZSDBQbe1"))->ExecDialog = [](TZQbeDialog&) { return true; };
+        bool picked = false;
+        QTimer steps;
+        steps.setSingleShot(true);
+        QObject::connect(&steps, &QTimer::timeout, dialog, [&] {
+            auto* grid = dialog->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+            for (int row = 0; grid && row < grid->model()->rowCount(); ++row) {
+                const QModelIndex cell = grid->model()->index(row, 0);
+                if (cell.data().toString() != employee) continue;
+                grid->setCurrentIndex(cell);
+                dialog->findChild<QPushButton*>(QStringLiteral("BitBtnAceptar"))->click();
+                picked = true;
+                break;
+            }
+            if (dialog->isVisible()) dialog->reject();
+        });
+        steps.start(0);
+        button->Click();
+        EXPECT_TRUE(picked);
+    }
+
     // What a clerk does in one sitting: both companies, a new advance saved and settled, edited,
     // deleted, the lines of every advance shown on the way.
     void Work(TfrmFormaMaestro* form)
@@ -60,7 +96,8 @@ protected:
         ASSERT_TRUE(form->CambiarEmpresa(1));
         for (list->First(); !list->Eof(); list->Next()) list->FieldByName(QStringLiteral("DtfSaldo"))->AsFloat();
         list->Insert();
-        list->FieldByName(QStringLiteral("COD_EMPL"))->SetAsFloat(52345678);
+        Pick(form, QStringLiteral("52345678"));
+        ASSERT_EQ(list->FieldByName(QStringLiteral("COD_EMPL"))->AsFloat(), 52345678);
         list->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(1000);
         list->Post();
         list->Edit();

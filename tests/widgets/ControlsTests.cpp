@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace zentra;
 using namespace zentra::test;
@@ -81,27 +82,80 @@ TEST(TZInfoAyuda, KeysAreReplacedAtEachAssignmentAndAPressShowsThem)
     EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("COD_EMPL")));
 }
 
-TEST(TZPField, ItsOwnClickAsksForTheStatementThenRequestsTheLookup)
+// What a click does, by how the button is set: its own statement first and then the dialog;
+// a form's handler instead of both; nothing while disabled; a message when no dialog is there.
+TEST(TZPField, AClickAsksForTheStatementThenOpensTheInstalledDialog)
 {
-    TZPField button(nullptr, QStringLiteral("ZPFBiEmple"));
-    QStringList order;
-    button.AssignSQL = [&](QObject* sender) {
-        EXPECT_EQ(sender, &button);
-        button.SQL().Clear();
-        button.SQL().Add(QStringLiteral("select 1"));
-        order << QStringLiteral("AssignSQL");
+    struct Caso {
+        const char* nombre;
+        bool conManejador;
+        bool habilitado;
+        bool conDialogo;
+        QStringList orden;
+        QStringList mensajes;
     };
-    QObject::connect(&button, &TZPField::lookupRequested, [&](TZPField* b) {
-        EXPECT_EQ(b->SQL().Count(), 1);
-        order << QStringLiteral("lookup");
-    });
-    QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("AssignSQL"), QStringLiteral("lookup")}));
+    const Caso casos[] = {
+        {"own lookup", false, true, true, {QStringLiteral("AssignSQL"), QStringLiteral("dialog select 1")}, {}},
+        {"form handler", true, true, true, {QStringLiteral("OnClick")}, {}},
+        {"disabled", false, false, true, {}, {}},
+        {"disabled with handler", true, false, true, {}, {}},
+        {"no dialog", false, true, false, {QStringLiteral("AssignSQL")},
+         {QStringLiteral("ZPFNmtprot: no hay una lista de valores disponible.")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        RecordingMessageService messages;
+        QWidget ventana;
+        TZPField button(&ventana, QStringLiteral("ZPFNmtprot"));
+        ventana.show();
+        QStringList orden;
+        button.AssignSQL = [&](QObject* sender) {
+            EXPECT_EQ(sender, &button);
+            button.SQL().Clear();
+            button.SQL().Add(QStringLiteral("select 1"));
+            orden << QStringLiteral("AssignSQL");
+        };
+        if (c.conManejador) button.OnClick = [&](QObject*) { orden << QStringLiteral("OnClick"); };
+        QObject duenio;
+        if (c.conDialogo)
+            TZPField::SetLookupDialog(&duenio, [&](TZPField* b) {
+                orden << QStringLiteral("dialog ") + b->SQL()[0];
+                return true;
+            });
+        button.setEnabled(c.habilitado);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        button.Click();
+        QStringList dosVeces = c.orden + c.orden;
+        EXPECT_EQ(orden, dosVeces) << "a mouse click and Click() do the same";
+        EXPECT_EQ(messages.messages, c.mensajes + c.mensajes);
+    }
+    EXPECT_FALSE(TZPField::HasLookupDialog()) << "each dialog went with its owner";
+}
 
-    order.clear();
-    button.OnClick = [&](QObject*) { order << QStringLiteral("OnClick"); };
-    QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_EQ(order, QStringList{QStringLiteral("OnClick")});
+TEST(TZPField, TheDialogIsRemovedOnlyByItsOwner)
+{
+    QObject primero, segundo;
+    auto duenio = std::make_unique<QObject>();
+    TZPField::SetLookupDialog(&primero, [](TZPField*) { return true; });
+    TZPField::SetLookupDialog(&segundo, nullptr);
+    EXPECT_TRUE(TZPField::HasLookupDialog()) << "another owner's removal leaves it";
+    TZPField::SetLookupDialog(duenio.get(), [](TZPField*) { return false; });
+    TZPField::SetLookupDialog(&primero, nullptr);
+    EXPECT_TRUE(TZPField::HasLookupDialog()) << "the replaced owner no longer removes it";
+    duenio.reset();
+    EXPECT_FALSE(TZPField::HasLookupDialog());
+}
+
+TEST(TZPField, TheLookedUpTextStandsUnderTheHintInTheTooltip)
+{
+    TZPField button;
+    button.SetHint(QStringLiteral("Lupa"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Lupa"));
+    button.SetText(QStringLiteral("ANA MARIA"));
+    EXPECT_EQ(button.Text(), QStringLiteral("ANA MARIA"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Lupa\nANA MARIA"));
+    button.SetText(QString());
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Lupa"));
 }
 
 // A dataset with a date field, for the date button.

@@ -1,0 +1,258 @@
+// The lookup buttons of the main form, with the data module, the main form and the lookup dialog
+// created as the module's load creates them, offscreen: a clerk picks an employee's contract for a
+// new advance and saves it; the statements follow the company; the prototype list leaves out
+// what is withdrawn; the employee button opens only while an advance is being inserted.
+#include "Application.h"
+#include "Globals.h"
+#include "LookupDriver.h"
+#include "MessageService.h"
+#include "NmAntceFixture.h"
+#include "TDBEdit.h"
+#include "TDBNavigator.h"
+#include "TZNavegador.h"
+#include "UNmAntCe.h"
+#include <QToolButton>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace zentra;
+
+namespace {
+
+class EmployeeLookup : public testing::TestWithParam<test::Backend> {
+protected:
+    void SetUp() override
+    {
+        ZENTRA_REQUIRE_BACKEND(GetParam());
+        base = std::make_unique<zt::BaseAnticipos>(GetParam());
+        Application().SetTag(1);
+        gStCodiUsua = base->user.code;
+        gStPassUsua = base->user.password;
+        gStTipoUsuario = base->user.type;
+        servidor = base->NuevoServidor();
+        dtmNmAntce = Application().CreateForm<TdtmNmAntce>(QStringLiteral("dtmNmAntce"));
+        frmNmAntCe = Application().CreateForm<TfrmNmAntCe>(QStringLiteral("frmNmAntCe"));
+        frmNmAntCe->DCOMCnction->SetAppServer(servidor);
+        frmNmAntCe->Initialize();
+        Captura = Application().CreateForm<TCaptura>(QStringLiteral("Captura"));
+        // A prompt nobody answers is cancelled, never waited for.
+        lt::Responder(*Captura, {}, false);
+        ASSERT_TRUE(d()->QryNmAntce->Active()) << mensajes.messages.join(u'\n').toStdString();
+    }
+    void TearDown() override
+    {
+        if (frmNmAntCe) {
+            if (dtmNmAntce) {
+                dtmNmAntce->QryNmDAntc->Cancel();
+                dtmNmAntce->QryNmAntce->Cancel();
+            }
+            Application().Free(frmNmAntCe);
+        }
+        if (Captura) Application().Free(Captura);
+        if (dtmNmAntce) Application().Free(dtmNmAntce);
+        frmNmAntCe = nullptr;
+        Captura = nullptr;
+        dtmNmAntce = nullptr;
+        Application().SetTag(1);
+        base.reset();
+    }
+    TdtmNmAntce* d() { return dtmNmAntce; }
+    void Mostrar()
+    {
+        frmNmAntCe->resize(900, 600);
+        frmNmAntCe->MostrarDetalle(true);
+        frmNmAntCe->show();
+        // The window's keys answer only in the active window.
+        frmNmAntCe->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frmNmAntCe));
+    }
+    void Activa()
+    {
+        if (frmNmAntCe->isActiveWindow()) return;
+        frmNmAntCe->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frmNmAntCe));
+    }
+    // A key as the clerk presses it, to whatever holds the focus of the window (active again, as
+    // on a desktop, once a dialog over it has closed).
+    void Tecla(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Activa();
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : static_cast<QWidget*>(frmNmAntCe), key, mods);
+    }
+
+    RecordingMessageService mensajes;
+    std::unique_ptr<zt::BaseAnticipos> base;
+    std::shared_ptr<zt::ServidorPrueba> servidor;
+};
+
+// Employee 1001 (ANA MARIA ROJAS) has contracts C-1 (the first, by IND_ACTI) and C-2, whose
+// previous year consolidated 500,000. With the keys: Ctrl+N, F3, the surname in the prompt, C-2
+// picked and Enter, the value typed, Ctrl+S: the advance holds C-2, the status line names its
+// number and its concept line shows.
+TEST_P(EmployeeLookup, AClerkPicksTheSecondContractOfAnEmployeeAndSavesTheAdvance)
+{
+    Mostrar();
+    Tecla(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
+    lt::Pregunta vista;
+    lt::Responder(*Captura, {{QStringLiteral("ape_empl"), QStringLiteral("rojas")}}, true, &vista);
+    QString titulo;
+    QStringList empleados, contratos;
+    const bool abrio = lt::DentroDelDialogo(
+        *Captura,
+        [&] {
+            titulo = Captura->windowTitle();
+            empleados = lt::Columna(*Captura, QStringLiteral("cod_empl"));
+            contratos = lt::Columna(*Captura, QStringLiteral("nro_cont"));
+            const QList<int> fila = lt::Filas(*Captura, QStringLiteral("nro_cont"), QStringLiteral("C-2"));
+            ASSERT_EQ(fila.size(), 1);
+            lt::ClicEnFila(*Captura, fila.first());
+            Captura->DBGrid1->setFocus();
+            QTest::keyClick(Captura->DBGrid1, Qt::Key_Return);
+        },
+        [&] { Tecla(Qt::Key_F3); });
+    ASSERT_TRUE(abrio);
+    EXPECT_EQ(vista.veces, 1) << "tag 1: the prompt comes first";
+    EXPECT_EQ(titulo, QStringLiteral(" Lista de Funcionarios"));
+    EXPECT_EQ(empleados, (QStringList{QStringLiteral("1001"), QStringLiteral("1001")}));
+    std::sort(contratos.begin(), contratos.end());
+    EXPECT_EQ(contratos, (QStringList{QStringLiteral("C-1"), QStringLiteral("C-2")})) << "one row per contract";
+
+    EXPECT_EQ(d()->QryNmAntceCOD_EMPL->AsFloat(), 1001);
+    EXPECT_EQ(d()->QryNmAntceNRO_CONT->AsString().trimmed(), QStringLiteral("C-2"));
+    EXPECT_EQ(d()->QryNmAntceCES_CONS->AsFloat(), 500000) << "the chosen contract's consolidated severance";
+    EXPECT_EQ(d()->QryNmAntceFEC_LIQU->AsDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(frmNmAntCe->ZPFBiEmple->Valores(), (QStringList{QStringLiteral("1001"), QStringLiteral("C-2")}));
+    EXPECT_EQ(frmNmAntCe->ZPFBiEmple->Text(), QStringLiteral("ANA MARIA"));
+    EXPECT_EQ(frmNmAntCe->ZPFBiEmple->toolTip(), QStringLiteral("Lupa\nANA MARIA"));
+    EXPECT_EQ(frmNmAntCe->DBENroCont->text(), QStringLiteral("C-2"));
+    EXPECT_EQ(frmNmAntCe->DBEdit1->text(), QStringLiteral("500.000,00")) << "the balance shown";
+
+    frmNmAntCe->DBEValAnti->setFocus();
+    QTest::keyClick(frmNmAntCe->DBEValAnti, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(frmNmAntCe->DBEValAnti, QStringLiteral("100.000"));
+    Tecla(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(d()->QryNmAntce->State(), DataSetState::Browse) << mensajes.messages.join(u'\n').toStdString();
+
+    const int numero = d()->QryNmAntceRMT_ANTI->AsInteger();
+    EXPECT_EQ(frmNmAntCe->Estado(), QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(numero));
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT NRO_CONT FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero))
+                  .toString().trimmed(),
+              QStringLiteral("C-2"));
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero)).toDouble(),
+              100000);
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero)), 1);
+    TZentraGridModel* lineas = frmNmAntCe->DBGrid1->Model();
+    ASSERT_EQ(lineas->rowCount(), 1) << "the advance's concept line shows";
+    EXPECT_EQ(lineas->index(0, 0).data().toString(), QStringLiteral("120"));
+    EXPECT_EQ(lineas->index(0, 2).data().toString(), QStringLiteral("100.000,00"));
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+// The statements hold the company current when they are asked for, the last line padded as given;
+// a click after a change of company lists the new one's.
+TEST_P(EmployeeLookup, BothStatementsCarryTheCompanyOfTheMoment)
+{
+    const auto empleados = [](const char* empresa) {
+        return QStringList{QStringLiteral("select a.cod_empl,a.nom_empl,a.ape_empl,b.nro_cont "),
+                           QStringLiteral("from bi_emple a,nm_contr b              "),
+                           QStringLiteral("where a.cod_empr=b.cod_empr and         "),
+                           QStringLiteral("      a.cod_empl=b.cod_empl and         "),
+                           QStringLiteral("      a.cod_empr= ") + QLatin1String(empresa)};
+    };
+    const auto prototipos = [](const char* empresa) {
+        return QStringList{QStringLiteral("select cod_prot,nom_prot "), QStringLiteral("from nm_tprot            "),
+                           QStringLiteral("where act_esta<>'B'   and"), QStringLiteral("      cod_empr= ") + QLatin1String(empresa)};
+    };
+    const struct {
+        int empresa;
+        const char* texto;
+    } casos[] = {{7, "7"}, {12, "12"}};
+    Mostrar();
+    d()->QryNmAntce->Insert();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        Application().SetTag(c.empresa);
+        frmNmAntCe->ZPFNmtprot->AssignSQL(frmNmAntCe->ZPFNmtprot);
+        EXPECT_EQ(frmNmAntCe->ZPFNmtprot->SQL().Lines(), prototipos(c.texto));
+        QString abierta;
+        EXPECT_TRUE(lt::DentroDelDialogo(
+            *Captura,
+            [&] {
+                abierta = Captura->CdsTmp->CommandText();
+                QTest::mouseClick(Captura->BitBtn2, Qt::LeftButton);
+            },
+            [&] { QTest::mouseClick(frmNmAntCe->ZPFBiEmple, Qt::LeftButton); }));
+        EXPECT_EQ(frmNmAntCe->ZPFBiEmple->SQL().Lines(), empleados(c.texto));
+        EXPECT_TRUE(abierta.startsWith(empleados(c.texto).join(QStringLiteral("\r\n")))) << abierta.toStdString();
+    }
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+// The prototype button has no click handler of its own: enabled, it opens the suite's list at once
+// (tag 0), without the withdrawn prototype 30 or another company's, and the chosen one fills the
+// advance.
+TEST_P(EmployeeLookup, PrototypesMarkedBAreNeverListedAndTheChosenOneFillsTheAdvance)
+{
+    base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 30, 'RETIRADO', 'B')"));
+    base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (2, 40, 'OTRA EMPRESA', 'A')"));
+    Mostrar();
+    d()->QryNmAntce->Insert();
+    d()->QryNmAntceCOD_EMPL->SetAsFloat(1001);
+    frmNmAntCe->ZPFNmtprot->setEnabled(true);
+    lt::Pregunta vista;
+    lt::Responder(*Captura, {}, false, &vista);
+    QStringList listados;
+    ASSERT_TRUE(lt::DentroDelDialogo(
+        *Captura,
+        [&] {
+            listados = lt::Columna(*Captura, QStringLiteral("cod_prot"));
+            const QList<int> fila = lt::Filas(*Captura, QStringLiteral("cod_prot"), QStringLiteral("20"));
+            ASSERT_EQ(fila.size(), 1);
+            lt::ClicEnFila(*Captura, fila.first());
+            QTest::mouseClick(Captura->BitBtnAceptar, Qt::LeftButton);
+        },
+        [&] { QTest::mouseClick(frmNmAntCe->ZPFNmtprot, Qt::LeftButton); }));
+    std::sort(listados.begin(), listados.end());
+    EXPECT_EQ(listados, (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
+    EXPECT_EQ(vista.veces, 0) << "tag 0: the full list at once";
+    EXPECT_EQ(d()->QryNmAntceCOD_PROT->AsInteger(), 20);
+    EXPECT_EQ(frmNmAntCe->ZPFNmtprot->Valores(), QStringList{QStringLiteral("20")});
+    EXPECT_EQ(frmNmAntCe->ZPFNmtprot->Text(), QStringLiteral("SIN CONCEPTOS"));
+    EXPECT_EQ(frmNmAntCe->DBEdtDtfNmbProto->text(), QStringLiteral("SIN CONCEPTOS"));
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+// Click() is what a keyboard shortcut calls: like the mouse, it opens the list only while a new
+// advance is being inserted, so a stored advance's employee and contract stay.
+TEST_P(EmployeeLookup, TheEmployeeButtonOpensTheListOnlyWhileInserting)
+{
+    enum class Estado { Consultando, Editando, Insertando };
+    const struct {
+        const char* nombre;
+        Estado estado;
+        bool abre;
+    } casos[] = {{"browsing", Estado::Consultando, false}, {"editing", Estado::Editando, false}, {"inserting", Estado::Insertando, true}};
+    Mostrar();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.estado == Estado::Editando) d()->QryNmAntce->Edit();
+        if (c.estado == Estado::Insertando) d()->QryNmAntce->Insert();
+        EXPECT_EQ(frmNmAntCe->ZPFBiEmple->isEnabled(), c.abre);
+        for (const bool conTecla : {false, true}) {
+            SCOPED_TRACE(conTecla ? "F3" : "click");
+            Activa();  // before the dialog's steps are armed
+            const bool abrio = lt::DentroDelDialogo(
+                *Captura, [&] { QTest::keyClick(Captura, Qt::Key_Escape); },
+                [&] { conTecla ? Tecla(Qt::Key_F3) : frmNmAntCe->ZPFBiEmple->Click(); });
+            EXPECT_EQ(abrio, c.abre);
+        }
+        d()->QryNmAntce->Cancel();
+    }
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookup, test::AllBackends(), test::BackendParamName);
+
+}  // namespace
