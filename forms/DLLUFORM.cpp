@@ -199,6 +199,7 @@ TCaptura::TCaptura(QWidget* AOwner)
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guard([this] { SpeedButton1Click(SpeedButton1); }); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Guard([this] { DBGrid1DblClick(DBGrid1); }); });
     edtBusqueda->installEventFilter(this);
+    edtValor->installEventFilter(this);
     DBGrid1->installEventFilter(this);
 
     FVariables = new QStringList;
@@ -297,15 +298,25 @@ void TCaptura::showEvent(QShowEvent* event)
     // Once shown, the window's frame is known.
     CentrarEnPantalla();
     Guard([this] { FormShow(this); });
+    // The clerk begins by typing what is sought.
+    edtBusqueda->setFocus(Qt::OtherFocusReason);
 }
 
 bool TCaptura::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        // From the search boxes the arrows move the list's row, so a clerk types, moves and
+        // accepts (Enter, the default button) without leaving the keyboard's home.
+        if ((watched == edtBusqueda || watched == edtValor)
+            && (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_PageUp || tecla == Qt::Key_PageDown)) {
+            QKeyEvent copia(QEvent::KeyPress, tecla, static_cast<QKeyEvent*>(event)->modifiers());
+            QCoreApplication::sendEvent(DBGrid1, &copia);
+            return true;
+        }
         if (watched == edtBusqueda) {
             edtBusquedaKeyPress(edtBusqueda);
         } else if (watched == DBGrid1) {
-            const int tecla = static_cast<QKeyEvent*>(event)->key();
             // Enter on a row accepts it, as the default button would from anywhere else.
             if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
                 if (BitBtnAceptar->isEnabled()) BitBtnAceptar->click();

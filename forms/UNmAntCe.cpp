@@ -97,6 +97,10 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
     connect(dtsFrm, &SDataSource::stateChanged, this, [this] { Guard([this] { dtsFrmStateChange(dtsFrm); }); });
     connect(FDestino, &QPushButton::clicked, this, [this] { Guard([this] { FDestinoClick(FDestino); }); });
     ZNvgdrFrm->ConfirmDeleteHook = [this](TDBNavigator*) { return ConfirmarBorrado(); };
+    // Runs only once the delete went through.
+    ZNvgdrFrm->OnClick = [this](TDBNavigator*, TDBNavigator::NavButton boton) {
+        if (boton == TDBNavigator::nbDelete) MostrarEstado(m_textoBorrado);
+    };
     DBNavigator1->ConfirmDeleteHook = [](TDBNavigator*) {
         return Ask(QStringLiteral("¿Eliminar la línea de concepto?"), {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
     };
@@ -393,6 +397,7 @@ bool TfrmNmAntCe::ConfirmarBorrado()
                                  .arg(d->QryNmAntceRMT_ANTI->AsInteger())
                                  .arg(d->QryNmAntcedtfNmbEmple->AsString().trimmed(), d->QryNmAntceCOD_EMPL->DisplayText(),
                                       d->QryNmAntceVAL_ANTI->DisplayText());
+    m_textoBorrado = QString::fromUtf16(u"Anticipo N.º %1 eliminado.").arg(d->QryNmAntceRMT_ANTI->AsInteger());
     return Ask(pregunta, {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
 }
 

@@ -125,6 +125,7 @@ protected:
 private:
     void EnfocarCabezaNueva();
     bool m_insertando = false;
+    QString m_textoBorrado;  // the status line's text once the advance asked about is gone
     // Whether the user may delete the current advance, asked naming it; a processed one is refused.
     bool ConfirmarBorrado();
     void MostrarDesgloseSaldo();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zentra {
 
@@ -44,7 +45,10 @@ TZQbeDialog::TZQbeDialog(QWidget* parent, const QList<QPair<QString, QString>>& 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(420, 480);
+    // As tall as its lines (a long list scrolls), and the clerk types into the first at once.
+    adjustSize();
+    resize(std::max(420, width()), std::min(480, height()));
+    if (!m_editors.isEmpty()) m_editors.first().second->setFocus(Qt::OtherFocusReason);
 }
 
 QLineEdit* TZQbeDialog::Editor(const QString& fieldName) const

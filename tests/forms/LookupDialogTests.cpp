@@ -520,6 +520,35 @@ TEST_P(LookupDialog, EnterOnARowAcceptsItAndADoubleClickOnAnEmptyListDoesNothing
     EXPECT_EQ(boton.Valores(), QStringList{QStringLiteral("sin tocar")});
 }
 
+// Keyboard alone: the dialog opens in the incremental search, the arrows move the list's row from
+// there, and Enter accepts the row reached.
+TEST_P(LookupDialog, FromTheSearchBoxTheArrowsMoveTheRowAndEnterAcceptsIt)
+{
+    boton.SetTag(0);
+    boton.SetDataSet(&destino);
+    destino.Insert();
+    QWidget* foco = nullptr;
+    QStringList elegida;
+    int filaTrasBajar = -1, filaTrasSubir = -1;
+    const bool aceptado = Abrir([&] {
+        foco = QApplication::focusWidget();
+        ASSERT_GE(dialogo->CdsTmp->RecordCount(), 2);
+        QTest::keyClick(foco, Qt::Key_Down);
+        QTest::keyClick(foco, Qt::Key_Down);
+        QTest::keyClick(foco, Qt::Key_Up);
+        filaTrasSubir = dialogo->CdsTmp->RecNo();
+        QTest::keyClick(foco, Qt::Key_Down);
+        filaTrasBajar = dialogo->CdsTmp->RecNo();
+        elegida = {Actual(QStringLiteral("cod_empl")), Actual(QStringLiteral("nro_cont"))};
+        QTest::keyClick(foco, Qt::Key_Return);
+    });
+    EXPECT_EQ(foco, dialogo->edtBusqueda);
+    EXPECT_EQ(filaTrasSubir, 2);
+    EXPECT_EQ(filaTrasBajar, 3);
+    EXPECT_TRUE(aceptado);
+    EXPECT_EQ(boton.Valores(), elegida);
+}
+
 // Criteria typed in the prompt reach the server as bound values: an injection attempt is just a
 // surname nobody has, and no statement fails.
 TEST_P(LookupDialog, CriteriaAreBoundValuesSoAnInjectionFindsNobody)

@@ -399,9 +399,11 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
     EXPECT_EQ(mensajes.questions.at(0),
               QString::fromUtf16(u"¿Eliminar el anticipo N.º 6 de LUIS PEREZ (1002), por 300.000,00, con sus líneas de concepto?"));
     EXPECT_EQ(Anticipos(), 7) << "No is the default";
+    EXPECT_NE(frmNmAntCe->Estado(), QString::fromUtf16(u"Anticipo N.º 6 eliminado.")) << "kept, not said gone";
     mensajes.answers = {Answer::Yes};
     tecla(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(Anticipos(), 6);
+    EXPECT_EQ(frmNmAntCe->Estado(), QString::fromUtf16(u"Anticipo N.º 6 eliminado."));
     mensajes.questions.clear();
     ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 7));
     tecla(Qt::Key_Delete, Qt::ControlModifier);

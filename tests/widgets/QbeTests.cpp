@@ -1,6 +1,7 @@
 #include "Error.h"
 #include "MessageService.h"
 #include "TZQbeDialog.h"
+#include <QApplication>
 #include "TZSDBQbe.h"
 #include "WidgetsTestDb.h"
 #include <QLineEdit>
@@ -162,6 +163,22 @@ TEST_F(QbeTest, ABadNumberIsRefusedInThePromptWithTheTypedTextKept)
         EXPECT_TRUE(messages.messages.at(0).contains(c.typed)) << messages.messages.at(0).toStdString();
         EXPECT_EQ(Column(ds, QStringLiteral("ID")), c.ids);
     }
+}
+
+// The prompt opens ready for typing into its first line, no taller than its lines need.
+TEST(QbePrompt, OpensInItsFirstLineAndFitsItsLines)
+{
+    TZQbeDialog few(nullptr, {{QStringLiteral("ID"), QStringLiteral("Código")}, {QStringLiteral("NOMBRE"), QStringLiteral("Nombre")}},
+                    {}, QStringLiteral("Textos: el comienzo del valor."));
+    few.show();
+    few.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&few));
+    EXPECT_EQ(QApplication::focusWidget(), few.Editor(QStringLiteral("ID")));
+    EXPECT_LT(few.height(), 300);
+    QList<QPair<QString, QString>> campos;
+    for (int i = 0; i < 60; ++i) campos << qMakePair(QStringLiteral("C%1").arg(i), QStringLiteral("Campo %1").arg(i));
+    TZQbeDialog many(nullptr, campos, {}, QString());
+    EXPECT_LE(many.height(), 480) << "a long list scrolls";
 }
 
 TEST_F(QbeTest, ColumnsOfAJoinAreQualifiedAndOrderByStaysLast)
