@@ -4,6 +4,7 @@
 // what is withdrawn; the employee button opens only while an advance is being inserted.
 #include "Application.h"
 #include "Globals.h"
+#include "FormFixture.h"
 #include "LookupDriver.h"
 #include "MessageService.h"
 #include "NmAntceFixture.h"
@@ -19,71 +20,14 @@ using namespace zentra;
 
 namespace {
 
-class EmployeeLookup : public testing::TestWithParam<test::Backend> {
+class EmployeeLookup : public zt::FormaAnticipos {
 protected:
+    bool ConDialogo() const override { return true; }
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        base = std::make_unique<zt::BaseAnticipos>(GetParam());
-        Application().SetTag(1);
-        gStCodiUsua = base->user.code;
-        gStPassUsua = base->user.password;
-        gStTipoUsuario = base->user.type;
-        servidor = base->NuevoServidor();
-        dtmNmAntce = Application().CreateForm<TdtmNmAntce>(QStringLiteral("dtmNmAntce"));
-        frmNmAntCe = Application().CreateForm<TfrmNmAntCe>(QStringLiteral("frmNmAntCe"));
-        frmNmAntCe->DCOMCnction->SetAppServer(servidor);
-        frmNmAntCe->Initialize();
-        Captura = Application().CreateForm<TCaptura>(QStringLiteral("Captura"));
-        // A prompt nobody answers is cancelled, never waited for.
-        lt::Responder(*Captura, {}, false);
-        ASSERT_TRUE(d()->QryNmAntce->Active()) << mensajes.messages.join(u'\n').toStdString();
+        zt::FormaAnticipos::SetUp();
+        if (frmNmAntCe) frmNmAntCe->MostrarDetalle(true);
     }
-    void TearDown() override
-    {
-        if (frmNmAntCe) {
-            if (dtmNmAntce) {
-                dtmNmAntce->QryNmDAntc->Cancel();
-                dtmNmAntce->QryNmAntce->Cancel();
-            }
-            Application().Free(frmNmAntCe);
-        }
-        if (Captura) Application().Free(Captura);
-        if (dtmNmAntce) Application().Free(dtmNmAntce);
-        frmNmAntCe = nullptr;
-        Captura = nullptr;
-        dtmNmAntce = nullptr;
-        Application().SetTag(1);
-        base.reset();
-    }
-    TdtmNmAntce* d() { return dtmNmAntce; }
-    void Mostrar()
-    {
-        frmNmAntCe->resize(900, 600);
-        frmNmAntCe->MostrarDetalle(true);
-        frmNmAntCe->show();
-        // The window's keys answer only in the active window.
-        frmNmAntCe->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frmNmAntCe));
-    }
-    void Activa()
-    {
-        if (frmNmAntCe->isActiveWindow()) return;
-        frmNmAntCe->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frmNmAntCe));
-    }
-    // A key as the clerk presses it, to whatever holds the focus of the window (active again, as
-    // on a desktop, once a dialog over it has closed).
-    void Tecla(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        Activa();
-        QWidget* foco = QApplication::focusWidget();
-        QTest::keyClick(foco ? foco : static_cast<QWidget*>(frmNmAntCe), key, mods);
-    }
-
-    RecordingMessageService mensajes;
-    std::unique_ptr<zt::BaseAnticipos> base;
-    std::shared_ptr<zt::ServidorPrueba> servidor;
 };
 
 // Employee 1001 (ANA MARIA ROJAS) has contracts C-1 (the first, by IND_ACTI) and C-2, whose

@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "Globals.h"
 #include "MessageService.h"
+#include "FormFixture.h"
 #include "NmAntceFixture.h"
 #include "TDBEdit.h"
 #include "TZentraDBgrid.h"
@@ -38,41 +39,10 @@ using zt::U;
 
 namespace {
 
-class MainForm : public testing::TestWithParam<test::Backend> {
+class MainForm : public zt::FormaAnticipos {
 protected:
-    void SetUp() override
-    {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        base = std::make_unique<zt::BaseAnticipos>(GetParam());
-        // Company 2 (NIT 899999034, the SENA) gets an accrued severance, so the mode shows in its balances.
-        base->Exec(QStringLiteral("UPDATE NM_CESEN SET CES_CAUS = 70000 WHERE COD_EMPR = 2"));
-        Application().SetTag(1);
-        gStCodiUsua = base->user.code;
-        gStPassUsua = base->user.password;
-        gStTipoUsuario = base->user.type;
-        servidor = base->NuevoServidor();
-        dtmNmAntce = Application().CreateForm<TdtmNmAntce>(QStringLiteral("dtmNmAntce"));
-        frmNmAntCe = Application().CreateForm<TfrmNmAntCe>(QStringLiteral("frmNmAntCe"));
-        frmNmAntCe->DCOMCnction->SetAppServer(servidor);
-        frmNmAntCe->Initialize();
-        ASSERT_TRUE(d()->QryNmAntce->Active()) << mensajes.messages.join(u'\n').toStdString();
-    }
-    void TearDown() override
-    {
-        if (frmNmAntCe) {
-            // Whatever a case left pending is dropped, so the form goes without asking.
-            if (dtmNmAntce) {
-                dtmNmAntce->QryNmDAntc->Cancel();
-                dtmNmAntce->QryNmAntce->Cancel();
-            }
-            Application().Free(frmNmAntCe);
-        }
-        if (dtmNmAntce) Application().Free(dtmNmAntce);
-        frmNmAntCe = nullptr;
-        dtmNmAntce = nullptr;
-        base.reset();
-    }
-    TdtmNmAntce* d() { return dtmNmAntce; }
+    // Company 2 (NIT 899999034, the SENA) gets an accrued severance, so the mode shows in its balances.
+    void PrepararBase() override { base->Exec(QStringLiteral("UPDATE NM_CESEN SET CES_CAUS = 70000 WHERE COD_EMPR = 2")); }
 
     // The balance each listed advance shows in the list (by its number) and the one of the detail.
     QMap<int, QString> SaldosDeLaLista()
@@ -84,13 +54,6 @@ protected:
                           modelo->index(fila, 14).data().toString());
         return saldos;
     }
-    void Mostrar()
-    {
-        frmNmAntCe->resize(900, 600);
-        frmNmAntCe->show();
-        frmNmAntCe->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frmNmAntCe));
-    }
     void NuevoAnticipo(double valor)
     {
         d()->QryNmAntce->Insert();
@@ -98,10 +61,6 @@ protected:
         d()->QryNmAntceVAL_ANTI->SetAsFloat(valor);
     }
     int Anticipos() { return base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1")); }
-
-    RecordingMessageService mensajes;
-    std::unique_ptr<zt::BaseAnticipos> base;
-    std::shared_ptr<zt::ServidorPrueba> servidor;
 };
 
 // Company 1 adds the latest accrued severance to a balance, company 2 (SENA) does not: the
