@@ -363,9 +363,7 @@ void TCaptura::CdsTmpAfterOpen(SClientDataSet* DataSet)
         for (int i = 0; i < DataSet->FieldCount(); ++i) DataSet->Field(i)->SetDisplayLabel(gSlTitulos->at(i));
     }
     if (DataSet->FieldCount() > 0) DBGrid1->horizontalHeader()->headerDataChanged(Qt::Horizontal, 0, DataSet->FieldCount() - 1);
-    // A width change lays the columns out anew, for the titles just set.
-    DBGrid1->resize(DBGrid1->width() + 1, DBGrid1->height());
-    DBGrid1->resize(DBGrid1->width() - 1, DBGrid1->height());
+    // The widths follow the titles just set.
     DBGrid1->LayoutColumns();
 }
 

@@ -1,7 +1,6 @@
 #include "TDBNavigator.h"
 #include "MessageService.h"
 #include <QHBoxLayout>
-#include "MessageService.h"
 #include <QToolButton>
 
 namespace zentra {

@@ -283,7 +283,7 @@ void TfrmFormaMaestro::FormCreate(QObject*)
         return;
     }
     int company = Application().Tag();
-    if (!cmbEmpresa->Codigos().Lines().contains(QString::number(company)) && cmbEmpresa->Codigos().Count() > 0)
+    if (!EmpresaPermitida(company))
         company = cmbEmpresa->Codigos()[0].toInt();
     SeleccionarEmpresa(company);
     if (!DBQbe1->Dataset() && dtsFrm->DataSet()) DBQbe1->SetDataset(dtsFrm->DataSet());

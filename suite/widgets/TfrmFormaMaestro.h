@@ -37,16 +37,16 @@
 // cmbEmpresa first asks what to do with pending changes (ConfirmarCambiosPendientes; Cancelar or a
 // refused save keeps the company), then makes the chosen company current (Tag, gStCodiEmpr, the
 // server through DCOMCnction->SetCompany, CdsGnEmpre on its row) and calls the virtual
-// cmbEmpresaChange(cmbEmpresa).
+// cmbEmpresaChange(cmbEmpresa). The master's cmbEmpresaChange makes the combo's company current
+// (again; harmless) and reopens the list. FormCreate raises cmbEmpresaChange once for the initial
+// company (guarded: a failure is shown and creation goes on) unless SetCambioEmpresaAlCrear(false),
+// in which case it only opens the list.
 //
 // Pending changes. Closing the form (also when a host closes it, or unloads the module) and
 // changing company ask "grabar, descartar, cancelar" while a dataset of DataSetsEditados() is
 // inserting or editing with changes (typed text counts): Grabar posts them (a refusal is shown and
 // the form stays), Descartar cancels them, Cancelar keeps everything as it is. close() then
-// returns false while the form stays open. The master's cmbEmpresaChange makes the
-// combo's company current (again; harmless) and reopens the list. FormCreate raises
-// cmbEmpresaChange once for the initial company (guarded: a failure is shown and creation goes
-// on) unless SetCambioEmpresaAlCrear(false), in which case it only opens the list.
+// returns false while the form stays open.
 //
 // The list. When DBQbe1's dataset is dtsFrm's and it has a field COD_EMPR, the list is opened
 // through DBQbe1 with the fixed condition "COD_EMPR = :QBEEMPR" (the current company, bound), so
