@@ -7,13 +7,15 @@
 #include "ModuleLibrary.h"
 #include "SessionRegistry.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 using namespace zentra;
 
-namespace {
+using zentra::test::S;
+using zentra::test::Thrown;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+namespace {
 
 class SessionReuse : public testing::Test {
 protected:

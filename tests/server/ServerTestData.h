@@ -3,11 +3,10 @@
 // what the server returned, and one-line queries.
 #include "AppServer.h"
 #include "Error.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 namespace zentra::test {
-
-inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Values that must survive a round trip and an update's WHERE untouched: a float that is not
 // exactly representable, a date with milliseconds, NULLs, non-ASCII text with trailing blanks.
@@ -97,18 +96,5 @@ inline void Change(RowDelta& d, const QString& name, const QVariant& value)
 }
 
 inline QStringList AdvanceKeys() { return {S("COD_EMPR"), S("RMT_ANTI")}; }
-
-// Runs fn and answers the zentra::Error it threw (fails the test when it throws none).
-template <typename Fn>
-Error Thrown(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no zentra::Error was thrown";
-    return Error(QString());
-}
 
 }  // namespace zentra::test

@@ -82,12 +82,8 @@ TEST_P(ScopedTransaction, ASecondBeginOnTheSameConnectionIsRefused)
     auto db = Db().Admin();
     SqlTransaction outer(db->Driver());
     Insert(*db, 1);
-    try {
-        SqlTransaction second(db->Driver());
-        ADD_FAILURE() << "a second transaction began";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), S("Ya hay una transacción abierta en esta conexión."));
-    }
+    EXPECT_EQ(Thrown([&] { SqlTransaction second(db->Driver()); }).Message(), S("Ya hay una transacción abierta en esta conexión."))
+        << "a second transaction began";
     EXPECT_TRUE(db->InTransaction()) << "the refusal left the first one alone";
     outer.Commit();
     EXPECT_EQ(Count(), 1);

@@ -3,12 +3,14 @@
 #include "DataSetFixture.h"
 #include "DtmGnLibre.h"
 #include "Error.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <functional>
 
 using namespace zentra;
 using zentra::test::Backend;
+using zentra::test::Thrown;
 
 namespace zt {
 namespace {
@@ -440,12 +442,7 @@ TEST_P(DataSetTest, WhatOutlivesItsConnectionAndItsLookupDataSet)
     };
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
-        try {
-            w.write();
-            ADD_FAILURE() << "went through without a connection";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Message(), refusal);
-        }
+        EXPECT_EQ(Thrown(w.write).Message(), refusal) << "went through without a connection";
     }
     EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("VAL_ANTI = 5")), 0);
     EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE")), 2);

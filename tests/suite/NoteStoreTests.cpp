@@ -4,14 +4,16 @@
 #include "Error.h"
 #include "NoteStore.h"
 #include <QDateTime>
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 using namespace zentra;
 using zentra::test::Backend;
 
-namespace {
+using zentra::test::S;
+using zentra::test::Thrown;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+namespace {
 
 const NoteKey kKey{1, S("frmNmAntCe"), S("RMT_ANTI"), S("17")};
 
@@ -137,14 +139,7 @@ TEST_P(Notes, WhatAnotherUserDidMeanwhile)
 
 TEST_P(Notes, RefusalsLeaveNothingWritten)
 {
-    const Error tooLong = [&] {
-        try {
-            NoteStore(&fx->connection, kKey).Save(QString(4001, QLatin1Char('x')), S("ANA"));
-        } catch (const Error& e) {
-            return e;
-        }
-        return Error(S("aceptada"));
-    }();
+    const Error tooLong = Thrown([&] { NoteStore(&fx->connection, kKey).Save(QString(4001, QLatin1Char('x')), S("ANA")); });
     EXPECT_EQ(tooLong.Code(), ErrorCode::Validation);
     EXPECT_TRUE(tooLong.Message().contains(S("4000"))) << tooLong.Message().toStdString();
     EXPECT_EQ(fx->Count(S("GN_NOTAS")), 0);
@@ -153,12 +148,9 @@ TEST_P(Notes, RefusalsLeaveNothingWritten)
     fits.Save(QString(4000, QLatin1Char('x')), S("ANA"));
     EXPECT_EQ(Stored(kKey).size(), 4000u);
 
-    try {
-        NoteStore unconnected(nullptr, kKey);
-        ADD_FAILURE() << "read without a connection";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), S("'CdsGnNotas' no tiene conexión con el servidor."));
-    }
+    EXPECT_EQ(Thrown([&] { NoteStore unconnected(nullptr, kKey); }).Message(),
+              S("'CdsGnNotas' no tiene conexión con el servidor."))
+        << "read without a connection";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Notes, zentra::test::AllBackends(), zentra::test::BackendParamName);

@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "QbeConditionBuilder.h"
 #include "SqlAnalyzer.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 void PrintTo(const QVariant& value, std::ostream* os) { *os << value.typeName() << ' ' << value.toString().toStdString(); }
@@ -11,9 +12,11 @@ void PrintTo(const QVariant& value, std::ostream* os) { *os << value.typeName() 
 using namespace zentra;
 using zentra::test::Backend;
 
+using zentra::test::S;
+using zentra::test::Thrown;
+
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
 QVariant Day(int y, int m, int d) { return QVariant(QDate(y, m, d).startOfDay()); }
 
 const QList<QbeField> kFields = {
@@ -113,13 +116,9 @@ TEST(QbeConditionBuilder, ACriterionThatIsNoNumberOrDateIsRefusedNamingTheField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QVariantMap params;
-        try {
-            Builder({}).Build({{c.field, c.typed}}, &params);
-            ADD_FAILURE() << "accepted";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Code(), ErrorCode::Validation);
-            EXPECT_TRUE(e.Message().contains(S(c.says))) << e.Message().toStdString();
-        }
+        const Error e = Thrown([&] { Builder({}).Build({{c.field, c.typed}}, &params); });
+        EXPECT_EQ(e.Code(), ErrorCode::Validation);
+        EXPECT_TRUE(e.Message().contains(S(c.says))) << e.Message().toStdString();
     }
 }
 

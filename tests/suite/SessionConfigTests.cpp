@@ -4,13 +4,15 @@
 #include "Globals.h"
 #include "SDCOMConnection.h"
 #include "ServerAddress.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 using namespace zentra;
 
-namespace {
+using zentra::test::S;
+using zentra::test::Thrown;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+namespace {
 
 TEST(ServerAddress, ReadsHostAndPortOrRefusesThem)
 {
@@ -52,13 +54,9 @@ TEST(ServerAddress, ReadsHostAndPortOrRefusesThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         if (!c.host) {
-            try {
-                ServerAddress::Parse(S(c.text));
-                ADD_FAILURE() << "accepted";
-            } catch (const Error& e) {
-                EXPECT_EQ(e.Code(), ErrorCode::General);
-                EXPECT_TRUE(e.Message().contains(S(c.text).trimmed())) << e.Message().toStdString();
-            }
+            const Error e = Thrown([&] { ServerAddress::Parse(S(c.text)); });
+            EXPECT_EQ(e.Code(), ErrorCode::General);
+            EXPECT_TRUE(e.Message().contains(S(c.text).trimmed())) << e.Message().toStdString();
             continue;
         }
         const ServerAddress a = ServerAddress::Parse(S(c.text));
@@ -107,12 +105,8 @@ TEST(SessionConfig, IsTheLoadsSessionGlobals)
     EXPECT_EQ(file.port, 5432);
     gStProtocolo = S("POSTGRESQL");
     SDCOMConnection connection;
-    try {
-        connection.AppServer();
-        ADD_FAILURE() << "connected with a bad port";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), S("El puerto del servidor «db.example.com:puerto» no es válido."));
-    }
+    EXPECT_EQ(Thrown([&] { connection.AppServer(); }).Message(), S("El puerto del servidor «db.example.com:puerto» no es válido."))
+        << "connected with a bad port";
     ResetSessionGlobals();
 }
 

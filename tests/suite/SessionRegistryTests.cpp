@@ -4,14 +4,16 @@
 #include "Error.h"
 #include "SessionRegistry.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 using namespace zentra;
 using zentra::test::Backend;
 
-namespace {
+using zentra::test::S;
+using zentra::test::Thrown;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+namespace {
 
 class Sessions : public zentra::test::BackendTest {
 protected:

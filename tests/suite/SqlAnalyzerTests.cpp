@@ -1,13 +1,15 @@
 // What the query by example reads of a statement: keywords outside quotes, comments, placeholders
 // and parentheses; where a condition goes; the select list's expressions.
 #include "SqlAnalyzer.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 using zentra::SqlAnalyzer;
 
-namespace {
+using zentra::test::S;
+using zentra::test::Thrown;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+namespace {
 
 TEST(SqlAnalyzer, TopLevelWhereIsTheStatementsOwn)
 {

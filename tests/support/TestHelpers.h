@@ -3,12 +3,15 @@
 #include "Error.h"
 #include <QString>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 
 // Readable failures: gtest would print a QString as a list of QChar bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace zentra::test {
+
+inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The message of the refusal (zentra::Error) that fn raises; empty when it raised none.
 inline QString Refusal(const std::function<void()>& fn)
@@ -19,6 +22,19 @@ inline QString Refusal(const std::function<void()>& fn)
         return e.Message();
     }
     return QString();
+}
+
+// Runs fn and answers the zentra::Error it threw (fails the test when it throws none).
+template <typename Fn>
+zentra::Error Thrown(Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const zentra::Error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no zentra::Error was thrown";
+    return zentra::Error(QString());
 }
 
 }  // namespace zentra::test
