@@ -12,11 +12,6 @@ inline int Empresa() { return zentra::Application().Tag(); }
 // Company codes, consecutives and concept codes travel in statements as plain decimal integers.
 inline QString Numero(qint64 pInValor) { return QString::number(pInValor); }
 
-inline bool Editando(const zentra::SClientDataSet* pDs)
-{
-    return pDs->State() == zentra::DataSetState::Insert || pDs->State() == zentra::DataSetState::Edit;
-}
-
 inline void Lineas(zentra::SClientDataSet* pDs, std::initializer_list<QString> pLineas)
 {
     pDs->SQL().Clear();

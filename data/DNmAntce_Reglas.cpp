@@ -58,7 +58,7 @@ void TdtmNmAntce::QryNmAntceCOD_EMPLChange(SField* Sender)
 {
     const Leido validado = FContratoValidado;
     FContratoValidado = Leido();
-    if (Sender->IsNull() || !Editando(QryNmAntce)) return;
+    if (Sender->IsNull() || !IsEditing(QryNmAntce->State())) return;
     const double empleado = Sender->AsFloat();
     QString contrato = validado.texto;
     if (!validado.Vale(QryNmAntce->AssignmentChain(), PreguntaContrato(empleado)) && !PrimerContrato(empleado, &contrato))

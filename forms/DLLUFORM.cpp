@@ -491,8 +491,7 @@ void TCaptura::BitBtnAceptarClick(QObject*)
             ShowMessage(QStringLiteral("[Error en DESTINO][Linea (") + linea + QStringLiteral(") vacia ]"));
             return;
         }
-        const DataSetState estado = FDataSet->State();
-        if (estado != DataSetState::Insert && estado != DataSetState::Edit) continue;
+        if (!IsEditing(FDataSet->State())) continue;
 
         if (gPFieldActivo) {
             const QString lookUp = gPFieldActivo->LookUpField();

@@ -102,7 +102,7 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
 void LineaPendiente(TdtmNmAntce* d, bool pBoDentroDeGrabacion)
 {
     SClientDataSet* lineas = d->QryNmDAntc;
-    if (!lineas->Active() || (lineas->State() != DataSetState::Insert && lineas->State() != DataSetState::Edit)) return;
+    if (!lineas->Active() || !IsEditing(lineas->State())) return;
     lineas->UpdateRecord();
     if (!lineas->Modified()) {
         lineas->Cancel();
@@ -153,7 +153,7 @@ void TfrmNmAntCe::FDestinoClick(QObject* Sender)
     if (!d) throw Error(QString::fromUtf16(u"El módulo de anticipos no está cargado."));
     SClientDataSet* anticipo = d->QryNmAntce;
     SDCOMConnection* conexion = anticipo->RemoteServer();
-    const bool editando = anticipo->State() == DataSetState::Insert || anticipo->State() == DataSetState::Edit;
+    const bool editando = IsEditing(anticipo->State());
 
     // Called by the advance's own save: its lines commit or roll back with it.
     if (editando && conexion && conexion->SaveDepth() > 0) {

@@ -46,7 +46,7 @@ void TfrmNmAntCe::BitBtnReporte(QObject* Sender)
     TfrxReport* reporte = d ? d->findChild<TfrxReport*>(QStringLiteral("frxReporte"), Qt::FindDirectChildrenOnly) : nullptr;
     if (!reporte) throw Error(QStringLiteral("El reporte de anticipos no está disponible."));
     for (SClientDataSet* ds : DataSetsEditados())
-        if (ds && (ds->State() == DataSetState::Insert || ds->State() == DataSetState::Edit))
+        if (ds && IsEditing(ds->State()))
             throw Error(QStringLiteral("Grabe o cancele los cambios antes de imprimir: el reporte recorre la lista de anticipos."));
     SClientDataSet* lista = d->QryNmAntce;
     const int actual = lista->Active() ? lista->RecNo() : 0;

@@ -16,8 +16,6 @@ bool SameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-bool IsEditing(DataSetState s) { return s == DataSetState::Insert || s == DataSetState::Edit; }
-
 }  // namespace
 
 SClientDataSet::SClientDataSet(QObject* owner, const QString& name)

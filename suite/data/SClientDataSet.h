@@ -48,6 +48,8 @@ namespace zentra {
 
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+// A record is being inserted or edited.
+inline bool IsEditing(DataSetState s) { return s == DataSetState::Insert || s == DataSetState::Edit; }
 
 enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 

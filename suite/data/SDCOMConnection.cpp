@@ -100,7 +100,7 @@ void SDCOMConnection::RollbackAndReopen() noexcept
     m_touched.clear();
     for (const auto& d : touched) {
         // The dataset whose own save failed keeps what the user typed.
-        if (!d || d->State() == DataSetState::Insert || d->State() == DataSetState::Edit) continue;
+        if (!d || IsEditing(d->State())) continue;
         try {
             d->Refresh();
         } catch (...) {

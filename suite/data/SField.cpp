@@ -257,7 +257,7 @@ void SField::SetValue(const QVariant& value)
         return;
     }
     const DataSetState state = m_dataSet->State();
-    if (state != DataSetState::Insert && state != DataSetState::Edit)
+    if (!IsEditing(state))
         throw Error(QStringLiteral("'%1' no está en modo de edición o inserción.").arg(m_dataSet->objectName()));
     if (m_readOnly) throw Error(QStringLiteral("El campo '%1' es de solo lectura.").arg(DisplayLabel()));
     const QVariant coerced = Coerce(value);

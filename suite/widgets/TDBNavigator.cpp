@@ -114,7 +114,7 @@ void TDBNavigator::UpdateButtons()
     SClientDataSet* ds = m_source ? m_source->DataSet() : nullptr;
     const DataSetState state = ds ? ds->State() : DataSetState::Inactive;
     const bool open = state != DataSetState::Inactive;
-    const bool editing = state == DataSetState::Edit || state == DataSetState::Insert;
+    const bool editing = IsEditing(state);
     const bool hasRecord = open && ds->RecordCount() > 0;
     const int recNo = open ? ds->RecNo() : 0;
     const int rows = open ? ds->RowCount() : 0;

@@ -62,8 +62,7 @@ bool TFieldDataLink::Active() const
 
 bool TFieldDataLink::Editing() const
 {
-    const DataSetState s = State();
-    return s == DataSetState::Edit || s == DataSetState::Insert;
+    return IsEditing(State());
 }
 
 SField* TFieldDataLink::Field() const
