@@ -92,10 +92,11 @@ bool ParseFloat(const QString& text, double* value)
     return ok;
 }
 
-QString NumberExample()
+QString NotANumberText(const QString& typed, const QString& label)
 {
-    return FormatFloat(QStringLiteral("#,##0.00"), 1234567.89) + QStringLiteral(" o ")
-           + FormatFloat(QStringLiteral("0.00"), 1234567.89);
+    const QString example = FormatFloat(QStringLiteral("#,##0.00"), 1234567.89) + QStringLiteral(" o ")
+                            + FormatFloat(QStringLiteral("0.00"), 1234567.89);
+    return QStringLiteral("«%1» no es un número válido para '%2'. Escríbalo como %3.").arg(typed.trimmed(), label, example);
 }
 
 }  // namespace zentra

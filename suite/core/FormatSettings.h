@@ -25,7 +25,8 @@ QString FormatGeneral(double value);
 // thousands marks that do not group by three ("1.2.3", "1234.567"), two decimal marks, letters,
 // exponents, an empty text.
 bool ParseFloat(const QString& text, double* value);
-// How a number is written, for messages: "1.234.567,89 o 1234567,89".
-QString NumberExample();
+// The refusal of a typed number: "«1.2.3» no es un número válido para 'Valor'. Escríbalo como
+// 1.234.567,89 o 1234567,89." (the typed text without its surrounding blanks).
+QString NotANumberText(const QString& typed, const QString& label);
 
 }  // namespace zentra

@@ -27,7 +27,6 @@ public:
     NoteStore(const NoteStore&) = delete;
     NoteStore& operator=(const NoteStore&) = delete;
 
-    const NoteKey& Key() const { return m_key; }
     bool Exists() const;
     // The note's text; empty when there is none.
     QString Text() const;

@@ -90,9 +90,7 @@ QString QbeConditionBuilder::Build(const QMap<QString, QString>& criterios, QVar
                 parts << column + QStringLiteral(" < ") + bind(next);
         } else {
             if (!ParseFloat(text, &number))
-                throw Error(QStringLiteral("«%1» no es un número válido para '%2'. Escríbalo como %3.")
-                                .arg(text, f.label, NumberExample()),
-                            ErrorCode::Validation);
+                throw Error(NotANumberText(text, f.label), ErrorCode::Validation);
             const QVariant value = IsInteger(type) && number == std::floor(number) ? QVariant(static_cast<qlonglong>(number)) : QVariant(number);
             parts << column + QLatin1Char(' ') + (op.isEmpty() ? QStringLiteral("=") : op) + QLatin1Char(' ') + bind(value);
         }

@@ -18,9 +18,7 @@ Error Invalid(const SField* f, const QString& what)
 
 Error NotANumber(const SField* f, const QString& typed)
 {
-    return Error(QStringLiteral("«%1» no es un número válido para '%2'. Escríbalo como %3.")
-                     .arg(typed.trimmed(), f->DisplayLabel(), NumberExample()),
-                 ErrorCode::Validation);
+    return Error(NotANumberText(typed, f->DisplayLabel()), ErrorCode::Validation);
 }
 
 // Blanks that pad a fixed-width text are storage, not what the user reads or types.

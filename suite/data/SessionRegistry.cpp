@@ -59,7 +59,11 @@ QByteArray SessionRegistry::Fingerprint(const ServerConfig& config) const
 
 std::shared_ptr<IAppServer> SessionRegistry::Find(const ServerConfig& config) const
 {
-    const QByteArray fingerprint = Fingerprint(config);
+    return FindFingerprint(Fingerprint(config));
+}
+
+std::shared_ptr<IAppServer> SessionRegistry::FindFingerprint(const QByteArray& fingerprint) const
+{
     if (fingerprint.isEmpty()) return nullptr;
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.server.expired(); }),
@@ -72,9 +76,9 @@ std::shared_ptr<IAppServer> SessionRegistry::Find(const ServerConfig& config) co
 
 std::shared_ptr<IAppServer> SessionRegistry::Connect(const ServerConfig& config)
 {
-    if (std::shared_ptr<IAppServer> verified = Find(config)) return verified;
-    std::shared_ptr<IAppServer> server(ConnectAppServer(config));
     const QByteArray fingerprint = Fingerprint(config);
+    if (std::shared_ptr<IAppServer> verified = FindFingerprint(fingerprint)) return verified;
+    std::shared_ptr<IAppServer> server(ConnectAppServer(config));
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.push_back(Entry{fingerprint, server});
     return server;

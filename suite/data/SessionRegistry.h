@@ -41,6 +41,7 @@ public:
     QByteArray Fingerprint(const ServerConfig& config) const;
 
 private:
+    std::shared_ptr<IAppServer> FindFingerprint(const QByteArray& fingerprint) const;
     struct Entry {
         QByteArray fingerprint;
         std::weak_ptr<IAppServer> server;

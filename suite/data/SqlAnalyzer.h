@@ -11,7 +11,6 @@ class SqlAnalyzer {
 public:
     explicit SqlAnalyzer(QString sql) : m_sql(std::move(sql)) {}
 
-    const QString& Text() const { return m_sql; }
     // Whether `word` stands in the statement itself, outside parentheses (a subquery's WHERE does
     // not count).
     bool HasTopLevelWord(QLatin1String word) const;

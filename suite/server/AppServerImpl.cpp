@@ -390,7 +390,8 @@ std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
                         .arg(installed)
                         .arg(LatestSchemaVersion()),
                     ErrorCode::General);
-    ApplySchema(*driver);
+    // The version was read above: an older SQLite file is brought up to date, a current one left.
+    if (installed < LatestSchemaVersion()) ApplySchema(*driver);
     return std::make_unique<AppServerImpl>(std::move(driver), config.user, type);
 }
 

@@ -65,9 +65,4 @@ bool SqlLexer::Next(SqlToken* token)
     return true;
 }
 
-bool SqlLexer::Is(const SqlToken& token, QLatin1String word) const
-{
-    return token.kind == SqlTokenKind::Word && Text(token).compare(word, Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace zentra

@@ -38,8 +38,6 @@ public:
     QStringView Text(const SqlToken& token) const { return m_text.mid(token.start, token.length); }
     // A placeholder's name, without its colon.
     QStringView Name(const SqlToken& placeholder) const { return m_text.mid(placeholder.start + 1, placeholder.length - 1); }
-    // Whether a Word token is `word`, without regard to case.
-    bool Is(const SqlToken& token, QLatin1String word) const;
 
 private:
     QStringView m_text;

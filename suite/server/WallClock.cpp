@@ -17,12 +17,13 @@ QDateTime WallClock(QDate date, QTime time)
     return QDateTime(date, time, Qt::UTC);
 }
 
+namespace {
+
+// A QDateTime in Qt::UTC: what the drivers read and the fields store.
 bool IsWallClock(const QVariant& value)
 {
     return value.typeId() == QMetaType::QDateTime && value.toDateTime().timeSpec() == Qt::UTC;
 }
-
-namespace {
 
 // The last few conversions: a form reads the same dates over and over (every control refresh,
 // every rule), and each new local time costs a zone look-up. Kept while TZ stays the same.

@@ -17,9 +17,6 @@ namespace zentra {
 QDateTime WallClock(const QDateTime& value);
 QDateTime WallClock(QDate date, QTime time);
 
-// A QDateTime in Qt::UTC: what the drivers read and the fields store.
-bool IsWallClock(const QVariant& value);
-
 // What callers of a field or a row read: a wall-clock value as the local time of the same date and
 // time of day (one zone look-up); every other value as it is. A wall-clock time that the local zone
 // skips (the hour a clock jumps over) has no local time: it reads as its stored text,

@@ -2,7 +2,6 @@
 // SQL (as psql would): the rows of its companies and nothing of the users, their companies or the
 // schema versions. Checked on a database installed at the latest version and on one upgraded from
 // the first version by the administrator.
-#include "Application.h"
 #include "EmbeddedSql.h"
 #include "SqlDriver.h"
 #include "PgSession.h"
@@ -231,7 +230,6 @@ TEST_P(CompanySecurity, CannotGrantItselfACompanyRaiseItsTypeOrLeaveTheRules)
 
 TEST_P(CompanySecurity, TheModulesServerStillDoesItsWorkInItsCompany)
 {
-    Application().SetTag(1);
     auto server = s.db->Connect(s.clerk);
     EXPECT_EQ(CompaniesOfUser(*server), (QList<int>{1}));
     EXPECT_FALSE(UserMayOpenCompany(*server, 2));
