@@ -11,6 +11,13 @@
 using namespace zentra;
 using namespace nmantce;
 
+namespace {
+
+// First key of PostgreSQL's advisory lock on a company's numbering without a counter.
+constexpr int kBloqueoNumeracion = 73020;
+
+}  // namespace
+
 void TdtmNmAntce::QryNmAntceNewRecord(SClientDataSet* DataSet)
 {
     Q_UNUSED(DataSet);
