@@ -1,14 +1,13 @@
 // The record model of the data module: its datasets, their statements, parameters and fields, the
 // handlers bound to them, and what every rule needs of the main form and the server.
 #include "DNmAntce.h"
-#include "DNmAntceComun.h"
 #include "Error.h"
 #include "Globals.h"
 #include <cfenv>
 #include <cmath>
+#include <initializer_list>
 
 using namespace zentra;
-using namespace nmantce;
 
 TdtmNmAntce* dtmNmAntce = nullptr;
 
@@ -63,10 +62,10 @@ void CrearCampos(TdtmNmAntce* pDtm, SClientDataSet* pDs, std::initializer_list<D
     }
 }
 
-void Sentencia(SClientDataSet* pDs, std::initializer_list<QString> pLineas,
+void Sentencia(SClientDataSet* pDs, const QStringList& pLineas,
                std::initializer_list<std::pair<QString, FieldType>> pParametros = {})
 {
-    for (const QString& l : pLineas) pDs->SQL().Add(l);
+    pDs->SQL().Assign(pLineas);
     for (const auto& [nombre, tipo] : pParametros) pDs->Params().Add(nombre, tipo);
 }
 

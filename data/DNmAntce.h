@@ -143,8 +143,6 @@ public:
 
     // Save attempts of a new advance whose number another user took meanwhile.
     static constexpr int kIntentosNumero = 10;
-    // First key of PostgreSQL's advisory lock on a company's numbering without a counter.
-    static constexpr int kBloqueoNumeracion = 73020;
 
 private:
     long double CesantiasConsolidadasUltimas(zentra::SClientDataSet* Query);

@@ -11,12 +11,19 @@
 using namespace zentra;
 using namespace nmantce;
 
+namespace {
+
+// First key of PostgreSQL's advisory lock on a company's numbering without a counter.
+constexpr int kBloqueoNumeracion = 73020;
+
+}  // namespace
+
 void TdtmNmAntce::QryNmAntceNewRecord(SClientDataSet* DataSet)
 {
     Q_UNUSED(DataSet);
     QryTemporal->Close();
-    Lineas(QryTemporal, {QStringLiteral("SELECT PRO_ANTI"), QStringLiteral("FROM NM_PACES"),
-                         QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa())});
+    QryTemporal->SQL().Assign({QStringLiteral("SELECT PRO_ANTI"), QStringLiteral("FROM NM_PACES"),
+                               QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa())});
     QryTemporal->Open();
     SField* prototipo = QryTemporal->FindField(QStringLiteral("PRO_ANTI"));
     if (!prototipo || prototipo->IsNull())
@@ -58,10 +65,10 @@ void TdtmNmAntce::QryNmAntceBeforePost(SClientDataSet* DataSet)
         const double empleado = QryNmAntceCOD_EMPL->AsFloat();
         const QString contrato = QryNmAntceNRO_CONT->AsString();
         QryTemporal->Close();
-        Lineas(QryTemporal, {QStringLiteral("SELECT NRO_CONT"), QStringLiteral("  FROM NM_CONTR"),
-                             QStringLiteral(" WHERE COD_EMPR = ") + Numero(Empresa()),
-                             QStringLiteral("   AND COD_EMPL = :COD_EMPL"), QStringLiteral("   AND NRO_CONT = :NRO_CONT"),
-                             QStringLiteral("   FOR UPDATE")});
+        QryTemporal->SQL().Assign({QStringLiteral("SELECT NRO_CONT"), QStringLiteral("  FROM NM_CONTR"),
+                                   QStringLiteral(" WHERE COD_EMPR = ") + Numero(Empresa()),
+                                   QStringLiteral("   AND COD_EMPL = :COD_EMPL"), QStringLiteral("   AND NRO_CONT = :NRO_CONT"),
+                                   QStringLiteral("   FOR UPDATE")});
         QryTemporal->ParamByName(QStringLiteral("COD_EMPL")).SetAsFloat(empleado);
         QryTemporal->ParamByName(QStringLiteral("NRO_CONT")).SetAsString(contrato);
         QryTemporal->Open();
@@ -91,8 +98,8 @@ void TdtmNmAntce::QryNmAntceBeforeDelete(SClientDataSet* DataSet)
     if (QryNmAntcePRO_CESA->AsString() == QLatin1String("S"))
         throw Error(QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
     QryTemporal->Close();
-    Lineas(QryTemporal, {QStringLiteral("DELETE FROM NM_DANTC"), QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
-                         QStringLiteral("  AND RMT_ANTI = ") + Numero(QryNmAntceRMT_ANTI->AsInteger())});
+    QryTemporal->SQL().Assign({QStringLiteral("DELETE FROM NM_DANTC"), QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
+                               QStringLiteral("  AND RMT_ANTI = ") + Numero(QryNmAntceRMT_ANTI->AsInteger())});
     // Whatever ends the deletion, the grid then shows the lines as stored.
     if (SDCOMConnection* connection = QryNmDAntc->RemoteServer()) connection->TouchInTransaction(QryNmDAntc);
     EjecutarTemporal(QStringLiteral("Error al eliminar de NM_DANTC. "));
@@ -120,8 +127,8 @@ DataAction TdtmNmAntce::QryNmAntcePostError(SClientDataSet* DataSet, const Error
 int TdtmNmAntce::MayorConsecutivoGuardado()
 {
     QryTemporal->Close();
-    Lineas(QryTemporal, {QStringLiteral("select max(rmt_anti) as MAXIMO from NM_ANTCE"),
-                         QStringLiteral("where cod_empr = ") + Numero(Empresa())});
+    QryTemporal->SQL().Assign({QStringLiteral("select max(rmt_anti) as MAXIMO from NM_ANTCE"),
+                               QStringLiteral("where cod_empr = ") + Numero(Empresa())});
     QryTemporal->Open();
     SField* mayor = QryTemporal->FindField(QStringLiteral("MAXIMO"));
     return mayor && !mayor->IsNull() ? mayor->AsInteger() : 0;
@@ -134,8 +141,8 @@ int TdtmNmAntce::SiguienteConsecutivo()
     // takes when the counter still holds what we read. Each retry follows a change by someone else.
     for (int intento = 0; intento < 1000; ++intento) {
         QryTemporal->Close();
-        Lineas(QryTemporal, {QStringLiteral("SELECT RMT_MAXI"), QStringLiteral("FROM GN_CORMT"),
-                             QStringLiteral("WHERE COD_EMPR = ") + empresa, QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'")});
+        QryTemporal->SQL().Assign({QStringLiteral("SELECT RMT_MAXI"), QStringLiteral("FROM GN_CORMT"),
+                                   QStringLiteral("WHERE COD_EMPR = ") + empresa, QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'")});
         QryTemporal->Open();
         SField* maximo = QryTemporal->FindField(QStringLiteral("RMT_MAXI"));
         if (!maximo || maximo->IsNull()) {
@@ -144,8 +151,8 @@ int TdtmNmAntce::SiguienteConsecutivo()
             // time waits and then reads past our number instead of colliding with it.
             if (Servidor()->Engine() == QLatin1String("POSTGRESQL")) {
                 QryTemporal->Close();
-                Lineas(QryTemporal, {QStringLiteral("SELECT pg_advisory_xact_lock(") + Numero(kBloqueoNumeracion)
-                                     + QStringLiteral(", ") + empresa + QLatin1Char(')')});
+                QryTemporal->SQL().Assign({QStringLiteral("SELECT pg_advisory_xact_lock(") + Numero(kBloqueoNumeracion)
+                                           + QStringLiteral(", ") + empresa + QLatin1Char(')')});
                 QryTemporal->Open();
             }
             return MayorConsecutivoGuardado() + 1;
@@ -155,9 +162,9 @@ int TdtmNmAntce::SiguienteConsecutivo()
         // retry (whose rollback undoes the raise) would draw the same one: skip past them.
         const qint64 n = std::max<qint64>(leido, MayorConsecutivoGuardado() + 1);
         QryTemporal->Close();
-        Lineas(QryTemporal, {QStringLiteral("UPDATE GN_CORMT"), QStringLiteral("SET RMT_MAXI = ") + Numero(n + 1),
-                             QStringLiteral("WHERE COD_EMPR = ") + empresa, QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'"),
-                             QStringLiteral("  AND RMT_MAXI = ") + Numero(leido)});
+        QryTemporal->SQL().Assign({QStringLiteral("UPDATE GN_CORMT"), QStringLiteral("SET RMT_MAXI = ") + Numero(n + 1),
+                                   QStringLiteral("WHERE COD_EMPR = ") + empresa, QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'"),
+                                   QStringLiteral("  AND RMT_MAXI = ") + Numero(leido)});
         if (EjecutarTemporal(QStringLiteral("Error al actualizar GN_CORMT. ")) == 1) return static_cast<int>(n);
     }
     throw Error(QStringLiteral("Error al actualizar GN_CORMT. \rEl contador de NM_ANTCE cambia sin cesar; intente de nuevo."));

@@ -37,8 +37,8 @@ void TdtmNmAntce::QryNmDAntcCalcFields(SClientDataSet* DataSet)
     Q_UNUSED(DataSet);
     if (QryNmDAntcCOD_CONC->IsNull()) return;
     QryTemporal->Close();
-    Lineas(QryTemporal, {QStringLiteral("SELECT NOM_CONC FROM NM_CONCE"), QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
-                         QStringLiteral("  AND COD_CONC = ") + Numero(QryNmDAntcCOD_CONC->AsInteger())});
+    QryTemporal->SQL().Assign({QStringLiteral("SELECT NOM_CONC FROM NM_CONCE"), QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
+                               QStringLiteral("  AND COD_CONC = ") + Numero(QryNmDAntcCOD_CONC->AsInteger())});
     QryTemporal->Open();
     SField* nombre = QryTemporal->FindField(QStringLiteral("NOM_CONC"));
     const QString texto = nombre && !nombre->IsNull() ? nombre->AsString() : QString();

@@ -21,8 +21,8 @@ QString PreguntaContrato(double pExEmpleado)
 bool TdtmNmAntce::PrimerContrato(double pExEmpleado, QString* pStContrato)
 {
     QryTemporal->Close();
-    Lineas(QryTemporal, {QStringLiteral("SELECT NRO_CONT"), QStringLiteral("  FROM NM_CONTR"),
-                         QStringLiteral(" WHERE COD_EMPR = :COD_EMPR AND COD_EMPL = :COD_EMPL "), QStringLiteral(" ORDER BY IND_ACTI ")});
+    QryTemporal->SQL().Assign({QStringLiteral("SELECT NRO_CONT"), QStringLiteral("  FROM NM_CONTR"),
+                               QStringLiteral(" WHERE COD_EMPR = :COD_EMPR AND COD_EMPL = :COD_EMPL "), QStringLiteral(" ORDER BY IND_ACTI ")});
     QryTemporal->ParamByName(QStringLiteral("cod_empr")).SetAsInteger(Empresa());
     QryTemporal->ParamByName(QStringLiteral("cod_empl")).SetAsFloat(pExEmpleado);
     QryTemporal->Open();
@@ -37,8 +37,8 @@ void TdtmNmAntce::QryNmAntceCOD_EMPLValidate(SField* Sender)
     if (Sender->IsNull()) return;
     const double empleado = Sender->AsFloat();
     QryTemporal->Close();
-    Lineas(QryTemporal, {QStringLiteral("select nom_empl,ape_empl"), QStringLiteral("from bi_emple"), QStringLiteral("where"),
-                         QStringLiteral("      cod_empr= :cod_empr and        "), QStringLiteral("      cod_empl= :cod_empl")});
+    QryTemporal->SQL().Assign({QStringLiteral("select nom_empl,ape_empl"), QStringLiteral("from bi_emple"), QStringLiteral("where"),
+                               QStringLiteral("      cod_empr= :cod_empr and        "), QStringLiteral("      cod_empl= :cod_empl")});
     QryTemporal->ParamByName(QStringLiteral("cod_empr")).SetAsInteger(Empresa());
     QryTemporal->ParamByName(QStringLiteral("cod_empl")).SetAsFloat(empleado);
     QryTemporal->Open();

@@ -8,13 +8,29 @@
 using namespace zentra;
 using namespace nmantce;
 
+namespace {
+
+// A scratch dataset closed on every way out of the question asked on it.
+struct CerrarAlSalir {
+    SClientDataSet* ds;
+    ~CerrarAlSalir()
+    {
+        try {
+            ds->Close();
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
 long double TdtmNmAntce::ValorCesantiasDefinitiva(long double pExCOD_EMPL, const QString& pStNRO_CONT)
 {
     long double resultado = 0;
     QryTemporal->Close();
-    Lineas(QryTemporal, {QStringLiteral("SELECT CES_CONS FROM NM_CESEN "), QStringLiteral("WHERE COD_EMPR = :CODEMPR"),
-                         QStringLiteral("  AND COD_EMPL = :CODEMPL"), QStringLiteral("  AND NRO_CONT = :NROCONT"),
-                         QStringLiteral("  AND TIP_CESA = 'P'")});
+    QryTemporal->SQL().Assign({QStringLiteral("SELECT CES_CONS FROM NM_CESEN "), QStringLiteral("WHERE COD_EMPR = :CODEMPR"),
+                               QStringLiteral("  AND COD_EMPL = :CODEMPL"), QStringLiteral("  AND NRO_CONT = :NROCONT"),
+                               QStringLiteral("  AND TIP_CESA = 'P'")});
     QryTemporal->ParamByName(QStringLiteral("CODEMPR")).SetAsInteger(Empresa());
     QryTemporal->ParamByName(QStringLiteral("CODEMPL")).SetAsFloat(static_cast<double>(pExCOD_EMPL));
     QryTemporal->ParamByName(QStringLiteral("NROCONT")).SetAsString(pStNRO_CONT);
@@ -35,8 +51,7 @@ long double TdtmNmAntce::PreguntarCesantias(SClientDataSet* Query, const Pregunt
     const QVariant propio = pPregunta.sinEsteAnticipo ? Query->FieldByName(QStringLiteral("RMT_ANTI"))->OldValue() : QVariant();
     CerrarAlSalir cerrar{QryNmCesen};
     QryNmCesen->Close();
-    QryNmCesen->SQL().Clear();
-    for (const QString& linea : pPregunta.lineas) QryNmCesen->SQL().Add(linea);
+    QryNmCesen->SQL().Assign(pPregunta.lineas);
     if (pPregunta.sinEsteAnticipo) QryNmCesen->SQL().Add(QStringLiteral("  and rmt_anti<> :rmt_anti"));
     QryNmCesen->ParamByName(QStringLiteral("COD_EMPR")).SetAsInteger(Empresa());
     QryNmCesen->ParamByName(QStringLiteral("COD_EMPL")).SetAsFloat(pExEmpleado);
@@ -76,7 +91,7 @@ long double TdtmNmAntce::CesantiasConsolidadasUltimas(SClientDataSet* Query)
                  QStringLiteral("      FEC_LIQU = (SELECT MAX(C.FEC_LIQU) FROM NM_CESEN C WHERE  C.COD_EMPR=NM_CESEN.COD_EMPR AND  "
                                 "C.COD_EMPL = NM_CESEN.COD_EMPL AND  C.NRO_CONT =NM_CESEN.NRO_CONT ) ")},
                 QStringLiteral("CES_CAUS"), std::nullopt, false});
-    if (Query == QryNmAntce) {
+    if (Query == QryNmAntce && QryNmAntce->AssignmentChain() != 0) {
         FCausadasLeidas.cadena = QryNmAntce->AssignmentChain();
         FCausadasLeidas.pregunta = PreguntaDelRegistro(Query, QStringLiteral("causadas"));
         FCausadasLeidas.valor = causadas;
@@ -95,7 +110,7 @@ long double TdtmNmAntce::TotalAnticiposAno(SClientDataSet* Query, qint16 ano_liq
                 QString(),
                 ano_liqui,
                 Query->State() == DataSetState::Edit});
-    if (Query == QryNmAntce) {
+    if (Query == QryNmAntce && QryNmAntce->AssignmentChain() != 0) {
         FTotalLeido.cadena = QryNmAntce->AssignmentChain();
         FTotalLeido.pregunta = PreguntaDelRegistro(Query, QStringLiteral("total ") + Numero(ano_liqui));
         FTotalLeido.valor = total;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -210,13 +211,11 @@ int Launcher::Run()
             OpenSession(request);
             QWidget* form = LoadModule(request);
             if (!m_options.reportPdf.isEmpty()) {
-                try {
+                {
+                    // Exported or not, the module goes before the outcome is told.
+                    const auto descargar = qScopeGuard([this] { m_unload(); });
                     ExportReport();
-                } catch (...) {
-                    m_unload();
-                    throw;
                 }
-                m_unload();
                 std::fprintf(stdout, "zentra: reporte de anticipos en %s\n", m_options.reportPdf.toLocal8Bit().constData());
                 std::fflush(stdout);
                 return 0;

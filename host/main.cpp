@@ -23,9 +23,12 @@ public:
 int main(int argc, char* argv[])
 {
     // The report's export needs no display: batch jobs run it on machines without one.
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--report-pdf") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The option is looked for as the parser below reads it: the file in the next argument or after "=".
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argumento(argv[i]);
+        const bool exporta = argumento == "--report-pdf" || argumento.startsWith("--report-pdf=");
+        if (exporta && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zentra"));
     QApplication::setApplicationName(QStringLiteral("zentra"));

@@ -19,11 +19,6 @@ QString Recortar(QStringView pStTexto)
     return pStTexto.mid(first, last - first).toString();
 }
 
-QString Recortar(const QString& pStTexto)
-{
-    return Recortar(QStringView(pStTexto));
-}
-
 // Each pass of the split takes its value off the front of the text. The text still to split is kept
 // as a window [inicio, fin) over the original, so that no pass copies or rescans what is left:
 // the whole split reads each character a bounded number of times.
@@ -35,8 +30,6 @@ void SepararParametros(QString& pStParametros)
     const QString original = pStParametros;
     const QStringView t(original);
     qsizetype inicio = 0, fin = t.size();
-    // After the last quote no quoted value can close, so no pass searches for one again.
-    const qsizetype ultimaComilla = t.lastIndexOf(kComilla);
     const auto recortar = [&] {
         while (inicio < fin && !EsVisible(t.at(inicio))) ++inicio;
         while (fin > inicio && !EsVisible(t.at(fin - 1))) --fin;
@@ -63,16 +56,11 @@ void SepararParametros(QString& pStParametros)
                 break;
             }
             if (EsVisible(c)) visible = true;
-            // The token, trimmed, is the whole text, trimmed: the last value ends here.
-            if (visible && i >= ultimo) {
-                finToken = i + 1;
-                break;
-            }
         }
 
         if (comilla >= 0) {
             const qsizetype desde = comilla + 1;
-            const qsizetype cierre = desde <= ultimaComilla ? t.indexOf(kComilla, desde) : -1;
+            const qsizetype cierre = t.indexOf(kComilla, desde);
             if (cierre < 0) {
                 // Unclosed: an empty value, and the rest is split as usual.
                 lista << QString();

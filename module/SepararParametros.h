@@ -13,5 +13,4 @@ void SepararParametros(QString& pStParametros);
 
 // The text without its leading and trailing characters U+0000..U+0020; a text is blank when this
 // leaves nothing.
-QString Recortar(const QString& pStTexto);
 QString Recortar(QStringView pStTexto);

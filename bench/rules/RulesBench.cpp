@@ -47,6 +47,13 @@ struct Conteo {
             return false;
         };
     }
+    static void Desinstalar(zt::ServidorPrueba& s)
+    {
+        s.AntesDeAbrir = nullptr;
+        s.AntesDeActualizar = nullptr;
+        s.AntesDeFuncion = nullptr;
+        s.FallarEjecucion = nullptr;
+    }
     static std::string Clase(const QString& sql)
     {
         const QString s = sql.simplified().toLower();
@@ -90,14 +97,6 @@ struct Ronda {
         return std::to_string(*lo) + "-" + std::to_string(*hi);
     }
 };
-
-void Desinstalar(zt::ServidorPrueba& s)
-{
-    s.AntesDeAbrir = nullptr;
-    s.AntesDeActualizar = nullptr;
-    s.AntesDeFuncion = nullptr;
-    s.FallarEjecucion = nullptr;
-}
 
 // A figure of the rules beside that of the direct statements, and its goal when it has one.
 struct Fila {
@@ -207,7 +206,7 @@ int main(int argc, char** argv)
                 std::printf("(a) %lld requests (goal: the %d the rules as written make); the VAL_ANTI validation's %ld "
                             "checks asked %ld of them\n",
                             rondaA.requests.front(), kRequestsDeLasReglas, validaciones, requestsValidacion);
-                Desinstalar(*servidor);
+                Conteo::Desinstalar(*servidor);
             }
             d->QryNmAntce->Cancel();
         }
@@ -238,7 +237,7 @@ int main(int argc, char** argv)
             d->QryNmAntceVAL_ANTI->SetAsFloat(1);
             if (i == 0) conteoB.Instalar(*servidor);
             rondaB.Medir(*servidor, [&] { d->QryNmAntce->Post(); });
-            if (i == 0) Desinstalar(*servidor);
+            if (i == 0) Conteo::Desinstalar(*servidor);
         }
         // Directly, the work of the save with bound values: one transaction; on PostgreSQL the
         // contract's lock; one statement for the ceiling's figures and the counter; the ceiling checked;

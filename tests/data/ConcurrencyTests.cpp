@@ -66,17 +66,23 @@ protected:
         for (auto& h : hilos) h.join();
         return c;
     }
+    // Every advance of the race saved without an error, each under a number of its own; `distintos`
+    // gets the numbers, in order.
+    static void CadaUnoConSuNumero(const Carrera& c, std::size_t total, std::set<int>& distintos)
+    {
+        EXPECT_TRUE(c.errores.isEmpty()) << c.errores.join(QStringLiteral(" | ")).toStdString();
+        distintos = std::set<int>(c.numeros.begin(), c.numeros.end());
+        EXPECT_EQ(distintos.size(), c.numeros.size()) << "two clients got the same number";
+        ASSERT_EQ(c.numeros.size(), total);
+    }
 };
 
 TEST_P(Concurrency, SeveralClientsTakeDistinctNumbers)
 {
     constexpr int kClientes = 4, kPorCliente = 6;
     const Carrera c = GrabarAlMismoTiempo(kClientes, kPorCliente);
-    const std::vector<int>& numeros = c.numeros;
-    EXPECT_TRUE(c.errores.isEmpty()) << c.errores.join(QStringLiteral(" | ")).toStdString();
-    std::set<int> distintos(numeros.begin(), numeros.end());
-    EXPECT_EQ(distintos.size(), numeros.size()) << "two clients got the same number";
-    ASSERT_EQ(numeros.size(), std::size_t{kClientes * kPorCliente});
+    std::set<int> distintos;
+    ASSERT_NO_FATAL_FAILURE(CadaUnoConSuNumero(c, kClientes * kPorCliente, distintos));
     EXPECT_EQ(*distintos.begin(), 41);
     EXPECT_EQ(*distintos.rbegin(), 41 + kClientes * kPorCliente - 1);
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41 + kClientes * kPorCliente);
@@ -130,11 +136,8 @@ TEST_P(Concurrency, WithoutCounterEightClientsSaveEverythingWithoutErrors)
     Application().SetTag(2);
     constexpr int kClientes = 8, kPorCliente = 5;
     const Carrera c = GrabarAlMismoTiempo(kClientes, kPorCliente);
-    const std::vector<int>& numeros = c.numeros;
-    EXPECT_TRUE(c.errores.isEmpty()) << c.errores.join(QStringLiteral(" | ")).toStdString();
-    std::set<int> distintos(numeros.begin(), numeros.end());
-    EXPECT_EQ(distintos.size(), numeros.size());
-    EXPECT_EQ(numeros.size(), std::size_t{kClientes * kPorCliente});
+    std::set<int> distintos;
+    ASSERT_NO_FATAL_FAILURE(CadaUnoConSuNumero(c, kClientes * kPorCliente, distintos));
     EXPECT_EQ(c.grabaciones, kClientes * kPorCliente) << "the company's numbering is held per save: none had to be redone";
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 2")), 2 + kClientes * kPorCliente);
     EXPECT_EQ(*distintos.rbegin(), 17 + kClientes * kPorCliente);

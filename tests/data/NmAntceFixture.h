@@ -31,8 +31,6 @@
 #include <QDate>
 #include <functional>
 #include <memory>
-#include <ostream>
-
 
 namespace zt {
 

@@ -184,3 +184,28 @@ TEST(Launcher, APasswordOnTheCommandLineIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The file given in the option's own argument, as the command line also accepts it: still a batch
+// job that needs no display.
+TEST(Launcher, ReportPdfWithTheFileAfterAnEqualsSignNeedsNoDisplay)
+{
+    zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
+    const zentra::test::TestUser admin = db.InstallDemo();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("anticipos.pdf"));
+    const Resultado r = Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), admin.code,
+                                  QStringLiteral("--report-pdf=") + pdf},
+                                 {{QStringLiteral("ZENTRA_PASSWORD"), admin.password},
+                                  {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                  {QStringLiteral("DISPLAY"), QString()},
+                                  {QStringLiteral("WAYLAND_DISPLAY"), QString()}});
+    ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+    EXPECT_TRUE(r.salida.contains(pdf)) << r.salida.toStdString();
+    QFile archivo(pdf);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archivo.read(5), QByteArray("%PDF-"));
+}
+
+}  // namespace

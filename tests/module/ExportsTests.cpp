@@ -19,8 +19,6 @@
 #include <QWidget>
 #include "TestHelpers.h"
 #include <gtest/gtest.h>
-#include <ostream>
-
 
 using namespace zentra;
 

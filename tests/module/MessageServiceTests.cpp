@@ -1,7 +1,5 @@
 // The module's load decides how the user is told things only when its host did not: a host that
 // installed nothing gets message boxes, one that installed its own service keeps it.
-#include "Application.h"
-#include "Globals.h"
 #include "MessageService.h"
 #include "ModuleLibrary.h"
 #include "TMessageBoxService.h"
@@ -18,12 +16,10 @@ protected:
     {
         db = std::make_unique<test::TestDatabase>(test::Backend::Sqlite);
         user = db->InstallDemo();
-        ResetSessionGlobals();
-        gStCodiUsua = user.code;
-        Application().SetTag(1);
+        test::ModuleLibrary::SignIn(user);
     }
     void TearDown() override { module.Unload(); }
-    bool Load() { return module.Load(db->SqliteFile(), user.code, user.password) != nullptr; }
+    bool Load() { return module.Load(*db, user) != nullptr; }
 
     std::unique_ptr<test::TestDatabase> db;
     test::TestUser user;

@@ -3,10 +3,9 @@
 // button it opened for). Built also with AddressSanitizer by the test command, so a pointer kept
 // into a freed object fails the run.
 #include "Application.h"
-#include "CNmAntce.h"
 #include "Error.h"
-#include "Globals.h"
 #include "MessageService.h"
+#include "ModuleLibrary.h"
 #include "SClientDataSet.h"
 #include "TestDatabase.h"
 #include "TZPField.h"
@@ -14,9 +13,7 @@
 #include "TZSDBQbe.h"
 #include "TfrmFormaMaestro.h"
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QDialog>
-#include <QLibrary>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -27,36 +24,16 @@ using namespace zentra;
 
 namespace {
 
-const char16_t* U(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
-
 class ModuleReload : public testing::Test {
 protected:
     void SetUp() override
     {
         db = std::make_unique<test::TestDatabase>(test::Backend::Sqlite);
         user = db->InstallDemo();
-        library.setFileName(QString::fromUtf8(CNMANTCE_PATH));
-        ASSERT_TRUE(library.load()) << library.errorString().toStdString();
-        load = reinterpret_cast<decltype(&ZVeLoadDllW)>(library.resolve("ZVeLoadDllW"));
-        unload = reinterpret_cast<decltype(&ZVeUnLoadDll)>(library.resolve("ZVeUnLoadDll"));
-        resize = reinterpret_cast<decltype(&CambiarTamano)>(library.resolve("CambiarTamano"));
-        ASSERT_TRUE(load && unload && resize);
-        ResetSessionGlobals();
-        gStCodiUsua = user.code;
-        gStPassUsua = user.password;
-        gStTipoUsuario = user.type;
-        gStCodiEmpr = QStringLiteral("1");
-        Application().SetTag(1);
+        ASSERT_TRUE(module.Loaded());
+        test::ModuleLibrary::SignIn(user);
     }
-    void TearDown() override { unload(); }
-
-    TfrmFormaMaestro* Load()
-    {
-        const QString protocolo = QStringLiteral("SQLITE"), nada, empresa = QStringLiteral("1"), version = QStringLiteral("1;1");
-        const std::uint32_t id = load(0, U(protocolo), U(db->SqliteFile()), U(nada), U(user.code), U(user.password),
-                                      U(empresa), U(nada), U(version));
-        return id ? qobject_cast<TfrmFormaMaestro*>(QWidget::find(WId(id))) : nullptr;
-    }
+    void TearDown() override { module.Unload(); }
 
     // The employee picked in the lookup dialog, as a clerk picks it: the prompt answered with no
     // criteria, the employee's row chosen in the list, Aceptar.
@@ -104,27 +81,24 @@ protected:
         list->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(2000);
         list->Post();
         list->Delete();
-        resize(700, 500);
+        module.Resize(700, 500);
     }
 
     RecordingMessageService messages;
     std::unique_ptr<test::TestDatabase> db;
     test::TestUser user;
-    QLibrary library;
-    decltype(&ZVeLoadDllW) load = nullptr;
-    decltype(&ZVeUnLoadDll) unload = nullptr;
-    decltype(&CambiarTamano) resize = nullptr;
+    test::ModuleLibrary module;
 };
 
 TEST_F(ModuleReload, LoadWorkUnloadAndLoadAgain)
 {
     for (int vez = 0; vez < 3; ++vez) {
         SCOPED_TRACE(vez);
-        TfrmFormaMaestro* form = Load();
+        TfrmFormaMaestro* form = module.Load(*db, user);
         ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
         Work(form);
         QPointer<QObject> data = Application().FindComponent(QStringLiteral("dtmNmAntce"));
-        unload();
+        module.Unload();
         EXPECT_TRUE(data.isNull());
         EXPECT_EQ(Application().FindComponent(QStringLiteral("frmNmAntCe")), nullptr);
     }
@@ -135,11 +109,11 @@ TEST_F(ModuleReload, LoadWorkUnloadAndLoadAgain)
 // alive: they must not use the form that went, and the unload frees them cleanly.
 TEST_F(ModuleReload, AFormTheHostDeletesLeavesNothingDangling)
 {
-    TfrmFormaMaestro* form = Load();
+    TfrmFormaMaestro* form = module.Load(*db, user);
     ASSERT_NE(form, nullptr);
     Work(form);
     delete form;
-    resize(640, 480);  // no main form: nothing happens
+    module.Resize(640, 480);  // no main form: nothing happens
     QObject* data = Application().FindComponent(QStringLiteral("dtmNmAntce"));
     ASSERT_NE(data, nullptr);
     // The data module's datasets lost their connection and company list with the form: using them
@@ -149,9 +123,9 @@ TEST_F(ModuleReload, AFormTheHostDeletesLeavesNothingDangling)
     EXPECT_EQ(anticipos->RemoteServer(), nullptr);
     EXPECT_EQ(anticipos->FieldByName(QStringLiteral("dtfNmbEmpresa"))->LookupDataSet(), nullptr);
     EXPECT_THROW(anticipos->Refresh(), Error);
-    unload();
+    module.Unload();
     EXPECT_EQ(Application().FindComponent(QStringLiteral("dtmNmAntce")), nullptr);
-    TfrmFormaMaestro* again = Load();
+    TfrmFormaMaestro* again = module.Load(*db, user);
     ASSERT_NE(again, nullptr) << messages.messages.join(u'\n').toStdString();
     Work(again);
 }

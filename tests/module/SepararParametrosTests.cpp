@@ -2,9 +2,7 @@
 #include "Globals.h"
 #include "TestHelpers.h"
 #include <gtest/gtest.h>
-#include <ostream>
 #include <random>
-
 
 using namespace Qt::StringLiterals;
 

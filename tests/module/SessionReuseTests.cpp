@@ -38,10 +38,6 @@ protected:
         Application().SetTag(1);
         return session;
     }
-    TfrmFormaMaestro* Load(const QString& database, const QString& user, const QString& password)
-    {
-        return module.Load(database, user, password);
-    }
 
     RecordingMessageService messages;
     std::unique_ptr<test::TestDatabase> db;
@@ -53,7 +49,7 @@ TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
 {
     const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(admin));
     const qint64 before = LoginVerificationCount();
-    TfrmFormaMaestro* form = Load(db->SqliteFile(), admin.code, admin.password);
+    TfrmFormaMaestro* form = module.Load(*db, admin);
     ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
     EXPECT_EQ(LoginVerificationCount(), before) << "the password was verified again";
     EXPECT_EQ(form->DCOMCnction->AppServer(), host.get());
@@ -62,7 +58,7 @@ TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
 
     // Unloaded and loaded again in the same run: still the host's session.
     module.Unload();
-    ASSERT_NE(Load(db->SqliteFile(), admin.code, admin.password), nullptr);
+    ASSERT_NE(module.Load(*db, admin), nullptr);
     EXPECT_EQ(LoginVerificationCount(), before);
 }
 
@@ -90,7 +86,7 @@ TEST_F(SessionReuse, AnotherLoadIsVerifiedOnItsOwn)
         messages.messages.clear();
         gStCodiUsua = c.user;
         const qint64 before = LoginVerificationCount();
-        TfrmFormaMaestro* form = Load(c.database, c.user, c.password);
+        TfrmFormaMaestro* form = module.Load(c.database, c.user, c.password);
         EXPECT_EQ(LoginVerificationCount(), before + 1);
         if (c.refusal) {
             EXPECT_EQ(form, nullptr);

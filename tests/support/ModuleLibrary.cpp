@@ -1,4 +1,6 @@
 #include "ModuleLibrary.h"
+#include "Application.h"
+#include "Globals.h"
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -16,7 +18,18 @@ ModuleLibrary::ModuleLibrary() : m_library(QString::fromUtf8(CNMANTCE_PATH))
     }
     m_load = reinterpret_cast<decltype(&ZVeLoadDllW)>(m_library.resolve("ZVeLoadDllW"));
     m_unload = reinterpret_cast<decltype(&ZVeUnLoadDll)>(m_library.resolve("ZVeUnLoadDll"));
-    if (!Loaded()) ADD_FAILURE() << "ZVeLoadDllW or ZVeUnLoadDll missing";
+    m_resize = reinterpret_cast<decltype(&CambiarTamano)>(m_library.resolve("CambiarTamano"));
+    if (!Loaded()) ADD_FAILURE() << "ZVeLoadDllW, ZVeUnLoadDll or CambiarTamano missing";
+}
+
+void ModuleLibrary::SignIn(const TestUser& user)
+{
+    ResetSessionGlobals();
+    gStCodiUsua = user.code;
+    gStPassUsua = user.password;
+    gStTipoUsuario = user.type;
+    gStCodiEmpr = QStringLiteral("1");
+    Application().SetTag(1);
 }
 
 zentra::TfrmFormaMaestro* ModuleLibrary::Load(const QString& database, const QString& user, const QString& password)
@@ -27,9 +40,19 @@ zentra::TfrmFormaMaestro* ModuleLibrary::Load(const QString& database, const QSt
     return id ? qobject_cast<zentra::TfrmFormaMaestro*>(QWidget::find(WId(id))) : nullptr;
 }
 
+zentra::TfrmFormaMaestro* ModuleLibrary::Load(const TestDatabase& db, const TestUser& user)
+{
+    return Load(db.SqliteFile(), user.code, user.password);
+}
+
 void ModuleLibrary::Unload()
 {
     if (m_unload) m_unload();
+}
+
+void ModuleLibrary::Resize(int width, int height)
+{
+    if (m_resize) m_resize(width, height);
 }
 
 }  // namespace zentra::test
