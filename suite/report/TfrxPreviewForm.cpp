@@ -1,7 +1,6 @@
 #include "TfrxPreviewForm.h"
 #include "Error.h"
 #include "MessageService.h"
-#include "ReportPrinter.h"
 #include "TPrinterSetupDialog.h"
 #include "TfrxPreviewPages.h"
 #include "TfrxProgressWindow.h"
@@ -17,8 +16,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -431,21 +428,7 @@ void TfrxPreviewForm::ExportClicked()
 void TfrxPreviewForm::PrintClicked()
 {
     if (m_pages->PageCount() == 0) return;
-    QPrinter& printer = ReportPrinter::DefaultPrinter();
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("dlgImprimir"));
-    dialog.setWindowTitle(QStringLiteral("Imprimir"));
-    dialog.setMinMax(1, m_pages->PageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-    if (dialog.exec() != QDialog::Accepted) return;
-    int from = 0, to = 0;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
-        from = to = CurrentPage();
-    }
-    Guard([&]() { ReportPrinter::Print(*m_pages, printer, from, to, m_title.isEmpty() ? QStringLiteral("Reporte") : m_title); });
+    Guard([&]() { TPrinterSetupDialog::ShowPrint(*m_pages, this, m_title, CurrentPage()); });
 }
 
 void TfrxPreviewForm::PageSetupClicked()

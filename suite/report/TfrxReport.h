@@ -88,7 +88,6 @@ public:
 
 private:
     void EnsurePrepared();
-    QString DocumentTitle() const;
 
     ReportDefinition m_definition;
     bool m_loaded = false;
