@@ -128,7 +128,7 @@ struct ReportLayout::State {
     QByteArray lastPictureKey;
     int lastPicture = -2;  // -2: none decoded yet; -1: the last value was no picture
 
-    explicit State(const ReportLayout& l) : layout(l), def(l.m_definition) {}
+    explicit State(const ReportLayout& l) : layout(l), def(l.m_definition), fonts(doc) {}
 
     IReportDataSource* Source(const QString& name) const { return layout.m_sources.value(name); }
 
@@ -284,7 +284,7 @@ struct ReportLayout::State {
                 p.style = info.styles[i];
                 const QString text = Evaluate(o.text);
                 if (text.isEmpty()) continue;
-                const ReportDocument::TextStyle& style = doc.Style(p.style);
+                const int style = p.style;
                 const bool simple = !text.contains(QLatin1Char('\n'));
                 QStringList lines;
                 if (simple && (!o.wordWrap || fonts.WidthMm(text, style) <= o.widthMm)) {
