@@ -8,6 +8,7 @@
 
 using namespace zentra;
 using rt::U;
+using zentra::test::Refusal;
 
 namespace {
 
@@ -96,12 +97,7 @@ TEST_P(UnreadablePreparedReport, SaysWhatIsWrong)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    try {
-        ReportDocument::LoadFromFile(path);
-        FAIL() << "loaded";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), GetParam().mensaje);
-    }
+    EXPECT_EQ(Refusal([&path] { ReportDocument::LoadFromFile(path); }), GetParam().mensaje);
 }
 
 const Danado kDanados[] = {

@@ -15,6 +15,7 @@
 
 using namespace zentra;
 using rt::U;
+using zentra::test::Refusal;
 
 namespace {
 
@@ -278,13 +279,9 @@ TEST_P(UnwritableDestination, GivesAClearMessageAndLeavesNothing)
     d.Preparar();
     const QString ruta = QString(GetParam().ruta).replace(QLatin1Char('%'), carpeta.path());
     const QStringList antes = Archivos();
-    try {
-        d.Reporte().ExportToPdf(ruta);
-        FAIL() << "exported";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), U(u"No se puede escribir el archivo «") + ruta + U(u"»: ") +
-                                   QString(GetParam().mensaje).replace(QLatin1Char('%'), carpeta.path()) + QLatin1Char('.'));
-    }
+    EXPECT_EQ(Refusal([&] { d.Reporte().ExportToPdf(ruta); }),
+              U(u"No se puede escribir el archivo «") + ruta + U(u"»: ") +
+                  QString(GetParam().mensaje).replace(QLatin1Char('%'), carpeta.path()) + QLatin1Char('.'));
     EXPECT_FALSE(QFileInfo(ruta).isFile());
     EXPECT_EQ(Archivos(), antes) << "no file left beside it either";
 }
@@ -304,12 +301,8 @@ TEST_F(Pdf, AFolderWithoutWritePermission)
         // root writes anywhere; a folder of a read-only file system refuses everyone.
         d.Agregar({});
         d.Preparar();
-        try {
-            d.Reporte().ExportToPdf(QStringLiteral("/proc/anticipos.pdf"));
-            FAIL() << "exported";
-        } catch (const Error& e) {
-            EXPECT_TRUE(e.Message().startsWith(U(u"No se puede escribir el archivo «/proc/anticipos.pdf»: "))) << e.Message().toStdString();
-        }
+        const QString m = Refusal([this] { d.Reporte().ExportToPdf(QStringLiteral("/proc/anticipos.pdf")); });
+        EXPECT_TRUE(m.startsWith(U(u"No se puede escribir el archivo «/proc/anticipos.pdf»: "))) << m.toStdString();
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/anticipos.pdf")));
         return;
     }
@@ -318,13 +311,8 @@ TEST_F(Pdf, AFolderWithoutWritePermission)
     QFile::setPermissions(cerrada, QFile::ReadOwner | QFile::ExeOwner);
     d.Agregar({});
     d.Preparar();
-    try {
-        d.Reporte().ExportToPdf(cerrada + QStringLiteral("/anticipos.pdf"));
-        FAIL() << "exported";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.Message().endsWith(U(u"no tiene permiso para escribir en la carpeta «") + cerrada + U(u"».")))
-            << e.Message().toStdString();
-    }
+    const QString m = Refusal([&] { d.Reporte().ExportToPdf(cerrada + QStringLiteral("/anticipos.pdf")); });
+    EXPECT_TRUE(m.endsWith(U(u"no tiene permiso para escribir en la carpeta «") + cerrada + U(u"»."))) << m.toStdString();
     QFile::setPermissions(cerrada, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(QDir(cerrada).isEmpty());
 }
