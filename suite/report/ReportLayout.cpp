@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 #include <unordered_map>
 
 namespace zentra {
@@ -32,24 +31,6 @@ QString VariantText(const QVariant& v)
     case QMetaType::QDateTime: return v.toDateTime().toString(FormatSettings().ShortDateFormat);
     case QMetaType::QDate: return v.toDate().toString(FormatSettings().ShortDateFormat);
     default: return v.toString();
-    }
-}
-
-ReportDocument::HAlign DocH(Def::HAlign a)
-{
-    switch (a) {
-    case Def::HAlign::Center: return ReportDocument::HAlign::Center;
-    case Def::HAlign::Right: return ReportDocument::HAlign::Right;
-    default: return ReportDocument::HAlign::Left;
-    }
-}
-
-ReportDocument::VAlign DocV(Def::VAlign a)
-{
-    switch (a) {
-    case Def::VAlign::Center: return ReportDocument::VAlign::Center;
-    case Def::VAlign::Bottom: return ReportDocument::VAlign::Bottom;
-    default: return ReportDocument::VAlign::Top;
     }
 }
 
@@ -370,8 +351,8 @@ struct ReportLayout::State {
                 it.kind = ReportDocument::Kind::Text;
                 it.text = p.text;
                 it.index = p.style;
-                it.hAlign = DocH(o.hAlign);
-                it.vAlign = DocV(o.vAlign);
+                it.hAlign = o.hAlign;
+                it.vAlign = o.vAlign;
                 it.clip = p.clip;
                 page.items.push_back(std::move(it));
                 break;

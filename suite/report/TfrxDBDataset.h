@@ -26,11 +26,6 @@ public:
     explicit TfrxDBDataset(QObject* owner = nullptr, const QString& name = QString(), SClientDataSet* dataSet = nullptr,
                            Range range = Range::AllRows);
 
-    SClientDataSet* DataSet() const { return m_dataSet; }
-    void SetDataSet(SClientDataSet* dataSet) { m_dataSet = dataSet; }
-    Range GetRange() const { return m_range; }
-    void SetRange(Range range) { m_range = range; }
-
     void First() override;
     void Next() override;
     bool Eof() const override;
