@@ -128,7 +128,7 @@ struct ReportLayout::State {
     void RequireField(const QString& dataSet, const QString& field, int line) const
     {
         IReportDataSource* s = RequireSource(dataSet, line);
-        if (!s->FieldNames().isEmpty() && !s->HasField(field))
+        if (s->KnowsFields() && !s->HasField(field))
             Fail(line, QStringLiteral("el conjunto de datos «%1» no tiene el campo «%2»").arg(dataSet, field));
     }
 
@@ -232,7 +232,7 @@ struct ReportLayout::State {
             case PK::Time: out += time; break;
             case PK::Sum: {
                 const Aggregate& a = aggregates[aggregateOf.at(&p)];
-                out += a.source->FormatValue(p.field, QVariant(a.sum));
+                out += a.source->FormatSum(p.field, a.sum);
                 break;
             }
             case PK::Count: out += QString::number(aggregates[aggregateOf.at(&p)].count); break;

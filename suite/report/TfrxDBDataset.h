@@ -29,11 +29,11 @@ public:
     void First() override;
     void Next() override;
     bool Eof() const override;
-    QStringList FieldNames() const override;
+    bool KnowsFields() const override;
     bool HasField(const QString& field) const override;
     QVariant Value(const QString& field) const override;
     QString DisplayText(const QString& field) const override;
-    QString FormatValue(const QString& field, const QVariant& value) const override;
+    QString FormatSum(const QString& field, double sum) const override;
 
 private:
     bool HasRow() const;

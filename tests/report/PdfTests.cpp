@@ -224,14 +224,14 @@ public:
     void First() override { m_fila.First(); }
     void Next() override { m_fila.Next(); }
     bool Eof() const override { return m_fila.Eof(); }
-    QStringList FieldNames() const override { return m_fila.FieldNames(); }
+    bool KnowsFields() const override { return m_fila.KnowsFields(); }
     bool HasField(const QString& field) const override { return m_fila.HasField(field); }
     QVariant Value(const QString& field) const override
     {
         return field.compare(QLatin1String("BMP_REPO"), Qt::CaseInsensitive) == 0 ? QVariant(m_bytes) : m_fila.Value(field);
     }
     QString DisplayText(const QString& field) const override { return m_fila.DisplayText(field); }
-    QString FormatValue(const QString& field, const QVariant& value) const override { return m_fila.FormatValue(field, value); }
+    QString FormatSum(const QString& field, double sum) const override { return m_fila.FormatSum(field, sum); }
 
 private:
     IReportDataSource& m_fila;
