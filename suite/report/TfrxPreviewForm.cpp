@@ -343,9 +343,7 @@ int TfrxPreviewForm::Find(const QString& text)
     }
     const int count = static_cast<int>(matches.size());
     m_view->SetMatches(std::move(matches), current);
-    m_findResult->setText(text.isEmpty() ? QString()
-                          : count == 0  ? QStringLiteral("Sin coincidencias")
-                                        : QStringLiteral("Coincidencia %1 de %2").arg(current + 1).arg(count));
+    ShowFindResult();
     return count;
 }
 
@@ -355,12 +353,18 @@ void TfrxPreviewForm::FindNext()
         FindClicked();
         return;
     }
-    auto matches = m_view->Matches();
-    if (matches.empty()) return;
-    const int current = (m_view->CurrentMatch() + 1) % static_cast<int>(matches.size());
-    const int count = static_cast<int>(matches.size());
-    m_view->SetMatches(std::move(matches), current);
-    m_findResult->setText(QStringLiteral("Coincidencia %1 de %2").arg(current + 1).arg(count));
+    const int count = static_cast<int>(m_view->Matches().size());
+    if (count == 0) return;
+    m_view->SetCurrentMatch((m_view->CurrentMatch() + 1) % count);
+    ShowFindResult();
+}
+
+void TfrxPreviewForm::ShowFindResult()
+{
+    const int count = static_cast<int>(m_view->Matches().size());
+    m_findResult->setText(m_findText.isEmpty() ? QString()
+                          : count == 0         ? QStringLiteral("Sin coincidencias")
+                                               : QStringLiteral("Coincidencia %1 de %2").arg(m_view->CurrentMatch() + 1).arg(count));
 }
 
 void TfrxPreviewForm::FindClicked()
