@@ -91,12 +91,14 @@ public:
     void First() override { Move(0); }
     void Next() override { Move(m_row + 1); }
     bool Eof() const override { return m_eof; }
-    QStringList FieldNames() const override
+    bool KnowsFields() const override { return true; }
+    bool HasField(const QString& f) const override
     {
-        return {QStringLiteral("COD_EMPL"), QStringLiteral("dtfNmbEmple"), QStringLiteral("NRO_CONT"), QStringLiteral("CES_CONS"),
-                QStringLiteral("VAL_ANTI"), QStringLiteral("ANO_LIQU"), QStringLiteral("FEC_LIQU"), QStringLiteral("PAG_MENS")};
+        static const QStringList names = {QStringLiteral("COD_EMPL"), QStringLiteral("dtfNmbEmple"), QStringLiteral("NRO_CONT"),
+                                          QStringLiteral("CES_CONS"), QStringLiteral("VAL_ANTI"), QStringLiteral("ANO_LIQU"),
+                                          QStringLiteral("FEC_LIQU"), QStringLiteral("PAG_MENS")};
+        return names.contains(f, Qt::CaseInsensitive);
     }
-    bool HasField(const QString& f) const override { return FieldNames().contains(f, Qt::CaseInsensitive); }
     QVariant Value(const QString& f) const override
     {
         const Advance& a = m_d.advances[static_cast<size_t>(m_row)];
@@ -117,7 +119,7 @@ public:
         if (f == QLatin1String("PAG_MENS")) return a.mensual;
         return QString();
     }
-    QString FormatValue(const QString&, const QVariant& v) const override { return Amount(v.toDouble()); }
+    QString FormatSum(const QString&, double sum) const override { return Amount(sum); }
 
 private:
     void Move(int row)
@@ -139,11 +141,13 @@ public:
     void First() override { m_row = 0; }
     void Next() override { ++m_row; }
     bool Eof() const override { return !m_lines || m_row >= static_cast<int>(m_lines->size()); }
-    QStringList FieldNames() const override
+    bool KnowsFields() const override { return true; }
+    bool HasField(const QString& f) const override
     {
-        return {QStringLiteral("RMT_ANTI"), QStringLiteral("COD_CONC"), QStringLiteral("DtfNmbConce"), QStringLiteral("VAL_CONC")};
+        static const QStringList names = {QStringLiteral("RMT_ANTI"), QStringLiteral("COD_CONC"), QStringLiteral("DtfNmbConce"),
+                                          QStringLiteral("VAL_CONC")};
+        return names.contains(f, Qt::CaseInsensitive);
     }
-    bool HasField(const QString& f) const override { return FieldNames().contains(f, Qt::CaseInsensitive); }
     QVariant Value(const QString& f) const override
     {
         if (f == QLatin1String("RMT_ANTI")) return m_d.advances[static_cast<size_t>(m_advance)].rmt;
@@ -157,7 +161,7 @@ public:
         if (f == QLatin1String("VAL_CONC")) return Amount(Current().valor);
         return QString::number(m_d.advances[static_cast<size_t>(m_advance)].rmt);
     }
-    QString FormatValue(const QString&, const QVariant& v) const override { return Amount(v.toDouble()); }
+    QString FormatSum(const QString&, double sum) const override { return Amount(sum); }
 
 private:
     const Line& Current() const { return (*m_lines)[static_cast<size_t>(m_row)]; }
@@ -172,11 +176,15 @@ public:
     void First() override { m_eof = false; }
     void Next() override { m_eof = true; }
     bool Eof() const override { return m_eof; }
-    QStringList FieldNames() const override { return {QStringLiteral("NOM_EMPR"), QStringLiteral("NIT_EMPR"), QStringLiteral("BMP_REPO")}; }
-    bool HasField(const QString& f) const override { return FieldNames().contains(f, Qt::CaseInsensitive); }
+    bool KnowsFields() const override { return true; }
+    bool HasField(const QString& f) const override
+    {
+        static const QStringList names = {QStringLiteral("NOM_EMPR"), QStringLiteral("NIT_EMPR"), QStringLiteral("BMP_REPO")};
+        return names.contains(f, Qt::CaseInsensitive);
+    }
     QVariant Value(const QString& f) const override { return f == QLatin1String("BMP_REPO") ? QVariant(m_d.logo) : QVariant(DisplayText(f)); }
     QString DisplayText(const QString& f) const override { return f == QLatin1String("NOM_EMPR") ? m_d.empresa : m_d.nit; }
-    QString FormatValue(const QString&, const QVariant& v) const override { return v.toString(); }
+    QString FormatSum(const QString&, double sum) const override { return QVariant(sum).toString(); }
 
 private:
     const Data& m_d;

@@ -5,7 +5,6 @@
 // its master, and shows whatever the application made of it in between (an after-scroll handler
 // that reopens the detail rows, for instance).
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 namespace zentra {
@@ -19,15 +18,16 @@ public:
     // True when no row is current: empty, inactive, or moved past the last row.
     virtual bool Eof() const = 0;
 
-    // The fields the source offers; empty when it cannot tell yet (a dataset never opened).
-    virtual QStringList FieldNames() const = 0;
+    // Whether the source can tell which fields it offers (a dataset never opened cannot); when it
+    // cannot, the layout takes any field name of it.
+    virtual bool KnowsFields() const = 0;
     virtual bool HasField(const QString& field) const = 0;
     // Of the current row; an invalid QVariant when the field is NULL or no row is current.
     virtual QVariant Value(const QString& field) const = 0;
     // The field's display text in the current row (amounts in their display format).
     virtual QString DisplayText(const QString& field) const = 0;
-    // A value shown as the field shows its own (a sum of an amount field: "500.000,00").
-    virtual QString FormatValue(const QString& field, const QVariant& value) const = 0;
+    // A sum of the field shown as the field shows its own values (an amount: "500.000,00").
+    virtual QString FormatSum(const QString& field, double sum) const = 0;
 };
 
 }  // namespace zentra

@@ -2,7 +2,7 @@
 #include "Error.h"
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QTimeZone>
+#include <cstdlib>
 
 namespace zentra {
 

@@ -16,11 +16,4 @@ bool ReportDefinition::IsVariable(const QString& variable) const
     return false;
 }
 
-QStringList ReportDefinition::Variables() const
-{
-    QStringList all;
-    for (const VariableGroup& g : variableGroups) all += g.variables;
-    return all;
-}
-
 }  // namespace zentra

@@ -6,6 +6,7 @@
 // definition that loaded has no syntax error left; references to fields are checked when the
 // report runs, against the datasets bound then.
 #include "PdfExportSettings.h"
+#include "ReportDocument.h"
 #include "ReportExpression.h"
 #include <QColor>
 #include <QString>
@@ -18,8 +19,9 @@ class ReportDefinition {
 public:
     enum class BandKind { PageHeader, ColumnHeader, MasterData, GroupHeader, DetailData, GroupFooter, ReportSummary, PageFooter };
     enum class ObjectKind { Text, Picture, Line };
-    enum class HAlign { Left, Center, Right };
-    enum class VAlign { Top, Center, Bottom };
+    // A text's alignment in its box, as the prepared pages keep it.
+    using HAlign = ReportDocument::HAlign;
+    using VAlign = ReportDocument::VAlign;
     // None: keeps its height. ToBand: reaches down to the band's bottom once the band's height is
     // known. WithContent: grows to hold its (wrapped) text. Both grow for their content.
     enum class Stretch { None, ToBand, WithContent };
@@ -96,7 +98,6 @@ public:
 
     const Band* FindBand(const QString& bandName) const;
     bool IsVariable(const QString& variable) const;
-    QStringList Variables() const;
 };
 
 }  // namespace zentra

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QImageReader>
 
 namespace zentra {
 

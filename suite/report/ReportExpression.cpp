@@ -94,7 +94,6 @@ ReportExpression::Part ReportExpression::ParseInside(const QString& inside)
 ReportExpression ReportExpression::Parse(const QString& text)
 {
     ReportExpression e;
-    e.m_source = text;
     QString literal;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -130,7 +129,6 @@ ReportExpression ReportExpression::Parse(const QString& text)
 ReportExpression ReportExpression::ParseTerm(const QString& term)
 {
     ReportExpression e;
-    e.m_source = term;
     if (term.contains(QLatin1Char('[')) || term.contains(QLatin1Char(']')))
         throw Error(QStringLiteral("la condición «%1» se escribe sin corchetes").arg(term));
     e.m_parts.push_back(ParseInside(term));

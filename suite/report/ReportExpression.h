@@ -34,7 +34,6 @@ public:
     static ReportExpression ParseTerm(const QString& term);
 
     const std::vector<Part>& Parts() const { return m_parts; }
-    const QString& Source() const { return m_source; }
     bool IsEmpty() const { return m_parts.empty(); }
     // The text when it holds no expression at all.
     bool IsLiteral() const { return m_parts.empty() || (m_parts.size() == 1 && m_parts[0].kind == Kind::Literal); }
@@ -42,7 +41,6 @@ public:
 private:
     static Part ParseInside(const QString& inside);
     std::vector<Part> m_parts;
-    QString m_source;
 };
 
 }  // namespace zentra

@@ -1,5 +1,7 @@
 #include "ReportFonts.h"
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QTextLayout>
 #include <cmath>
 
@@ -19,7 +21,7 @@ struct ReportFonts::Measure {
     explicit Measure(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) {}
 };
 
-ReportFonts::ReportFonts() : m_device(1, 1, QImage::Format_RGB32)
+ReportFonts::ReportFonts(const ReportDocument& document) : m_document(document), m_device(1, 1, QImage::Format_RGB32)
 {
     const int dotsPerMetre = static_cast<int>(std::lround(kDpi / 0.0254));
     m_device.setDotsPerMeterX(dotsPerMetre);
@@ -59,21 +61,22 @@ QFont ReportFonts::MakeFont(const ReportDocument::TextStyle& style)
     return f;
 }
 
-ReportFonts::Measure& ReportFonts::For(const ReportDocument::TextStyle& style)
+ReportFonts::Measure& ReportFonts::For(int style)
 {
-    const QString key = style.family + QLatin1Char('|') + QString::number(style.sizePt) + QLatin1Char('|') +
-                        QLatin1Char(style.bold ? 'b' : '-') + QLatin1Char(style.italic ? 'i' : '-');
-    auto it = m_measures.find(key);
-    if (it == m_measures.end()) it = m_measures.insert(key, std::make_shared<Measure>(MakeFont(style), &m_device));
-    return **it;
+    const ReportDocument::TextStyle& s = m_document.Style(style);
+    const auto index = static_cast<size_t>(style);
+    if (index >= m_measures.size()) m_measures.resize(index + 1);
+    std::unique_ptr<Measure>& m = m_measures[index];
+    if (!m) m = std::make_unique<Measure>(MakeFont(s), &m_device);
+    return *m;
 }
 
-double ReportFonts::WidthMm(const QString& line, const ReportDocument::TextStyle& style)
+double ReportFonts::WidthMm(const QString& line, int style)
 {
     return For(style).metrics.horizontalAdvance(line) * kMmPerDot;
 }
 
-double ReportFonts::HeightMm(int lineCount, const ReportDocument::TextStyle& style)
+double ReportFonts::HeightMm(int lineCount, int style)
 {
     if (lineCount <= 0) return 0;
     Measure& m = For(style);
@@ -87,7 +90,7 @@ double ReportFonts::HeightMm(int lineCount, const ReportDocument::TextStyle& sty
     return mm;
 }
 
-QStringList ReportFonts::Lines(const QString& text, const ReportDocument::TextStyle& style, double widthMm, bool wrap)
+QStringList ReportFonts::Lines(const QString& text, int style, double widthMm, bool wrap)
 {
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     if (!wrap) return paragraphs;

@@ -6,17 +6,18 @@
 // without hinting. Needs a QGuiApplication (fonts). Not thread-safe.
 #include "ReportDocument.h"
 #include <QFont>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace zentra {
 
 class ReportFonts {
 public:
-    ReportFonts();
+    // Measures the text styles of document by their index; the document must outlive this object
+    // (styles may be added to it meanwhile).
+    explicit ReportFonts(const ReportDocument& document);
     ~ReportFonts();
 
     static QString ResolveFamily(const QString& family);
@@ -25,16 +26,17 @@ public:
 
     // The lines the text takes in widthMm: its own line breaks, and with wrap, long lines broken at
     // word boundaries (inside a word when one word is wider than the box).
-    QStringList Lines(const QString& text, const ReportDocument::TextStyle& style, double widthMm, bool wrap);
-    double WidthMm(const QString& line, const ReportDocument::TextStyle& style);
+    QStringList Lines(const QString& text, int style, double widthMm, bool wrap);
+    double WidthMm(const QString& line, int style);
     // Height of lineCount lines as drawn, one above the other.
-    double HeightMm(int lineCount, const ReportDocument::TextStyle& style);
+    double HeightMm(int lineCount, int style);
 
 private:
     struct Measure;
-    Measure& For(const ReportDocument::TextStyle& style);
+    Measure& For(int style);
+    const ReportDocument& m_document;
     QImage m_device;
-    QHash<QString, std::shared_ptr<Measure>> m_measures;
+    std::vector<std::unique_ptr<Measure>> m_measures;  // by style index; null until first asked
 };
 
 }  // namespace zentra

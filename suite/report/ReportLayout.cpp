@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 #include <unordered_map>
 
 namespace zentra {
@@ -32,24 +31,6 @@ QString VariantText(const QVariant& v)
     case QMetaType::QDateTime: return v.toDateTime().toString(FormatSettings().ShortDateFormat);
     case QMetaType::QDate: return v.toDate().toString(FormatSettings().ShortDateFormat);
     default: return v.toString();
-    }
-}
-
-ReportDocument::HAlign DocH(Def::HAlign a)
-{
-    switch (a) {
-    case Def::HAlign::Center: return ReportDocument::HAlign::Center;
-    case Def::HAlign::Right: return ReportDocument::HAlign::Right;
-    default: return ReportDocument::HAlign::Left;
-    }
-}
-
-ReportDocument::VAlign DocV(Def::VAlign a)
-{
-    switch (a) {
-    case Def::VAlign::Center: return ReportDocument::VAlign::Center;
-    case Def::VAlign::Bottom: return ReportDocument::VAlign::Bottom;
-    default: return ReportDocument::VAlign::Top;
     }
 }
 
@@ -128,7 +109,7 @@ struct ReportLayout::State {
     QByteArray lastPictureKey;
     int lastPicture = -2;  // -2: none decoded yet; -1: the last value was no picture
 
-    explicit State(const ReportLayout& l) : layout(l), def(l.m_definition) {}
+    explicit State(const ReportLayout& l) : layout(l), def(l.m_definition), fonts(doc) {}
 
     IReportDataSource* Source(const QString& name) const { return layout.m_sources.value(name); }
 
@@ -147,7 +128,7 @@ struct ReportLayout::State {
     void RequireField(const QString& dataSet, const QString& field, int line) const
     {
         IReportDataSource* s = RequireSource(dataSet, line);
-        if (!s->FieldNames().isEmpty() && !s->HasField(field))
+        if (s->KnowsFields() && !s->HasField(field))
             Fail(line, QStringLiteral("el conjunto de datos «%1» no tiene el campo «%2»").arg(dataSet, field));
     }
 
@@ -251,7 +232,7 @@ struct ReportLayout::State {
             case PK::Time: out += time; break;
             case PK::Sum: {
                 const Aggregate& a = aggregates[aggregateOf.at(&p)];
-                out += a.source->FormatValue(p.field, QVariant(a.sum));
+                out += a.source->FormatSum(p.field, a.sum);
                 break;
             }
             case PK::Count: out += QString::number(aggregates[aggregateOf.at(&p)].count); break;
@@ -284,7 +265,7 @@ struct ReportLayout::State {
                 p.style = info.styles[i];
                 const QString text = Evaluate(o.text);
                 if (text.isEmpty()) continue;
-                const ReportDocument::TextStyle& style = doc.Style(p.style);
+                const int style = p.style;
                 const bool simple = !text.contains(QLatin1Char('\n'));
                 QStringList lines;
                 if (simple && (!o.wordWrap || fonts.WidthMm(text, style) <= o.widthMm)) {
@@ -370,8 +351,8 @@ struct ReportLayout::State {
                 it.kind = ReportDocument::Kind::Text;
                 it.text = p.text;
                 it.index = p.style;
-                it.hAlign = DocH(o.hAlign);
-                it.vAlign = DocV(o.vAlign);
+                it.hAlign = o.hAlign;
+                it.vAlign = o.vAlign;
                 it.clip = p.clip;
                 page.items.push_back(std::move(it));
                 break;

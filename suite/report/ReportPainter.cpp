@@ -32,14 +32,17 @@ QRectF ReportPainter::ItemRect(const ReportDocument::Item& item, const QPointF& 
 
 const QFont& ReportPainter::FontFor(int style, double pointScale)
 {
-    const QString key = QString::number(style) + QLatin1Char('@') + QString::number(pointScale, 'g', 12);
-    auto it = m_fonts.find(key);
-    if (it == m_fonts.end()) {
-        ReportDocument::TextStyle s = m_document.Style(style);
-        s.sizePt *= pointScale;
-        it = m_fonts.insert(key, ReportFonts::MakeFont(s));
+    if (pointScale != m_pointScale) {
+        m_pointScale = pointScale;
+        m_fonts.clear();
+        m_fonts.reserve(static_cast<size_t>(m_document.StyleCount()));
+        for (int i = 0; i < m_document.StyleCount(); ++i) {
+            ReportDocument::TextStyle s = m_document.Style(i);
+            s.sizePt *= pointScale;
+            m_fonts.push_back(ReportFonts::MakeFont(s));
+        }
     }
-    return *it;
+    return m_fonts.at(static_cast<size_t>(style));
 }
 
 double ReportPainter::PointScale(const QPainter& painter, double dotsPerMm)

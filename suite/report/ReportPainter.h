@@ -5,8 +5,8 @@
 // transform applies on top (a printer page shrunk to fit). The document must outlive the painter.
 #include "ReportDocument.h"
 #include <QFont>
-#include <QHash>
 #include <QPointF>
+#include <vector>
 
 class QPainter;
 
@@ -27,7 +27,9 @@ private:
     const QFont& FontFor(int style, double pointScale);
     static double PointScale(const QPainter& painter, double dotsPerMm);
     const ReportDocument& m_document;
-    QHash<QString, QFont> m_fonts;
+    // The document's styles as fonts at m_pointScale, by style index.
+    std::vector<QFont> m_fonts;
+    double m_pointScale = -1;
 };
 
 }  // namespace zentra

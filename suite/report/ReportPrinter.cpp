@@ -31,7 +31,7 @@ void ReportPrinter::Print(const ReportDocument& document, QPrinter& printer, int
     if (document.PageCount() == 0) throw Error(QStringLiteral("El reporte no tiene páginas que imprimir."));
     const int first = std::clamp(fromPage > 0 ? fromPage : 1, 1, document.PageCount());
     const int last = std::clamp(toPage > 0 ? toPage : document.PageCount(), first, document.PageCount());
-    if (!title.isEmpty()) printer.setDocName(title);
+    printer.setDocName(title.isEmpty() ? QStringLiteral("Reporte") : title);
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))

@@ -14,7 +14,8 @@ public:
     // Created on first use (needs a QGuiApplication); lives until the application object ends.
     static QPrinter& DefaultPrinter();
     // Pages fromPage..toPage (1-based; 0 for either end: the first/last page), each from the
-    // paper's corner at its own size, shrunk to fit a smaller paper. Throws zentra::Error.
+    // paper's corner at its own size, shrunk to fit a smaller paper, under the document name title
+    // ("Reporte" when empty). Throws zentra::Error.
     static void Print(const ReportDocument& document, QPrinter& printer, int fromPage = 0, int toPage = 0,
                       const QString& title = QString());
 };

@@ -2,6 +2,7 @@
 #include "MessageService.h"
 #include "ReportPrinter.h"
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 
 namespace zentra {
@@ -20,6 +21,26 @@ bool TPrinterSetupDialog::ShowPageSetup(QWidget* parent, const QString& title)
     QPageSetupDialog dialog(&printer, parent);
     dialog.setWindowTitle(title);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool TPrinterSetupDialog::ShowPrint(const ReportDocument& document, QWidget* parent, const QString& title, int currentPage)
+{
+    QPrinter& printer = ReportPrinter::DefaultPrinter();
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("dlgImprimir"));
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    dialog.setMinMax(1, document.PageCount());
+    if (currentPage > 0) dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    } else if (currentPage > 0 && printer.printRange() == QPrinter::CurrentPage) {
+        from = to = currentPage;
+    }
+    ReportPrinter::Print(document, printer, from, to, title);
+    return true;
 }
 
 }  // namespace zentra

@@ -3,12 +3,14 @@
 // dialog over the shared printer "Por defecto" (ReportPrinter::DefaultPrinter), so what the user
 // chooses holds for the next print of any report. Without any printer installed (the shared printer
 // then writes PDF files) there is nothing to set up: the user is told so through the suite's
-// message service.
+// message service. The print dialog of a prepared report goes over the same printer.
 #include <QObject>
 
 class QWidget;
 
 namespace zentra {
+
+class ReportDocument;
 
 class TPrinterSetupDialog : public QObject {
     Q_OBJECT
@@ -18,6 +20,11 @@ public:
     bool Execute(QWidget* parent = nullptr);
     // The same dialog under another title (the preview's page set-up).
     static bool ShowPageSetup(QWidget* parent, const QString& title);
+    // The system's print dialog ("Imprimir", object dlgImprimir) for the pages of a prepared
+    // report, then the pages it asks for printed under the document name title. currentPage
+    // (1-based) offers printing only that page; 0 does not. False when the user cancels; throws
+    // zentra::Error from printing.
+    static bool ShowPrint(const ReportDocument& document, QWidget* parent, const QString& title, int currentPage = 0);
 };
 
 }  // namespace zentra

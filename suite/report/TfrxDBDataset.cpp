@@ -2,7 +2,6 @@
 #include "FormatSettings.h"
 #include "SClientDataSet.h"
 #include "SField.h"
-#include <QDateTime>
 
 namespace zentra {
 
@@ -46,13 +45,7 @@ SField* TfrxDBDataset::Find(const QString& field) const
     return m_dataSet ? m_dataSet->FindField(field) : nullptr;
 }
 
-QStringList TfrxDBDataset::FieldNames() const
-{
-    QStringList names;
-    if (!m_dataSet) return names;
-    for (const SField* f : m_dataSet->Fields()) names << f->FieldName();
-    return names;
-}
+bool TfrxDBDataset::KnowsFields() const { return m_dataSet && !m_dataSet->Fields().empty(); }
 
 bool TfrxDBDataset::HasField(const QString& field) const { return Find(field) != nullptr; }
 
@@ -68,15 +61,10 @@ QString TfrxDBDataset::DisplayText(const QString& field) const
     return f ? f->DisplayText() : QString();
 }
 
-QString TfrxDBDataset::FormatValue(const QString& field, const QVariant& value) const
+QString TfrxDBDataset::FormatSum(const QString& field, double sum) const
 {
-    if (!value.isValid() || value.isNull()) return QString();
     const SField* f = Find(field);
-    const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
-                        value.typeId() == QMetaType::LongLong;
-    if (number) return FormatFloat(f ? f->DisplayFormat() : QString(), value.toDouble());
-    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().toString(FormatSettings().ShortDateFormat);
-    return value.toString();
+    return FormatFloat(f ? f->DisplayFormat() : QString(), sum);
 }
 
 }  // namespace zentra

@@ -26,19 +26,14 @@ public:
     explicit TfrxDBDataset(QObject* owner = nullptr, const QString& name = QString(), SClientDataSet* dataSet = nullptr,
                            Range range = Range::AllRows);
 
-    SClientDataSet* DataSet() const { return m_dataSet; }
-    void SetDataSet(SClientDataSet* dataSet) { m_dataSet = dataSet; }
-    Range GetRange() const { return m_range; }
-    void SetRange(Range range) { m_range = range; }
-
     void First() override;
     void Next() override;
     bool Eof() const override;
-    QStringList FieldNames() const override;
+    bool KnowsFields() const override;
     bool HasField(const QString& field) const override;
     QVariant Value(const QString& field) const override;
     QString DisplayText(const QString& field) const override;
-    QString FormatValue(const QString& field, const QVariant& value) const override;
+    QString FormatSum(const QString& field, double sum) const override;
 
 private:
     bool HasRow() const;

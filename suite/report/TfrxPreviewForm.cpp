@@ -1,7 +1,6 @@
 #include "TfrxPreviewForm.h"
 #include "Error.h"
 #include "MessageService.h"
-#include "ReportPrinter.h"
 #include "TPrinterSetupDialog.h"
 #include "TfrxPreviewPages.h"
 #include "TfrxProgressWindow.h"
@@ -17,8 +16,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -346,9 +343,7 @@ int TfrxPreviewForm::Find(const QString& text)
     }
     const int count = static_cast<int>(matches.size());
     m_view->SetMatches(std::move(matches), current);
-    m_findResult->setText(text.isEmpty() ? QString()
-                          : count == 0  ? QStringLiteral("Sin coincidencias")
-                                        : QStringLiteral("Coincidencia %1 de %2").arg(current + 1).arg(count));
+    ShowFindResult();
     return count;
 }
 
@@ -358,12 +353,18 @@ void TfrxPreviewForm::FindNext()
         FindClicked();
         return;
     }
-    auto matches = m_view->Matches();
-    if (matches.empty()) return;
-    const int current = (m_view->CurrentMatch() + 1) % static_cast<int>(matches.size());
-    const int count = static_cast<int>(matches.size());
-    m_view->SetMatches(std::move(matches), current);
-    m_findResult->setText(QStringLiteral("Coincidencia %1 de %2").arg(current + 1).arg(count));
+    const int count = static_cast<int>(m_view->Matches().size());
+    if (count == 0) return;
+    m_view->SetCurrentMatch((m_view->CurrentMatch() + 1) % count);
+    ShowFindResult();
+}
+
+void TfrxPreviewForm::ShowFindResult()
+{
+    const int count = static_cast<int>(m_view->Matches().size());
+    m_findResult->setText(m_findText.isEmpty() ? QString()
+                          : count == 0         ? QStringLiteral("Sin coincidencias")
+                                               : QStringLiteral("Coincidencia %1 de %2").arg(m_view->CurrentMatch() + 1).arg(count));
 }
 
 void TfrxPreviewForm::FindClicked()
@@ -431,21 +432,7 @@ void TfrxPreviewForm::ExportClicked()
 void TfrxPreviewForm::PrintClicked()
 {
     if (m_pages->PageCount() == 0) return;
-    QPrinter& printer = ReportPrinter::DefaultPrinter();
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("dlgImprimir"));
-    dialog.setWindowTitle(QStringLiteral("Imprimir"));
-    dialog.setMinMax(1, m_pages->PageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-    if (dialog.exec() != QDialog::Accepted) return;
-    int from = 0, to = 0;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
-        from = to = CurrentPage();
-    }
-    Guard([&]() { ReportPrinter::Print(*m_pages, printer, from, to, m_title.isEmpty() ? QStringLiteral("Reporte") : m_title); });
+    Guard([&]() { TPrinterSetupDialog::ShowPrint(*m_pages, this, m_title, CurrentPage()); });
 }
 
 void TfrxPreviewForm::PageSetupClicked()

@@ -72,6 +72,7 @@ private:
     void SetPages(std::shared_ptr<const ReportDocument> pages);
     void UpdateState();
     void ShowZoom();
+    void ShowFindResult();
     void PrintClicked();
     void OpenClicked();
     void SaveClicked();

@@ -132,6 +132,11 @@ void TfrxPreviewPages::SetCurrentPage(int page)
 void TfrxPreviewPages::SetMatches(std::vector<std::pair<int, int>> matches, int current)
 {
     m_matches = std::move(matches);
+    SetCurrentMatch(current);
+}
+
+void TfrxPreviewPages::SetCurrentMatch(int current)
+{
     m_currentMatch = current;
     if (current >= 0 && current < static_cast<int>(m_matches.size())) {
         const auto [page, item] = m_matches[static_cast<size_t>(current)];

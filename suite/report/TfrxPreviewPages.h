@@ -33,6 +33,8 @@ public:
     void SetMatches(std::vector<std::pair<int, int>> matches, int current);
     const std::vector<std::pair<int, int>>& Matches() const { return m_matches; }
     int CurrentMatch() const { return m_currentMatch; }
+    // Another of the same matches becomes the current one, brought into view.
+    void SetCurrentMatch(int current);
     // Where a page stands in the view's content (pixels, before scrolling).
     QRect PageRect(int page) const;
 

@@ -4,9 +4,8 @@
 #include "ReportLayout.h"
 #include "ReportPdfExporter.h"
 #include "ReportPrinter.h"
+#include "TPrinterSetupDialog.h"
 #include "TfrxPreviewForm.h"
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace zentra {
 
@@ -55,11 +54,6 @@ void TfrxReport::EnsurePrepared()
     if (!m_pages) PrepareReport();
 }
 
-QString TfrxReport::DocumentTitle() const
-{
-    return m_definition.title.isEmpty() ? QStringLiteral("Reporte") : m_definition.title;
-}
-
 TfrxPreviewForm* TfrxReport::ShowReport(QWidget* parent)
 {
     PrepareReport();
@@ -78,20 +72,13 @@ TfrxPreviewForm* TfrxReport::ShowPreparedReport(QWidget* parent)
 bool TfrxReport::Print(QWidget* parent)
 {
     PrepareReport();
-    QPrinter& printer = ReportPrinter::DefaultPrinter();
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Imprimir"));
-    dialog.setMinMax(1, m_pages->PageCount());
-    if (dialog.exec() != QDialog::Accepted) return false;
-    const bool range = printer.printRange() == QPrinter::PageRange;
-    ReportPrinter::Print(*m_pages, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0, DocumentTitle());
-    return true;
+    return TPrinterSetupDialog::ShowPrint(*m_pages, parent, m_definition.title);
 }
 
 void TfrxReport::PrintTo(QPrinter& printer, int fromPage, int toPage)
 {
     EnsurePrepared();
-    ReportPrinter::Print(*m_pages, printer, fromPage, toPage, DocumentTitle());
+    ReportPrinter::Print(*m_pages, printer, fromPage, toPage, m_definition.title);
 }
 
 bool TfrxReport::ExportToPdf(const QString& path, const ReportProgress& progress)

@@ -58,7 +58,6 @@ public:
     // --- data and values
     // name: a dataset name of the definition; source null unbinds it.
     void SetDataSet(const QString& name, IReportDataSource* source);
-    IReportDataSource* DataSet(const QString& name) const { return m_sources.value(name); }
     std::function<void(const QString& VarName, QVariant& Value)> OnGetValue;
     // DATE and TIME show this moment; invalid (the default): the moment each preparation starts.
     void SetRunDateTime(const QDateTime& moment) { m_fixedMoment = moment; }
@@ -69,7 +68,6 @@ public:
     bool Prepared() const { return m_pages != nullptr; }
     // The pages of the last preparation (empty before any).
     const ReportDocument& PreparedPages() const;
-    std::shared_ptr<const ReportDocument> SharedPages() const { return m_pages; }
 
     // --- output
     // Prepares anew and shows the preview window (not modal); returns it.
@@ -88,7 +86,6 @@ public:
 
 private:
     void EnsurePrepared();
-    QString DocumentTitle() const;
 
     ReportDefinition m_definition;
     bool m_loaded = false;

@@ -36,9 +36,8 @@ namespace zt {
 
 int AnoActual();
 
-inline QString U(const char16_t* s) { return QString::fromUtf16(s); }
-
 using zentra::test::Refusal;
+using zentra::test::U;
 
 struct FormaFalsa : INmAntceForm {
     QString usuario = QStringLiteral("PRUEBA");

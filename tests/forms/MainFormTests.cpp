@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "FormFixture.h"
 #include "NmAntceFixture.h"
+#include "PdfTools.h"
 #include "TDBEdit.h"
 #include "TZentraDBgrid.h"
 #include "TZsCmbCodigo.h"
@@ -28,7 +29,6 @@
 #include "TfrxReport.h"
 #include <QApplication>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -315,10 +315,7 @@ TEST_P(MainForm, TheReportIsRefusedWhileEditingAndLeavesTheListWhereItWas)
     QTemporaryDir carpeta;
     const QString pdf = carpeta.filePath(QStringLiteral("anticipos.pdf"));
     d()->findChild<TfrxReport*>(QStringLiteral("frxReporte"))->ExportToPdf(pdf);
-    QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(texto.waitForFinished(-1));
-    const QString contenido = QString::fromUtf8(texto.readAllStandardOutput());
+    const QString contenido = test::PdfText(pdf);
     EXPECT_TRUE(contenido.contains(QStringLiteral("EMPRESA UNO")));
     EXPECT_TRUE(contenido.contains(QStringLiteral("Usuario: ") + base->user.code));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Número registros detalle:\\s+5\\b")).match(contenido).hasMatch()) << contenido.toStdString();

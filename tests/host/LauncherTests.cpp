@@ -1,4 +1,5 @@
 // The zentra launcher run as a program, offscreen and without dialogs (ZENTRA_PASSWORD set).
+#include "PdfTools.h"
 #include "TestDatabase.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -118,14 +119,6 @@ TEST(Launcher, RefusalsEndWithAClearMessageAndWriteNothing)
     EXPECT_FALSE(QFile::exists(falta));
 }
 
-QString TextoDelPdf(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // A batch job's export: no display, the company's list as the window lists it, the report's PDF.
 TEST(Launcher, ReportPdfExportsTheCompanysAdvancesWithoutADisplay)
 {
@@ -151,7 +144,7 @@ TEST(Launcher, ReportPdfExportsTheCompanysAdvancesWithoutADisplay)
         QFile::remove(pdf);
         const Resultado r = exportar(pdf, QString::fromLatin1(e.empresa));
         ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
-        const QString texto = TextoDelPdf(pdf);
+        const QString texto = zentra::test::PdfText(pdf);
         EXPECT_TRUE(texto.contains(QString::fromLatin1(e.nombre))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("Usuario: ") + admin.code));
         EXPECT_TRUE(texto.contains(QStringLiteral("Zentra: ZNmAntce")));

@@ -5,6 +5,8 @@
 
 using namespace zentra;
 using rt::U;
+using zentra::test::Refusal;
+using zentra::test::Thrown;
 
 namespace {
 
@@ -26,16 +28,6 @@ QString Texto(const QString& contenido)
            contenido + QStringLiteral("</text></band>");
 }
 
-QString Falla(const QString& xml)
-{
-    try {
-        ReportDefinitionReader::ReadBytes(xml.toUtf8(), QStringLiteral("prueba.xml"));
-    } catch (const Error& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 struct CasoFallido {
     const char* nombre;
     QString xml;
@@ -49,7 +41,7 @@ class FailedDefinition : public testing::TestWithParam<CasoFallido> {};
 TEST_P(FailedDefinition, NamesTheLineAndTheReason)
 {
     const CasoFallido& c = GetParam();
-    const QString m = Falla(c.xml);
+    const QString m = Refusal([&c] { ReportDefinitionReader::ReadBytes(c.xml.toUtf8(), QStringLiteral("prueba.xml")); });
     ASSERT_FALSE(m.isEmpty()) << "the definition loaded";
     EXPECT_TRUE(m.startsWith(U(u"Error en la definición del reporte «prueba.xml», línea ") + QString::number(c.linea) + QStringLiteral(":")))
         << m.toStdString();
@@ -115,13 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedDefinition, testing::ValuesIn(kFallidos),
 
 TEST(Definition, AFileThatDoesNotExist)
 {
-    try {
-        ReportDefinitionReader::ReadFile(QStringLiteral("/no/existe/frxReporte.xml"));
-        FAIL() << "loaded";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), U(u"No se encuentra la definición del reporte «/no/existe/frxReporte.xml»."));
-        EXPECT_EQ(e.Code(), ErrorCode::NotFound);
-    }
+    const Error e = Thrown([] { ReportDefinitionReader::ReadFile(QStringLiteral("/no/existe/frxReporte.xml")); });
+    EXPECT_EQ(e.Message(), U(u"No se encuentra la definición del reporte «/no/existe/frxReporte.xml»."));
+    EXPECT_EQ(e.Code(), ErrorCode::NotFound);
 }
 
 TEST(Definition, AFailedDefinitionKeepsThePreviousOne)

@@ -8,6 +8,7 @@
 
 using namespace zentra;
 using rt::U;
+using zentra::test::Refusal;
 
 namespace {
 
@@ -96,12 +97,7 @@ TEST_P(UnreadablePreparedReport, SaysWhatIsWrong)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    try {
-        ReportDocument::LoadFromFile(path);
-        FAIL() << "loaded";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), GetParam().mensaje);
-    }
+    EXPECT_EQ(Refusal([&path] { ReportDocument::LoadFromFile(path); }), GetParam().mensaje);
 }
 
 const Danado kDanados[] = {
@@ -126,11 +122,11 @@ TEST(Document, PrintsOnAPrinter)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(carpeta.filePath(QStringLiteral("impreso.pdf")));
     d.Reporte().PrintTo(printer, 2, 3);
-    EXPECT_EQ(rt::PdfInfo(printer.outputFileName()).value(QStringLiteral("Pages")), QStringLiteral("2"));
-    const auto words = rt::PdfWords(printer.outputFileName());
-    EXPECT_FALSE(rt::FindPhrase(words, 1, U(u"Página: 2")).isNull());
-    EXPECT_FALSE(rt::FindPhrase(words, 2, U(u"Página: 3")).isNull());
-    const QRectF identificacion = rt::FindPhrase(words, 1, U(u"Identificación"));
+    EXPECT_EQ(test::PdfInfo(printer.outputFileName()).value(QStringLiteral("Pages")), QStringLiteral("2"));
+    const auto words = test::PdfWords(printer.outputFileName());
+    EXPECT_FALSE(test::FindPhrase(words, 1, U(u"Página: 2")).isNull());
+    EXPECT_FALSE(test::FindPhrase(words, 2, U(u"Página: 3")).isNull());
+    const QRectF identificacion = test::FindPhrase(words, 1, U(u"Identificación"));
     EXPECT_NEAR(identificacion.left(), 10.41, 0.5) << "printed at its size from the paper's corner";
 }
 

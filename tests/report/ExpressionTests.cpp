@@ -5,6 +5,7 @@
 
 using namespace zentra;
 using rt::U;
+using zentra::test::Refusal;
 
 namespace {
 
@@ -125,12 +126,8 @@ TEST_P(FailedPreparation, NamesTheDataSetAndTheField)
     const CasoDePreparacion& c = GetParam();
     if (!c.dataSetSinAsignar.isEmpty()) d.Reporte().SetDataSet(c.dataSetSinAsignar, nullptr);
     d.Reporte().SetDefinition(UnTexto(c.texto));
-    try {
-        d.Reporte().PrepareReport();
-        FAIL() << "prepared";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), U(u"El reporte «prueba» no se puede preparar (línea 6 de su definición): ") + c.mensaje + QLatin1Char('.'));
-    }
+    EXPECT_EQ(Refusal([this] { d.Reporte().PrepareReport(); }),
+              U(u"El reporte «prueba» no se puede preparar (línea 6 de su definición): ") + c.mensaje + QLatin1Char('.'));
     EXPECT_FALSE(d.Reporte().Prepared());
 }
 

@@ -4,6 +4,7 @@
 
 using namespace zentra;
 using rt::U;
+using zentra::test::Refusal;
 using Item = ReportDocument::Item;
 
 namespace {
@@ -204,12 +205,7 @@ TEST(Layout, AFailureWhileMovingStopsThePreparation)
         seguir(ds);
         if (ds->RecNo() == 2) throw Error(QStringLiteral("No se pudieron leer las líneas del anticipo."));
     };
-    try {
-        d.Reporte().PrepareReport();
-        FAIL() << "prepared";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), U(u"No se pudieron leer las líneas del anticipo."));
-    }
+    EXPECT_EQ(Refusal([&d] { d.Reporte().PrepareReport(); }), U(u"No se pudieron leer las líneas del anticipo."));
     EXPECT_FALSE(d.Reporte().Prepared()) << "no pages of a run that failed";
 }
 

@@ -15,6 +15,7 @@
 
 using namespace zentra;
 using rt::U;
+using zentra::test::Refusal;
 
 namespace {
 
@@ -35,12 +36,12 @@ protected:
 };
 
 // Words on the line of `phrase` after it, in order.
-QStringList Siguen(const std::vector<rt::PdfWord>& words, int page, const QString& phrase)
+QStringList Siguen(const std::vector<test::PdfWord>& words, int page, const QString& phrase)
 {
-    const QRectF box = rt::FindPhrase(words, page, phrase);
+    const QRectF box = test::FindPhrase(words, page, phrase);
     QStringList out;
     if (box.isNull()) return out;
-    for (const rt::PdfWord& w : words)
+    for (const test::PdfWord& w : words)
         if (w.page == page && std::abs(w.boxMm.center().y() - box.center().y()) < 1.0 && w.boxMm.left() > box.right()) out << w.text;
     return out;
 }
@@ -48,7 +49,7 @@ QStringList Siguen(const std::vector<rt::PdfWord>& words, int page, const QStrin
 TEST_F(Pdf, TwoLinesGiveTheirTotal)
 {
     d.AgregarConDosLineas();
-    const auto words = rt::PdfWords(Exportar());
+    const auto words = test::PdfWords(Exportar());
     EXPECT_EQ(Siguen(words, 1, QStringLiteral("ANTICIPO CESANTIAS")), QStringList{QStringLiteral("300.000,00")});
     EXPECT_EQ(Siguen(words, 1, QStringLiteral("RETENCION FUENTE")), QStringList{QStringLiteral("200.000,00")});
     EXPECT_EQ(Siguen(words, 1, QStringLiteral("Total Embargo")), QStringList{QStringLiteral("500.000,00")});
@@ -57,7 +58,7 @@ TEST_F(Pdf, TwoLinesGiveTheirTotal)
 TEST_F(Pdf, TwelveAdvancesAreCounted)
 {
     d.AgregarVarios(12, 0);
-    const auto words = rt::PdfWords(Exportar());
+    const auto words = test::PdfWords(Exportar());
     EXPECT_EQ(Siguen(words, 1, U(u"Número registros detalle:")), QStringList{QStringLiteral("12")});
 }
 
@@ -65,30 +66,30 @@ TEST_F(Pdf, FooterWithProgramAndUser)
 {
     d.usuario = QStringLiteral("JPEREZ");
     d.Agregar({});
-    const auto words = rt::PdfWords(Exportar());
-    const QRectF programa = rt::FindPhrase(words, 1, QStringLiteral("Zentra: ZNmAntce"));
-    const QRectF usuario = rt::FindPhrase(words, 1, QStringLiteral("Usuario: JPEREZ"));
+    const auto words = test::PdfWords(Exportar());
+    const QRectF programa = test::FindPhrase(words, 1, QStringLiteral("Zentra: ZNmAntce"));
+    const QRectF usuario = test::FindPhrase(words, 1, QStringLiteral("Usuario: JPEREZ"));
     ASSERT_FALSE(programa.isNull());
     ASSERT_FALSE(usuario.isNull());
     EXPECT_LT(programa.right(), usuario.left()) << "the program at the left, the user beside it";
     EXPECT_NEAR(programa.top(), usuario.top(), 0.1);
-    EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("Zentra by Velora")).isNull());
-    EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("Norvale")).isNull());
+    EXPECT_FALSE(test::FindPhrase(words, 1, QStringLiteral("Zentra by Velora")).isNull());
+    EXPECT_FALSE(test::FindPhrase(words, 1, QStringLiteral("Norvale")).isNull());
 }
 
 TEST_F(Pdf, SeveralNumberedPagesWithTheLogoOnEach)
 {
     d.AgregarVarios(30, 3);
     const QString pdf = Exportar();
-    const int paginas = rt::PdfInfo(pdf).value(QStringLiteral("Pages")).toInt();
+    const int paginas = test::PdfInfo(pdf).value(QStringLiteral("Pages")).toInt();
     ASSERT_GE(paginas, 3);
     EXPECT_EQ(paginas, d.Reporte().PreparedPages().PageCount());
-    const auto words = rt::PdfWords(pdf);
+    const auto words = test::PdfWords(pdf);
     for (int p = 1; p <= paginas; ++p)
         EXPECT_EQ(Siguen(words, p, U(u"Página:")), QStringList{QString::number(p)}) << "page " << p;
     std::vector<int> esperadas;
     for (int p = 1; p <= paginas; ++p) esperadas.push_back(p);
-    EXPECT_EQ(rt::PdfImagePages(pdf), esperadas) << "one logo per page";
+    EXPECT_EQ(test::PdfImagePages(pdf), esperadas) << "one logo per page";
 }
 
 // Where the definition puts a text, read back from the PDF: page margins included, within 0.5 mm.
@@ -103,7 +104,7 @@ struct Lugar {
 TEST_F(Pdf, TextsStandWhereTheDefinitionPutsThem)
 {
     d.AgregarConDosLineas();
-    const auto words = rt::PdfWords(Exportar());
+    const auto words = test::PdfWords(Exportar());
     // Page header at 10 mm; column header at 35; the advance at 43, its group header at 49, the lines
     // at 55 and 61, the footer at 67; the summary at 77; the page footer at 265.4.
     const Lugar lugares[] = {
@@ -139,7 +140,7 @@ TEST_F(Pdf, TextsStandWhereTheDefinitionPutsThem)
     for (const Lugar& l : lugares) {
         const QString frase = QString::fromUtf16(l.frase);
         SCOPED_TRACE(frase.toStdString());
-        const QRectF box = rt::FindPhrase(words, 1, frase);
+        const QRectF box = test::FindPhrase(words, 1, frase);
         ASSERT_FALSE(box.isNull()) << "not in the PDF";
         const double x = l.borde == 'l' ? box.left() : l.borde == 'r' ? box.right() : box.center().x();
         const double y = l.vertical == 't' ? box.top() : l.vertical == 'b' ? box.bottom() : box.center().y();
@@ -152,12 +153,12 @@ TEST_F(Pdf, AuthorSubjectAndFonts)
 {
     d.Agregar({});
     const QString pdf = Exportar();
-    const auto info = rt::PdfInfo(pdf);
+    const auto info = test::PdfInfo(pdf);
     EXPECT_EQ(info.value(QStringLiteral("Author")), QStringLiteral("FastReport"));
     EXPECT_EQ(info.value(QStringLiteral("Subject")), QStringLiteral("FastReport PDF export"));
     EXPECT_EQ(info.value(QStringLiteral("Encrypted")), QStringLiteral("no"));
     EXPECT_EQ(info.value(QStringLiteral("Page size")), QStringLiteral("612 x 792 pts (letter)"));
-    const QStringList fuentes = rt::PdfFonts(pdf);
+    const QStringList fuentes = test::PdfFonts(pdf);
     ASSERT_FALSE(fuentes.isEmpty());
     for (const QString& f : fuentes)
         EXPECT_TRUE(f.contains(QLatin1String("Arial")) || f.contains(QLatin1String("LiberationSans"))) << f.toStdString();
@@ -174,11 +175,11 @@ TEST_F(Pdf, XmpMetadataAgreesAlsoInPdfA)
         ajustes.pdfA = pdfA;
         const QString pdf = carpeta.filePath(pdfA ? QStringLiteral("a.pdf") : QStringLiteral("normal.pdf"));
         ASSERT_TRUE(d.Reporte().ExportToPdf(pdf, ajustes));
-        const QString xmp = rt::PdfMetadata(pdf);
+        const QString xmp = test::PdfMetadata(pdf);
         EXPECT_TRUE(xmp.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>FastReport</rdf:li></rdf:Seq></dc:creator>")));
         EXPECT_TRUE(xmp.contains(QStringLiteral(">FastReport PDF export</rdf:li>")));
         EXPECT_EQ(xmp.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")), pdfA);
-        const auto info = rt::PdfInfo(pdf);
+        const auto info = test::PdfInfo(pdf);
         EXPECT_EQ(info.value(QStringLiteral("Author")), QStringLiteral("FastReport"));
         EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zentra"));
         EXPECT_EQ(info.value(QStringLiteral("Pages")), QStringLiteral("1"));
@@ -188,11 +189,11 @@ TEST_F(Pdf, XmpMetadataAgreesAlsoInPdfA)
 TEST_F(Pdf, NoAdvancesPrintsHeadersAndASummaryOfZero)
 {
     const QString pdf = Exportar();
-    const auto words = rt::PdfWords(pdf);
-    EXPECT_FALSE(rt::FindPhrase(words, 1, U(u"Identificación")).isNull());
-    EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("NOMINA - ANTICIPOS SOBRE CESANTIAS")).isNull());
+    const auto words = test::PdfWords(pdf);
+    EXPECT_FALSE(test::FindPhrase(words, 1, U(u"Identificación")).isNull());
+    EXPECT_FALSE(test::FindPhrase(words, 1, QStringLiteral("NOMINA - ANTICIPOS SOBRE CESANTIAS")).isNull());
     EXPECT_EQ(Siguen(words, 1, U(u"Número registros detalle:")), QStringList{QStringLiteral("0")});
-    EXPECT_FALSE(rt::FindPhrase(words, 1, QStringLiteral("Zentra: ZNmAntce")).isNull());
+    EXPECT_FALSE(test::FindPhrase(words, 1, QStringLiteral("Zentra: ZNmAntce")).isNull());
 }
 
 QByteArray Png()
@@ -223,14 +224,14 @@ public:
     void First() override { m_fila.First(); }
     void Next() override { m_fila.Next(); }
     bool Eof() const override { return m_fila.Eof(); }
-    QStringList FieldNames() const override { return m_fila.FieldNames(); }
+    bool KnowsFields() const override { return m_fila.KnowsFields(); }
     bool HasField(const QString& field) const override { return m_fila.HasField(field); }
     QVariant Value(const QString& field) const override
     {
         return field.compare(QLatin1String("BMP_REPO"), Qt::CaseInsensitive) == 0 ? QVariant(m_bytes) : m_fila.Value(field);
     }
     QString DisplayText(const QString& field) const override { return m_fila.DisplayText(field); }
-    QString FormatValue(const QString& field, const QVariant& value) const override { return m_fila.FormatValue(field, value); }
+    QString FormatSum(const QString& field, double sum) const override { return m_fila.FormatSum(field, sum); }
 
 private:
     IReportDataSource& m_fila;
@@ -245,8 +246,8 @@ TEST_P(CompanyLogo, IsDrawnOnlyWhenItIsAPicture)
     if (bytes) d.Reporte().SetDataSet(QStringLiteral("QryGnEmpre"), &fila);
     d.Agregar({});
     const QString pdf = Exportar();
-    EXPECT_EQ(static_cast<int>(rt::PdfImagePages(pdf).size()), GetParam().imagenes);
-    EXPECT_FALSE(rt::FindPhrase(rt::PdfWords(pdf), 1, QStringLiteral("EMPRESA DE PRUEBA S.A.")).isNull()) << "the report goes on";
+    EXPECT_EQ(static_cast<int>(test::PdfImagePages(pdf).size()), GetParam().imagenes);
+    EXPECT_FALSE(test::FindPhrase(test::PdfWords(pdf), 1, QStringLiteral("EMPRESA DE PRUEBA S.A.")).isNull()) << "the report goes on";
 }
 
 const Logo kLogos[] = {
@@ -278,13 +279,9 @@ TEST_P(UnwritableDestination, GivesAClearMessageAndLeavesNothing)
     d.Preparar();
     const QString ruta = QString(GetParam().ruta).replace(QLatin1Char('%'), carpeta.path());
     const QStringList antes = Archivos();
-    try {
-        d.Reporte().ExportToPdf(ruta);
-        FAIL() << "exported";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), U(u"No se puede escribir el archivo «") + ruta + U(u"»: ") +
-                                   QString(GetParam().mensaje).replace(QLatin1Char('%'), carpeta.path()) + QLatin1Char('.'));
-    }
+    EXPECT_EQ(Refusal([&] { d.Reporte().ExportToPdf(ruta); }),
+              U(u"No se puede escribir el archivo «") + ruta + U(u"»: ") +
+                  QString(GetParam().mensaje).replace(QLatin1Char('%'), carpeta.path()) + QLatin1Char('.'));
     EXPECT_FALSE(QFileInfo(ruta).isFile());
     EXPECT_EQ(Archivos(), antes) << "no file left beside it either";
 }
@@ -304,12 +301,8 @@ TEST_F(Pdf, AFolderWithoutWritePermission)
         // root writes anywhere; a folder of a read-only file system refuses everyone.
         d.Agregar({});
         d.Preparar();
-        try {
-            d.Reporte().ExportToPdf(QStringLiteral("/proc/anticipos.pdf"));
-            FAIL() << "exported";
-        } catch (const Error& e) {
-            EXPECT_TRUE(e.Message().startsWith(U(u"No se puede escribir el archivo «/proc/anticipos.pdf»: "))) << e.Message().toStdString();
-        }
+        const QString m = Refusal([this] { d.Reporte().ExportToPdf(QStringLiteral("/proc/anticipos.pdf")); });
+        EXPECT_TRUE(m.startsWith(U(u"No se puede escribir el archivo «/proc/anticipos.pdf»: "))) << m.toStdString();
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/anticipos.pdf")));
         return;
     }
@@ -318,13 +311,8 @@ TEST_F(Pdf, AFolderWithoutWritePermission)
     QFile::setPermissions(cerrada, QFile::ReadOwner | QFile::ExeOwner);
     d.Agregar({});
     d.Preparar();
-    try {
-        d.Reporte().ExportToPdf(cerrada + QStringLiteral("/anticipos.pdf"));
-        FAIL() << "exported";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.Message().endsWith(U(u"no tiene permiso para escribir en la carpeta «") + cerrada + U(u"».")))
-            << e.Message().toStdString();
-    }
+    const QString m = Refusal([&] { d.Reporte().ExportToPdf(cerrada + QStringLiteral("/anticipos.pdf")); });
+    EXPECT_TRUE(m.endsWith(U(u"no tiene permiso para escribir en la carpeta «") + cerrada + U(u"»."))) << m.toStdString();
     QFile::setPermissions(cerrada, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(QDir(cerrada).isEmpty());
 }
@@ -382,7 +370,7 @@ TEST_F(Pdf, TheProgressWindowReachesTheEnd)
     d.Preparar();
     const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
     ASSERT_TRUE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
-    EXPECT_EQ(rt::PdfInfo(path).value(QStringLiteral("Pages")).toInt(), d.Reporte().PreparedPages().PageCount());
+    EXPECT_EQ(test::PdfInfo(path).value(QStringLiteral("Pages")).toInt(), d.Reporte().PreparedPages().PageCount());
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
 }
 

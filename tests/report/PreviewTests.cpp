@@ -215,7 +215,7 @@ TEST_F(Preview, SavesOpensAndExports)
     archivo = carpeta.filePath(QStringLiteral("anticipos.pdf"));
     QTest::mouseClick(Boton("btnPdf"), Qt::LeftButton);
     ASSERT_TRUE(QFileInfo::exists(archivo));
-    EXPECT_FALSE(rt::FindPhrase(rt::PdfWords(archivo), 1, QStringLiteral("Total Embargo")).isNull());
+    EXPECT_FALSE(test::FindPhrase(test::PdfWords(archivo), 1, QStringLiteral("Total Embargo")).isNull());
     EXPECT_TRUE(ventana->findChild<QLabel*>(QStringLiteral("lblEstado"))->text().contains(archivo));
 
     archivo = carpeta.filePath(QStringLiteral("no/existe.zrp"));

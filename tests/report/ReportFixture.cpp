@@ -1,7 +1,5 @@
 #include "ReportFixture.h"
 #include "Application.h"
-#include "DtmGnLibre.h"
-#include "SField.h"
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -9,21 +7,6 @@
 using namespace zentra;
 
 namespace rt {
-
-namespace {
-
-SField* Campo(SClientDataSet& ds, const char* nombre, FieldType tipo, int ancho = 0, FieldKind clase = FieldKind::Data)
-{
-    return new SField(&ds, QLatin1String(nombre), tipo, ancho, clase);
-}
-
-void Monto(SField* f)
-{
-    f->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    f->SetEditFormat(QStringLiteral("0.00"));
-}
-
-}  // namespace
 
 QString LogoBase64(int width, int height)
 {
@@ -55,7 +38,16 @@ DatosReporte::DatosReporte()
     admin->RunScript(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 120, 'ANTICIPO CESANTIAS');\n"
                                     "INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 121, 'RETENCION FUENTE');\n"
                                     "INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 122, 'AJUSTE AL PESO');\n"));
-    Campos();
+    CdsGnEmpre.setObjectName(QStringLiteral("CdsGnEmpre"));
+    CdsGnEmpre.SetRemoteServer(&conexion);
+    CdsGnEmpre.SetProviderName(QStringLiteral("DtsPGnEmpre"));
+    CdsGnEmpre.SQL().Add(QStringLiteral("SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO FROM GN_EMPRE ORDER BY COD_EMPR"));
+    dtm.SetMainForm(&forma, &conexion, &CdsGnEmpre);
+    auto propio = dtm.QryNmAntce->AfterScroll;
+    dtm.QryNmAntce->AfterScroll = [this, propio](SClientDataSet* ds) {
+        ++scrolls;
+        propio(ds);
+    };
     m_reporte = std::make_unique<TfrxReport>(nullptr, QStringLiteral("frxReporte"));
     m_reporte->LoadFromResource(QStringLiteral(":/report/frxReporte.xml"));
     m_reporte->SetDataSet(QStringLiteral("QryGnEmpre"), &frxDBQryGnEmpre);
@@ -68,91 +60,7 @@ DatosReporte::DatosReporte()
     m_reporte->SetRunDateTime(momento);
 }
 
-DatosReporte::~DatosReporte()
-{
-    m_reporte.reset();
-    QryNmAntce.AfterScroll = nullptr;
-}
-
-void DatosReporte::Campos()
-{
-    for (SClientDataSet* ds : {&CdsGnEmpre, &QryNmAntce, &QryNmDAntc, &QrEmple, &QrConce}) ds->SetRemoteServer(&conexion);
-
-    CdsGnEmpre.setObjectName(QStringLiteral("CdsGnEmpre"));
-    CdsGnEmpre.SetProviderName(QStringLiteral("DtsPGnEmpre"));
-    CdsGnEmpre.SQL().Add(QStringLiteral("SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO FROM GN_EMPRE ORDER BY COD_EMPR"));
-
-    QryNmAntce.setObjectName(QStringLiteral("QryNmAntce"));
-    QryNmAntce.SetProviderName(QStringLiteral("DtsPNmAntce"));
-    QryNmAntce.SetSMainTable(QStringLiteral("NM_ANTCE"));
-    QryNmAntce.SQL().Add(QStringLiteral("SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI,"));
-    QryNmAntce.SQL().Add(QStringLiteral("       TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, CAS_CONT, ADJ_GUID"));
-    QryNmAntce.SQL().Add(QStringLiteral(",PAG_MENS  FROM NM_ANTCE"));
-    QryNmAntce.SQL().Add(QStringLiteral("WHERE COD_EMPR = :CODEMPR ORDER BY RMT_ANTI"));
-    Campo(QryNmAntce, "ACT_USUA", FieldType::String, 8);
-    Campo(QryNmAntce, "ACT_HORA", FieldType::DateTime);
-    Campo(QryNmAntce, "ACT_ESTA", FieldType::FixedChar, 1);
-    Campo(QryNmAntce, "COD_EMPR", FieldType::SmallInt)->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
-    Campo(QryNmAntce, "RMT_ANTI", FieldType::Integer)->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
-    Campo(QryNmAntce, "FEC_LIQU", FieldType::DateTime);
-    Campo(QryNmAntce, "ANO_LIQU", FieldType::SmallInt);
-    Campo(QryNmAntce, "COD_EMPL", FieldType::Float);
-    Campo(QryNmAntce, "NRO_CONT", FieldType::String, 12);
-    Campo(QryNmAntce, "COD_PROT", FieldType::SmallInt);
-    Campo(QryNmAntce, "COD_REGI", FieldType::Integer);
-    Monto(Campo(QryNmAntce, "VAL_ANTI", FieldType::Float));
-    Monto(Campo(QryNmAntce, "TOT_ANTI", FieldType::Float));
-    Monto(Campo(QryNmAntce, "CES_CONS", FieldType::Float));
-    Campo(QryNmAntce, "TIP_ANTI", FieldType::FixedChar, 1);
-    Campo(QryNmAntce, "PRO_CESA", FieldType::FixedChar, 1);
-    Campo(QryNmAntce, "EST_ANTI", FieldType::FixedChar, 1);
-    Campo(QryNmAntce, "OBS_ERVA", FieldType::FixedChar, 100);
-    SField* empresa = Campo(QryNmAntce, "dtfNmbEmpresa", FieldType::String, 80, FieldKind::Lookup);
-    empresa->SetLookup(&CdsGnEmpre, QStringLiteral("COD_EMPR"), QStringLiteral("NOM_EMPR"), QStringLiteral("COD_EMPR"));
-    SField* nombre = Campo(QryNmAntce, "dtfNmbEmple", FieldType::String, 120, FieldKind::Calculated);
-    Campo(QryNmAntce, "DtfNmbProto", FieldType::String, 40, FieldKind::Calculated);
-    Monto(Campo(QryNmAntce, "DtfSaldo", FieldType::Float, 0, FieldKind::Calculated));
-    Campo(QryNmAntce, "CAS_CONT", FieldType::Integer);
-    Campo(QryNmAntce, "ADJ_GUID", FieldType::String, 36);
-    Campo(QryNmAntce, "PAG_MENS", FieldType::String, 1);
-
-    QrEmple.SetProviderName(QStringLiteral("DtsPEmple"));
-    QrEmple.SQL().Add(QStringLiteral("select nom_empl, ape_empl from bi_emple where cod_empr = :CODEMPR and cod_empl = :CODEMPL"));
-    QryNmAntce.OnCalcFields = [this, nombre](SClientDataSet*) {
-        DtmGnLibre.ReConsultar(&QrEmple, {1, QryNmAntce.FieldByName(QStringLiteral("COD_EMPL"))->AsFloat()}, 1);
-        nombre->SetAsString(QrEmple.IsEmpty() ? QString()
-                                              : QrEmple.FieldByName(QStringLiteral("nom_empl"))->AsString() + QLatin1Char(' ') +
-                                                    QrEmple.FieldByName(QStringLiteral("ape_empl"))->AsString());
-    };
-
-    QryNmDAntc.setObjectName(QStringLiteral("QryNmDAntc"));
-    QryNmDAntc.SetProviderName(QStringLiteral("DtsPNmDAntc"));
-    QryNmDAntc.SetSMainTable(QStringLiteral("NM_DANTC"));
-    QryNmDAntc.SQL().Add(QStringLiteral("SELECT * FROM NM_DANTC "));
-    QryNmDAntc.SQL().Add(QStringLiteral("WHERE COD_EMPR = :CODEMPR"));
-    QryNmDAntc.SQL().Add(QStringLiteral("  AND RMT_ANTI = :RMTANTI"));
-    Campo(QryNmDAntc, "ACT_USUA", FieldType::FixedChar, 8);
-    Campo(QryNmDAntc, "ACT_HORA", FieldType::DateTime);
-    Campo(QryNmDAntc, "ACT_ESTA", FieldType::FixedChar, 1);
-    Campo(QryNmDAntc, "COD_EMPR", FieldType::SmallInt);
-    Campo(QryNmDAntc, "RMT_ANTI", FieldType::Integer);
-    Campo(QryNmDAntc, "COD_CONC", FieldType::SmallInt);
-    Campo(QryNmDAntc, "SEC_CONC", FieldType::SmallInt);
-    Monto(Campo(QryNmDAntc, "VAL_CONC", FieldType::Float));
-    SField* concepto = Campo(QryNmDAntc, "DtfNmbConce", FieldType::String, 40, FieldKind::Calculated);
-    QrConce.SetProviderName(QStringLiteral("DtsPTemporal"));
-    QrConce.SQL().Add(QStringLiteral("SELECT NOM_CONC FROM NM_CONCE WHERE COD_EMPR = :CODEMPR AND COD_CONC = :CODCONC"));
-    QryNmDAntc.OnCalcFields = [this, concepto](SClientDataSet*) {
-        DtmGnLibre.ReConsultar(&QrConce, {1, QryNmDAntc.FieldByName(QStringLiteral("COD_CONC"))->AsInteger()}, 1);
-        concepto->SetAsString(QrConce.IsEmpty() ? QString() : QrConce.FieldByName(QStringLiteral("NOM_CONC"))->AsString());
-    };
-
-    // The lines follow the advance, as the data module's after-scroll handler makes them.
-    QryNmAntce.AfterScroll = [this](SClientDataSet*) {
-        ++scrolls;
-        DtmGnLibre.ReConsultar(&QryNmDAntc, {1, QryNmAntce.FieldByName(QStringLiteral("RMT_ANTI"))->Value()}, 1);
-    };
-}
+DatosReporte::~DatosReporte() { m_reporte.reset(); }
 
 void DatosReporte::Empresa(const QString& nombre, const QString& nit, const QVariant& logo)
 {
@@ -208,7 +116,6 @@ void DatosReporte::Abrir()
     CdsGnEmpre.Open();
     CdsGnEmpre.Locate(QStringLiteral("COD_EMPR"), 1);
     QryNmAntce.Close();
-    QryNmAntce.ParamByName(QStringLiteral("CODEMPR")).SetValue(1);
     QryNmAntce.Open();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The advance report over real datasets, wired as the module wires them: a temporary SQLite
-// database with the schema; QryNmAntce with the fields of NM_ANTCE, whose after-scroll reopens
+// The advance report over the module's own data module, wired as the main form wires it: a
+// temporary SQLite database with the schema; TdtmNmAntce, whose after-scroll of QryNmAntce reopens
 // QryNmDAntc on the advance's concept lines (so the report's master/detail runs through the
-// datasets' own moves); CdsGnEmpre on the current company; the report loaded from its resource,
-// the three datasets bound and the value event giving the program name and the user.
+// datasets' own moves); CdsGnEmpre (with the logo) on the current company; the report loaded from
+// its resource, the three datasets bound and the value event giving the program name and the user.
+#include "NmAntceFixture.h"
 #include "SClientDataSet.h"
 #include "TestHelpers.h"
 #include "SDCOMConnection.h"
@@ -20,7 +21,7 @@
 
 namespace rt {
 
-inline QString U(const char16_t* s) { return QString::fromUtf16(s); }
+using zentra::test::U;
 
 struct Linea {
     int concepto;
@@ -71,16 +72,15 @@ public:
     std::unique_ptr<zentra::AdminConnection> admin;
     zentra::SDCOMConnection conexion;
     zentra::SClientDataSet CdsGnEmpre;
-    zentra::SClientDataSet QryNmAntce;
-    zentra::SClientDataSet QryNmDAntc;
-    zentra::SClientDataSet QrEmple;
-    zentra::SClientDataSet QrConce;
+    zt::FormaFalsa forma;
+    TdtmNmAntce dtm;
+    zentra::SClientDataSet& QryNmAntce = *dtm.QryNmAntce;
+    zentra::SClientDataSet& QryNmDAntc = *dtm.QryNmDAntc;
     zentra::TfrxDBDataset frxDBQryGnEmpre;
     zentra::TfrxDBDataset frxDBNmAntce;
     zentra::TfrxDBDataset frxDBNmDAntc;
 
 private:
-    void Campos();
     std::unique_ptr<zentra::TfrxReport> m_reporte;
     int m_siguiente = 1;
 };

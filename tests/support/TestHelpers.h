@@ -12,6 +12,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace zentra::test {
 
 inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString U(const char16_t* utf16) { return QString::fromUtf16(utf16); }
 
 // The message of the refusal (zentra::Error) that fn raises; empty when it raised none.
 inline QString Refusal(const std::function<void()>& fn)

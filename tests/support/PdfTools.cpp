@@ -1,10 +1,10 @@
 #include "PdfTools.h"
 #include <QProcess>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <gtest/gtest.h>
 
-namespace rt {
+namespace zentra::test {
 
 namespace {
 
@@ -93,4 +93,4 @@ QRectF FindPhrase(const std::vector<PdfWord>& words, int page, const QString& ph
     return QRectF();
 }
 
-}  // namespace rt
+}  // namespace zentra::test

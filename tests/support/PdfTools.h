@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace rt {
+namespace zentra::test {
 
 struct PdfWord {
     int page;      // 1-based
@@ -26,4 +26,4 @@ QString PdfMetadata(const QString& pdf);             // pdfinfo -meta: the XMP p
 // such run from `from` on); an empty box when they are not there.
 QRectF FindPhrase(const std::vector<PdfWord>& words, int page, const QString& phrase, int occurrence = 0);
 
-}  // namespace rt
+}  // namespace zentra::test
