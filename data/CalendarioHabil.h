@@ -32,6 +32,7 @@ QDate DomingoDePascua(int ano);
 // Errors: zentra::Error for a year outside PrimerAnoDeFestivos…UltimoAnoDeFestivos.
 QList<Festivo> FestivosDelAno(int ano);
 // The same for every year from anoDesde to anoHasta, both included (none when anoHasta < anoDesde).
+// Errors: as FestivosDelAno, for the first year out of range.
 QList<Festivo> FestivosDeLosAnos(int anoDesde, int anoHasta);
 // The dates of a list of holidays, as the term functions take them.
 QSet<QDate> FechasDe(const QList<Festivo>& festivos);
