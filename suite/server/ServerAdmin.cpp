@@ -106,7 +106,7 @@ void AdminConnection::AddUser(const NewUser& user)
         m_driver->CreateLogin(user.code, user.password);
         const QString role = m_driver->QuoteIdentifier(user.code);
         RunScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + role
-                  + QStringLiteral("; REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON GN_USUAR, GN_UEMPR, GN_VERSI FROM ") + role
+                  + QStringLiteral("; REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON GN_USUAR, GN_UEMPR, GN_VERSI, GN_RESPA, GN_IDBAS FROM ") + role
                   + QStringLiteral("; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO ")
                   + role);
     } else {
