@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
@@ -801,12 +802,19 @@ RestoreOutcome RestoreSqlite(const ServerConfig& config, const QString& from, co
 void RefuseSessions(SqlDriver& maintenance, const QString& name)
 {
     ResultSet rows;
-    maintenance.Run(ParsedSql(QStringLiteral(
-                        "SELECT COUNT(*), COALESCE(string_agg(DISTINCT CAST(usename AS TEXT), ', '), '') "
-                        "FROM pg_catalog.pg_stat_activity WHERE datname = :N AND pid <> pg_backend_pid() "
-                        "AND backend_type = 'client backend'")),
-                    {name}, &rows);
-    const qint64 sessions = rows.rows.value(0).value(0).toLongLong();
+    qint64 sessions = 0;
+    // A session whose client has just closed ends a moment later; the server's own check before a
+    // rename waits for such ones the same way, up to five seconds.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        maintenance.Run(ParsedSql(QStringLiteral(
+                            "SELECT COUNT(*), COALESCE(string_agg(DISTINCT CAST(usename AS TEXT), ', '), '') "
+                            "FROM pg_catalog.pg_stat_activity WHERE datname = :N AND pid <> pg_backend_pid() "
+                            "AND backend_type = 'client backend'")),
+                        {name}, &rows);
+        sessions = rows.rows.value(0).value(0).toLongLong();
+        if (sessions == 0) return;
+        QThread::msleep(100);
+    }
     if (sessions > 0)
         Refuse(InUse(name) + QStringLiteral(" Tiene %1 sesiones abiertas (%2).").arg(sessions).arg(rows.rows[0].value(1).toString()));
 }
