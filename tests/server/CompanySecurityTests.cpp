@@ -450,9 +450,8 @@ TEST(CompanySecurityUpgrade, SqliteRecordsAVersionWhoseScriptsAreForPostgresOnly
     QVariantList versions;
     for (const QVariantList& row : Select(*server, S("SELECT NUM_VERS FROM GN_VERSI ORDER BY 1")).rows)
         versions.append(row[0].toInt());
-    QVariantList expected;
-    for (int v = 1; v <= LatestSchemaVersion(); ++v) expected.append(v);
-    EXPECT_EQ(versions, expected);
+    EXPECT_EQ(versions, KnownSchemaVersions());
+    EXPECT_EQ(versions.last().toInt(), LatestSchemaVersion());
     EXPECT_GE(LatestSchemaVersion(), 2);
 }
 
