@@ -284,24 +284,28 @@ void TfrmFormaMaestro::AvisarRespaldo()
     // Only an administrator can make a backup; a clerk could do nothing with the warning.
     IAppServer* server = DCOMCnction->AppServer();
     if (server->UserType().trimmed().compare(QLatin1String("AD"), Qt::CaseInsensitive) != 0) return;
-    QString text;
+    QString text, detail;
     try {
         const ResultSet last = server->Open(QStringLiteral("DtsPGnRespa"), ParsedSql(LastBackupSql()), {});
         // Wall clock against wall clock: the database keeps local date and time.
         const QDateTime when = last.rows.isEmpty() ? QDateTime() : last.rows[0].value(0).toDateTime();
         const QDateTime now = WallClock(QDateTime::currentDateTime());
-        if (!when.isValid())
-            text = QStringLiteral("No hay ninguna copia de seguridad de la base de datos; haga una con zentra-admin backup.");
-        else if (when.msecsTo(now) > qint64(7) * 24 * 3600 * 1000)
-            text = QStringLiteral("La última copia de seguridad de la base de datos es del %1, hace %2 días; haga una con "
-                                  "zentra-admin backup.")
-                       .arg(when.toString(QStringLiteral("dd/MM/yyyy")))
-                       .arg(when.date().daysTo(now.date()));
+        const QString advice = QStringLiteral("Haga una con zentra-admin backup (vea «man zentra-admin»).");
+        if (!when.isValid()) {
+            text = QStringLiteral("No hay copias de seguridad de la base de datos.");
+            detail = text + QLatin1Char(' ') + advice;
+        } else if (when.msecsTo(now) > qint64(7) * 24 * 3600 * 1000) {
+            text = QStringLiteral("La última copia de seguridad es de hace %1 días.").arg(when.date().daysTo(now.date()));
+            detail = QStringLiteral("La última copia de seguridad de la base de datos es del %1. ")
+                         .arg(when.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                     + advice;
+        }
     } catch (const Error& e) {
-        text = QStringLiteral("No se pudo saber la fecha de la última copia de seguridad: ") + e.Message();
+        text = QStringLiteral("No se pudo saber la fecha de la última copia de seguridad.");
+        detail = e.Message();
     }
     lblRespaldo->setText(text);
-    lblRespaldo->setToolTip(text);
+    lblRespaldo->setToolTip(detail);
     lblRespaldo->setVisible(!text.isEmpty());
 }
 

@@ -33,7 +33,7 @@ struct WarningCase {
 };
 
 const WarningCase kCases[] = {
-    {"administrator, never backed up", "AD", {}, "No hay ninguna copia de seguridad de la base de datos"},
+    {"administrator, never backed up", "AD", {}, "No hay copias de seguridad de la base de datos."},
     {"administrator, eight days ago", "AD", {{8, true}}, "hace 8 días"},
     {"administrator, yesterday", "AD", {{1, true}, {30, true}}, ""},
     {"administrator, yesterday's failed, the last good one ten days ago", "AD", {{1, false}, {10, true}}, "hace 10 días"},
@@ -70,6 +70,7 @@ TEST_P(BackupWarning, TheStatusLineTellsOnlyAnAdministratorOfABackupOlderThanAWe
         if (*c.says) {
             EXPECT_TRUE(line->text().contains(S(c.says))) << line->text().toStdString();
             EXPECT_TRUE(line->isVisibleTo(form.get()));
+            EXPECT_TRUE(line->toolTip().contains(S("zentra-admin backup"))) << line->toolTip().toStdString();
         } else {
             EXPECT_EQ(line->text(), QString());
             EXPECT_FALSE(line->isVisibleTo(form.get()));
