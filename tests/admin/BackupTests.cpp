@@ -174,8 +174,14 @@ protected:
     QString Fingerprint()
     {
         if (Sqlite()) return Sha(base->db->SqliteFile()) + Listing(FolderOf(base->db->SqliteFile())).join(u',');
+        // Other tests make and drop their own databases meanwhile: only this one's names count.
         const PgSession postgres(*TestPgCluster(), S("postgres"));
-        return postgres.Must(S("SELECT string_agg(datname, ',' ORDER BY datname) FROM pg_database")).Value()
+        const QString name = base->db->PgDatabase();
+        return postgres
+                   .Must(S("SELECT string_agg(datname, ',' ORDER BY datname) FROM pg_database WHERE datname IN (%1, %2, %3)")
+                             .arg(postgres.Literal(name), postgres.Literal(name + S("_restaurando")),
+                                  postgres.Literal(name + S("_antes_de_restaurar"))))
+                   .Value()
                + Contents(Admin()).value(S("nm_antce")).join(u',');
     }
 
