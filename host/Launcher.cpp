@@ -134,7 +134,14 @@ QWidget* Launcher::LoadModule(const LoginRequest& request)
 {
     QString dir = m_options.moduleDir;
     if (dir.isEmpty()) dir = qEnvironmentVariable("ZENTRA_MODULE_DIR");
-    if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../lib");
+    if (dir.isEmpty()) {
+        // Built, the module is in ../lib; installed from the package, in its private ../lib/zentra.
+        const QString programs = QCoreApplication::applicationDirPath();
+        dir = programs + QStringLiteral("/../lib");
+        if (!QFileInfo::exists(dir + QStringLiteral("/CNmAntce.zmod"))
+            && QFileInfo::exists(programs + QStringLiteral("/../lib/zentra/CNmAntce.zmod")))
+            dir = programs + QStringLiteral("/../lib/zentra");
+    }
     const QString path = QDir(dir).absoluteFilePath(QStringLiteral("CNmAntce.zmod"));
     if (!QFileInfo::exists(path))
         throw Error(QStringLiteral("No se encontró el módulo de anticipos %1.").arg(QDir::cleanPath(path)));

@@ -21,6 +21,7 @@ constexpr Provider kProviders[] = {
     {"DtsPProto", nullptr},      {"DtsPNmProto", nullptr},    {"DtsPTemporal", nullptr},
     {"DtsPNmCesen", nullptr},    {"DtsPError", nullptr},      {"DtsPGnUempr", nullptr},
     {"DtsPGnEmpre", "GN_EMPRE"}, {"DtsPGnNotas", "GN_NOTAS"}, {"DtsPGnAyuda", nullptr},
+    {"DtsPGnRespa", nullptr},
 };
 
 const Provider& FindProvider(const QString& name)

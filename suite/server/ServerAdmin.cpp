@@ -105,8 +105,16 @@ void AdminConnection::AddUser(const NewUser& user)
                         ErrorCode::Validation);
         m_driver->CreateLogin(user.code, user.password);
         const QString role = m_driver->QuoteIdentifier(user.code);
+        // The backup records come with a later schema version than the users.
+        QStringList readOnly{QStringLiteral("GN_USUAR"), QStringLiteral("GN_UEMPR"), QStringLiteral("GN_VERSI")};
+        for (const char* table : {"gn_respa", "gn_idbas"}) {
+            ResultSet found;
+            m_driver->Run(ParsedSql(m_driver->GetDialect().TableExistsSql()), {QString::fromLatin1(table)}, &found);
+            if (found.rows.value(0).value(0).toLongLong() > 0) readOnly << QString::fromLatin1(table).toUpper();
+        }
         RunScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + role
-                  + QStringLiteral("; REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON GN_USUAR, GN_UEMPR, GN_VERSI FROM ") + role
+                  + QStringLiteral("; REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON ") + readOnly.join(QStringLiteral(", "))
+                  + QStringLiteral(" FROM ") + role
                   + QStringLiteral("; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO ")
                   + role);
     } else {

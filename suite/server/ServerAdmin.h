@@ -52,10 +52,11 @@ public:
     // Creates or replaces a user. SQLite: GN_USUAR row with the Argon2id hash in CLA_USUA.
     // PostgreSQL: the LOGIN role named exactly `code` (created, or its password replaced; the
     // password travels as a SCRAM verifier), SELECT/INSERT/UPDATE/DELETE on the tables of the
-    // schema (also on tables added later by this administrator) except GN_USUAR, GN_UEMPR and
-    // GN_VERSI, which it may only read, and the GN_USUAR row with CLA_USUA NULL. Row-level
-    // security then limits the role to the rows of its companies. The administrator's own role is
-    // refused (Validation): the tables' owner is not bound by row-level security.
+    // schema (also on tables added later by this administrator) except GN_USUAR, GN_UEMPR,
+    // GN_VERSI and the backup records GN_RESPA and GN_IDBAS, which it may only read, and the
+    // GN_USUAR row with CLA_USUA NULL. Row-level security then limits the role to the rows of its
+    // companies. The administrator's own role is refused (Validation): the tables' owner is not
+    // bound by row-level security.
     // Either engine: GN_UEMPR rows for `companies`, replacing the old ones.
     void AddUser(const NewUser& user);
 

@@ -1,5 +1,6 @@
 #include "TfrmFormaMaestro.h"
 #include "Application.h"
+#include "Backup.h"
 #include "Error.h"
 #include "Globals.h"
 #include "MessageService.h"
@@ -10,6 +11,7 @@
 #include "TZSDBQbe.h"
 #include "TZentraDBgrid.h"
 #include "TZsCmbCodigo.h"
+#include "WallClock.h"
 #include <QCloseEvent>
 #include <QAction>
 #include <QHBoxLayout>
@@ -118,6 +120,10 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent)
     auditLayout->addWidget(DBEUsuario);
     lblEstado = Named(new QLabel(pnlAuditor), u"lblEstado");
     auditLayout->addWidget(lblEstado, 1);
+    lblRespaldo = Named(new QLabel(pnlAuditor), u"lblRespaldo");
+    lblRespaldo->setStyleSheet(QStringLiteral("QLabel { color: #a32000; font-weight: bold; }"));
+    lblRespaldo->hide();
+    auditLayout->addWidget(lblRespaldo);
     lblFiltrado = Named(new QLabel(pnlAuditor), u"lblFiltrado");
     auditLayout->addWidget(lblFiltrado);
     lblPosicion = Named(new QLabel(pnlAuditor), u"lblPosicion");
@@ -271,9 +277,42 @@ void TfrmFormaMaestro::AbrirLista()
     list->Open();
 }
 
+void TfrmFormaMaestro::AvisarRespaldo()
+{
+    lblRespaldo->clear();
+    lblRespaldo->hide();
+    // Only an administrator can make a backup; a clerk could do nothing with the warning.
+    IAppServer* server = DCOMCnction->AppServer();
+    if (server->UserType().trimmed().compare(QLatin1String("AD"), Qt::CaseInsensitive) != 0) return;
+    QString text, detail;
+    try {
+        const ResultSet last = server->Open(QStringLiteral("DtsPGnRespa"), ParsedSql(LastBackupSql()), {});
+        // Wall clock against wall clock: the database keeps local date and time.
+        const QDateTime when = last.rows.isEmpty() ? QDateTime() : last.rows[0].value(0).toDateTime();
+        const QDateTime now = WallClock(QDateTime::currentDateTime());
+        const QString advice = QStringLiteral("Haga una con zentra-admin backup (vea «man zentra-admin»).");
+        if (!when.isValid()) {
+            text = QStringLiteral("No hay copias de seguridad de la base de datos.");
+            detail = text + QLatin1Char(' ') + advice;
+        } else if (when.msecsTo(now) > qint64(7) * 24 * 3600 * 1000) {
+            text = QStringLiteral("La última copia de seguridad es de hace %1 días.").arg(when.date().daysTo(now.date()));
+            detail = QStringLiteral("La última copia de seguridad de la base de datos es del %1. ")
+                         .arg(when.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                     + advice;
+        }
+    } catch (const Error& e) {
+        text = QStringLiteral("No se pudo saber la fecha de la última copia de seguridad.");
+        detail = e.Message();
+    }
+    lblRespaldo->setText(text);
+    lblRespaldo->setToolTip(detail);
+    lblRespaldo->setVisible(!text.isEmpty());
+}
+
 void TfrmFormaMaestro::FormCreate(QObject*)
 {
     VerificarUsuario();
+    AvisarRespaldo();
     CargarEmpresas();
     if (cmbEmpresa->Codigos().Count() == 0) {
         // Nothing of any company is shown to a user who may open none.

@@ -20,7 +20,9 @@
 //
 // Status line (under the form): what was last done (MostrarEstado; TextoGrabado after a save), the
 // current record's place in the list ("3 de 12") and "Filtrado" while the list holds a
-// query-by-example selection.
+// query-by-example selection. To an administrator (TIP_USUA "AD"), and to nobody else, it also says
+// when the database's last finished backup (GN_RESPA) is older than seven days or there is none
+// (lblRespaldo, read once by FormCreate).
 //
 // Detail controls go on DetailPanel() (the panel "Panel2" inside "PnlFrmPrncpal" inside the scroll
 // box ScBFrm) at pixel positions with setGeometry; the panel grows to hold them when FormCreate
@@ -171,6 +173,7 @@ public:
     QLabel* lblEstado;
     QLabel* lblPosicion;
     QLabel* lblFiltrado;
+    QLabel* lblRespaldo;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -185,6 +188,7 @@ private:
     void EmpresaElegida(int index);
     void CrearTeclas();
     void ActualizarPosicion();
+    void AvisarRespaldo();
     bool m_initialized = false;
     bool m_changeOnCreate = true;
     QList<QObject*> m_previewComponents;

@@ -158,6 +158,8 @@ TEST_P(CompanySecurity, ReadsOnlyTheRowsOfItsCompanies)
     const PgOutcome users = clerk->Must(S("SELECT COD_USUA, TIP_USUA FROM GN_USUAR"));
     EXPECT_EQ(users.rows, (QVector<QStringList>{{s.clerk.code, S("OP")}}));
     EXPECT_EQ(clerk->Must(S("SELECT MAX(NUM_VERS) FROM GN_VERSI")).Value().toInt(), LatestSchemaVersion());
+    // The window tells an administrator the date of the last backup from here.
+    EXPECT_EQ(clerk->Must(S("SELECT COUNT(*) FROM GN_RESPA")).Value(), S("0"));
 }
 
 TEST_P(CompanySecurity, WritesNoRowOfAnotherCompany)
@@ -208,6 +210,10 @@ TEST_P(CompanySecurity, CannotGrantItselfACompanyRaiseItsTypeOrLeaveTheRules)
         S("INSERT INTO GN_VERSI (NUM_VERS) VALUES (99)"),
         S("UPDATE GN_VERSI SET NUM_VERS = NUM_VERS + 100"),
         S("DELETE FROM GN_VERSI"),
+        S("INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, FIN_RESP, NUM_VERS) VALUES ('X', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 7)"),
+        S("UPDATE GN_RESPA SET FIN_RESP = CURRENT_TIMESTAMP"),
+        S("DELETE FROM GN_RESPA"),
+        S("INSERT INTO GN_IDBAS (NUM_IDEN, IDE_BASE) VALUES (1, 'OTRA')"),
         S("TRUNCATE NM_ANTCE"),
         S("ALTER TABLE NM_ANTCE DISABLE ROW LEVEL SECURITY"),
         S("DROP POLICY EMPRESAS_DEL_USUARIO ON NM_ANTCE"),
@@ -444,9 +450,8 @@ TEST(CompanySecurityUpgrade, SqliteRecordsAVersionWhoseScriptsAreForPostgresOnly
     QVariantList versions;
     for (const QVariantList& row : Select(*server, S("SELECT NUM_VERS FROM GN_VERSI ORDER BY 1")).rows)
         versions.append(row[0].toInt());
-    QVariantList expected;
-    for (int v = 1; v <= LatestSchemaVersion(); ++v) expected.append(v);
-    EXPECT_EQ(versions, expected);
+    EXPECT_EQ(versions, KnownSchemaVersions());
+    EXPECT_EQ(versions.last().toInt(), LatestSchemaVersion());
     EXPECT_GE(LatestSchemaVersion(), 2);
 }
 

@@ -54,8 +54,10 @@ TEST_P(Login, SchemaIsAppliedOnceAndRecorded)
     Db().Connect(user);
     auto server = Db().Connect(user);
     const ResultSet versions = Select(*server, S("SELECT NUM_VERS FROM GN_VERSI ORDER BY NUM_VERS"));
-    ASSERT_EQ(versions.rows.size(), LatestSchemaVersion());
-    for (int i = 0; i < versions.rows.size(); ++i) EXPECT_EQ(versions.rows[i][0].toInt(), i + 1);
+    QVariantList recorded;
+    for (const QVariantList& row : versions.rows) recorded.append(row[0].toInt());
+    EXPECT_EQ(recorded, KnownSchemaVersions());
+    EXPECT_EQ(recorded.last().toInt(), LatestSchemaVersion());
 }
 
 TEST_P(Login, DatabaseOfANewerProgramIsRefused)

@@ -2,11 +2,23 @@
 // Small builders shared by the server tests: an advance row with awkward values, deltas made from
 // what the server returned, and one-line queries.
 #include "AppServer.h"
+#include "EmbeddedSql.h"
 #include "Error.h"
 #include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 namespace zentra::test {
+
+// The schema versions this program knows, in order: every one is recorded when it is applied,
+// also one whose files are all for the other engine. Numbers may leave gaps.
+inline QVariantList KnownSchemaVersions()
+{
+    QVariantList versions;
+    for (int i = 0; i < embedded::kSchemaFileCount; ++i)
+        if (versions.isEmpty() || versions.last().toInt() != embedded::kSchemaFiles[i].version)
+            versions.append(embedded::kSchemaFiles[i].version);
+    return versions;
+}
 
 // Values that must survive a round trip and an update's WHERE untouched: a float that is not
 // exactly representable, a date with milliseconds, NULLs, non-ASCII text with trailing blanks.

@@ -1,9 +1,11 @@
 // zentra-admin: the administrator's command line for the databases of the suite.
+#include "Backup.h"
 #include "DemoData.h"
 #include "Error.h"
 #include "SqlDriver.h"
 #include "ServerAdmin.h"
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStringList>
 #include <cstdio>
 #include <iostream>
@@ -19,11 +21,19 @@ const char kUsage[] =
     "  zentra-admin install-demo   DESTINO\n"
     "  zentra-admin install-schema DESTINO\n"
     "  zentra-admin add-user       DESTINO --code CODIGO --name NOMBRE --type TIPO --companies 1,2\n"
+    "  zentra-admin backup         DESTINO --to COPIA [--keep N]\n"
+    "  zentra-admin restore        DESTINO --from COPIA\n"
     "DESTINO:\n"
     "  --sqlite ARCHIVO                 (install-demo e install-schema crean el archivo)\n"
     "  --pg-host H [--pg-port P] --database D --user U [--create-database]\n"
     "install-schema en una base de PostgreSQL existente la actualiza a la versión de este programa;\n"
     "U es el dueño de las tablas: los usuarios de la aplicación no pueden actualizarla.\n"
+    "backup copia la base de datos mientras se trabaja en ella, verifica la copia y la deja en\n"
+    "COPIA (un archivo nuevo, o una carpeta donde se nombra con la base y la hora), solo para su\n"
+    "dueño; en PostgreSQL con pg_dump, como dueño de la base de datos. --keep N deja en la carpeta\n"
+    "de la copia solo las N más recientes de esta base de datos (nunca borra otro archivo).\n"
+    "restore pone la copia en lugar de la base de datos si nadie la tiene abierta; la anterior\n"
+    "queda como ARCHIVO-antes-de-restaurar (SQLite) o BASE_antes_de_restaurar (PostgreSQL).\n"
     "Contraseñas: la del administrador de PostgreSQL en PGPASSWORD; la del usuario de la\n"
     "demostración en ZENTRA_DEMO_PASSWORD y la de add-user en ZENTRA_USER_PASSWORD, o se\n"
     "preguntan en la terminal sin mostrarlas.\n";
@@ -45,6 +55,14 @@ Args Parse(const QStringList& argv)
 {
     Args a;
     if (argv.size() < 2) Usage();
+    if (argv[1] == QLatin1String("--help") || argv[1] == QLatin1String("-h")) {
+        std::cout << "zentra-admin: la administración de las bases de datos de Zentra.\n" << kUsage;
+        std::exit(0);
+    }
+    if (argv[1] == QLatin1String("--version")) {
+        std::cout << "zentra-admin " ZENTRA_VERSION "\n";
+        std::exit(0);
+    }
     a.command = argv[1];
     for (int i = 2; i < argv.size(); ++i) {
         const QString& key = argv[i];
@@ -149,6 +167,33 @@ int Run(const Args& a)
         db->ApplySchema();
         db->AddUser(user);
         std::cout << "Usuario " << user.code.toStdString() << " guardado.\n";
+        return 0;
+    }
+    if (a.command == QLatin1String("backup")) {
+        BackupRequest request;
+        request.to = a.options.value(QStringLiteral("to"));
+        if (request.to.isEmpty()) Usage(QStringLiteral("falta --to"));
+        if (a.options.contains(QStringLiteral("keep"))) {
+            bool ok = false;
+            request.keep = a.options.value(QStringLiteral("keep")).toInt(&ok);
+            if (!ok || request.keep < 1) Usage(QStringLiteral("--keep necesita un número mayor que 0"));
+        }
+        const BackupOutcome done = MakeBackup(Target(a), request);
+        std::cout << "Copia de seguridad verificada en " << done.file.toStdString() << " ("
+                  << QLocale(QLocale::Spanish, QLocale::Colombia).toString(done.bytes).toStdString() << " bytes).\n";
+        for (const QString& old : done.removed) std::cout << "Se borró la copia antigua " << old.toStdString() << ".\n";
+        return 0;
+    }
+    if (a.command == QLatin1String("restore")) {
+        const QString from = a.options.value(QStringLiteral("from"));
+        if (from.isEmpty()) Usage(QStringLiteral("falta --from"));
+        const RestoreOutcome done = RestoreBackup(Target(a), from);
+        const BackupRecord& r = done.record;
+        std::cout << "Restaurada la copia del " << r.made.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString()
+                  << " (hecha por " << (r.role.isEmpty() ? r.account : r.role + QStringLiteral(" desde ") + r.account).toStdString()
+                  << " en " << r.computer.toStdString() << ", versión " << r.schemaVersion << " del esquema).\n";
+        if (!done.previous.isEmpty())
+            std::cout << "La base de datos que había quedó como " << done.previous.toStdString() << ".\n";
         return 0;
     }
     Usage(QStringLiteral("orden desconocida: %1").arg(a.command));
