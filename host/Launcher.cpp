@@ -99,6 +99,7 @@ void Launcher::OpenSession(const LoginRequest& request)
         const ServerAddress address = ServerAddress::Parse(request.server);
         config.host = address.host;
         config.port = address.port;
+        config.moreHosts = address.moreHosts;
     }
 
     // Kept for the run and known to the process's registry, so the module's connection to this

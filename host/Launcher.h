@@ -14,7 +14,7 @@ class IAppServer;
 struct LauncherOptions {
     QString protocol;     // SQLITE or POSTGRESQL; SQLITE on the embedded default
     QString database;     // empty: the demo database of the embedded default
-    QString server;       // PostgreSQL "host:port"
+    QString server;       // PostgreSQL "host:port", or a list "db1:5432,db2:5432"
     QString user;
     QString company;      // empty: the first company the user may open
     QString moduleDir;    // empty: ZENTRA_MODULE_DIR, else ../lib beside the executable

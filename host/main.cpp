@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     const QCommandLineOption protocol(QStringLiteral("protocol"), QStringLiteral("SQLITE o POSTGRESQL."), QStringLiteral("protocolo"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Archivo SQLite o base de datos de PostgreSQL."), QStringLiteral("base"));
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Servidor PostgreSQL, servidor:puerto."), QStringLiteral("servidor"));
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Servidor PostgreSQL, servidor:puerto; o la lista del principal y sus réplicas, servidor1:puerto,servidor2:puerto."), QStringLiteral("servidor"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Código del usuario."), QStringLiteral("usuario"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Código de la empresa."), QStringLiteral("empresa"));
     const QCommandLineOption moduleDir(QStringLiteral("module-dir"), QStringLiteral("Carpeta de CNmAntce.zmod (también ZENTRA_MODULE_DIR)."), QStringLiteral("carpeta"));

@@ -2,6 +2,7 @@
 #include "SClientDataSet.h"
 #include "Error.h"
 #include "Globals.h"
+#include "MessageService.h"
 #include "ServerAddress.h"
 #include "ServerAdmin.h"
 #include "SessionRegistry.h"
@@ -30,6 +31,7 @@ ServerConfig SDCOMConnection::SessionConfig()
         const ServerAddress address = ServerAddress::Parse(gStParSrv);
         c.host = address.host;
         c.port = address.port;
+        c.moreHosts = address.moreHosts;
     }
     c.user = gStParUsu;
     c.password = gStParPas;
@@ -127,6 +129,9 @@ void SDCOMConnection::EndSave(bool ok)
         throw;
     }
     m_touched.clear();
+    // Saved: the user hears that the standby's copy is missing, and nothing is undone.
+    const QString unreplicated = m_server->TakeReplicationWarning();
+    if (!unreplicated.isEmpty()) ShowMessage(unreplicated, MessageKind::Warning);
 }
 
 }  // namespace zentra

@@ -34,8 +34,8 @@ public:
     void SetServerName(const QString& name) { m_serverName = name; }
 
     // The session globals as the server is handed them: gStProtocolo, gStAliasCnx, gStParSrv
-    // (read by ServerAddress, not for SQLite; a text it refuses throws General), gStParUsu,
-    // gStParPas.
+    // (read by ServerAddress, not for SQLite: one server or a list of the primary and its
+    // standbys; a text it refuses throws General), gStParUsu, gStParPas.
     static ServerConfig SessionConfig();
 
     bool Connected() const { return m_server != nullptr; }
@@ -54,7 +54,9 @@ public:
     // --- one save, one transaction
     void BeginSave();
     // ok: commit when this is the outermost save; !ok: roll back (outermost) or mark the outer
-    // save failed. Reopens the touched datasets after a rollback.
+    // save failed. Reopens the touched datasets after a rollback. A commit that stands but whose
+    // copy on the synchronous standby was not confirmed shows the server's warning through the
+    // message service (MessageKind::Warning) and returns normally: the save went through.
     void EndSave(bool ok);
     int SaveDepth() const { return m_depth; }
     // A dataset whose stored rows the current save changed (posted, deleted, or changed through

@@ -49,6 +49,10 @@ QByteArray SessionRegistry::Fingerprint(const ServerConfig& config) const
     AddValue(&state, config.database.toUtf8());
     AddValue(&state, config.host.toUtf8());
     AddValue(&state, QByteArray::number(config.port));
+    for (const ServerHost& more : config.moreHosts) {
+        AddValue(&state, more.host.toUtf8());
+        AddValue(&state, QByteArray::number(more.port));
+    }
     AddValue(&state, config.user.toUtf8());
     AddValue(&state, config.password.toUtf8());
     QByteArray out(crypto_generichash_BYTES, Qt::Uninitialized);

@@ -3,6 +3,7 @@
 // in-process over SQLite or PostgreSQL. Nothing above this interface knows which engine is behind.
 // Every failure is thrown as zentra::Error with a clear Spanish message, except EjecutarSQL and
 // ExecRemoteFunction, which report failure through their results as the callers expect.
+#include "ServerHost.h"
 #include "SqlTypes.h"
 #include <memory>
 
@@ -15,6 +16,9 @@ struct ServerConfig {
     QString database;  // SQLite: the file; PostgreSQL: the database name
     QString host;      // PostgreSQL host, or the folder of its unix socket
     int port = 5432;
+    // Further servers of the same database (standbys that may be promoted), tried in order after
+    // host:port; the session goes to the first that accepts writes.
+    QList<ServerHost> moreHosts;
     QString user;      // user code, at most 8 characters
     QString password;  // never logged, never shown
 };
@@ -68,6 +72,10 @@ public:
     virtual void CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;
     virtual bool InTransaction() const = 0;
+    // Once after a commit that stands but whose copy on the synchronous standby was not
+    // confirmed (the wait for it was cancelled), the Spanish warning for the user; otherwise
+    // empty. Saved all the same: never a reason to redo the save.
+    virtual QString TakeReplicationWarning() { return {}; }
 
     // Number of requests served (Open, ApplyUpdate, EjecutarSQL, BuscarPathProgramaArreglo,
     // ExecRemoteFunction, and the transaction statements), for benchmarks.

@@ -338,6 +338,8 @@ void AppServerImpl::CommitTransaction()
     }
 }
 
+QString AppServerImpl::TakeReplicationWarning() { return m_driver->TakeReplicationWarning(); }
+
 void AppServerImpl::RollbackTransaction()
 {
     ++m_requests;

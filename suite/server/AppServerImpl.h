@@ -27,6 +27,7 @@ public:
 
     void BeginTransaction() override;
     void CommitTransaction() override;
+    QString TakeReplicationWarning() override;
     void RollbackTransaction() override;
     bool InTransaction() const override { return m_inTransaction; }
     qint64 RequestCount() const override { return m_requests; }

@@ -1,6 +1,12 @@
 #include "PgDriver.h"
+#include "ServerOptions.h"
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sodium.h>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -145,10 +151,21 @@ QVariant FromText(Oid type, const char* text, int length)
 
 PgDriver::PgDriver(const PgLogin& login)
 {
-    m_where = (login.host.isEmpty() ? QStringLiteral("localhost") : login.host) + QLatin1Char(':')
-              + QString::number(login.port) + QLatin1Char('/') + login.database;
-    const QByteArray host = login.host.toUtf8();
-    const QByteArray port = QByteArray::number(login.port);
+    QList<ServerHost> servers{{login.host, login.port}};
+    servers += login.moreHosts;
+    QStringList where;
+    QByteArrayList hosts, ports;
+    for (const ServerHost& s : servers) {
+        const QString name = s.host.isEmpty() ? QStringLiteral("localhost") : s.host;
+        where << (name.contains(QLatin1Char(':')) ? QLatin1Char('[') + name + QLatin1Char(']') : name)
+                     + QLatin1Char(':') + QString::number(s.port);
+        hosts << s.host.toUtf8();
+        ports << QByteArray::number(s.port);
+    }
+    m_where = where.join(QLatin1Char(',')) + QLatin1Char('/') + login.database;
+    // libpq's multi-host form: an empty item is its default host, as a lone empty host is.
+    const QByteArray host = servers.size() == 1 ? hosts.first() : hosts.join(',');
+    const QByteArray port = ports.join(',');
     const QByteArray database = login.database.toUtf8();
     const QByteArray user = login.user.toUtf8();
     QByteArray password = login.password.toUtf8();
@@ -165,6 +182,8 @@ PgDriver::PgDriver(const PgLogin& login)
     add("client_encoding", "UTF8");
     add("application_name", "zentra");
     add("connect_timeout", "10");
+    // Only a primary takes the session: after a failover, reconnecting finds the promoted standby.
+    add("target_session_attrs", "read-write");
     // ISO dates are what the reader parses; extra_float_digits gives exact, shortest doubles.
     add("options", "-c DateStyle=ISO,YMD -c extra_float_digits=3");
     keys.push_back(nullptr);
@@ -183,6 +202,14 @@ PgDriver::PgDriver(const PgLogin& login)
             throw DbError(QStringLiteral("No existe la base de datos %1 en el servidor PostgreSQL.")
                               .arg(m_where),
                           ErrorCode::ConnectionLost, text);
+        // The password was accepted, but every server that answered was a standby (libpq's own
+        // words, which its translations leave in English).
+        if (text.contains(QLatin1String("session is read-only")) || text.contains(QLatin1String("hot standby mode")))
+            throw DbError(QStringLiteral("Ningún servidor de %1 acepta grabaciones: los que responden son réplicas "
+                                         "en espera. Si el servidor principal falló, el administrador debe "
+                                         "promover una réplica.")
+                              .arg(m_where),
+                          ErrorCode::ConnectionLost, text);
         if (usedPassword || needsPassword || text.contains(QLatin1String("authentication failed"))
             || text.contains(QLatin1String("role \"")))
             throw Error(QStringLiteral("Usuario o contraseña incorrectos."), ErrorCode::Login);
@@ -190,8 +217,27 @@ PgDriver::PgDriver(const PgLogin& login)
                           .arg(m_where, text),
                       ErrorCode::ConnectionLost, text);
     }
-    // The server's notices would go to stderr; the product writes no log.
-    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    // The server's notices would go to stderr; the product writes no log. One of them matters.
+    PQsetNoticeReceiver(m_conn, &PgDriver::OnNotice, this);
+}
+
+void PgDriver::OnNotice(void* self, const PGresult* notice)
+{
+    // Fields that the server's lc_messages does not translate: the cancelled wait for the
+    // synchronous standby (warning 01000, or 57P01 when the session is being terminated).
+    const char* function = PQresultErrorField(notice, PG_DIAG_SOURCE_FUNCTION);
+    if (function && qstrcmp(function, "SyncRepWaitForLSN") == 0)
+        static_cast<PgDriver*>(self)->m_unreplicated = true;
+}
+
+QString PgDriver::TakeReplicationWarning()
+{
+    if (!m_unreplicated) return {};
+    m_unreplicated = false;
+    return QStringLiteral("Quedó guardado en el servidor principal %1, pero el servidor de respaldo todavía no "
+                          "confirmó la copia: si el principal fallara antes de que el respaldo se ponga al día, "
+                          "lo guardado se perdería. Avise al administrador de la base de datos.")
+        .arg(m_where);
 }
 
 PgDriver::~PgDriver() { PQfinish(m_conn); }
@@ -324,9 +370,54 @@ void PgDriver::Begin()
     PQclear(Check(PQexec(m_conn, "BEGIN")));
 }
 
+PGresult* PgDriver::WaitForCommit()
+{
+    if (!PQsendQuery(m_conn, "COMMIT")) return nullptr;
+    const int limitMs = PgCommitWaitMs();
+    QElapsedTimer waited;
+    waited.start();
+    bool cancelled = false;
+    while (PQisBusy(m_conn)) {
+        int timeout = -1;
+        if (!cancelled) timeout = static_cast<int>(std::max<qint64>(0, limitMs - waited.elapsed()));
+        pollfd socket{PQsocket(m_conn), POLLIN, 0};
+        const int ready = poll(&socket, 1, timeout);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready == 0 && !cancelled) {
+            // A commit this slow waits for the synchronous standby, which may be down. That wait
+            // comes after the commit itself, so cancelling it leaves the commit standing (the
+            // server warns, see OnNotice); a cancel that came before would roll back and COMMIT
+            // would fail, so nothing is ever reported saved that was not.
+            cancelled = true;
+            if (PGcancel* cancel = PQgetCancel(m_conn)) {
+                char why[256];
+                PQcancel(cancel, why, sizeof why);
+                PQfreeCancel(cancel);
+            }
+            continue;
+        }
+        if (ready > 0 && !PQconsumeInput(m_conn)) break;
+    }
+    // The last result is COMMIT's; a lost connection leaves none, or an error.
+    PGresult* last = nullptr;
+    while (PGresult* r = PQgetResult(m_conn)) {
+        PQclear(last);
+        last = r;
+    }
+    return last;
+}
+
 void PgDriver::Commit()
 {
-    Result result(Check(PQexec(m_conn, "COMMIT")));
+    m_unreplicated = false;
+    PGresult* raw = WaitForCommit();
+    if (m_unreplicated && !IsOk(raw)) {
+        // The server said the commit stands before it ended the session: saved, not lost.
+        PQclear(raw);
+        m_mustReset = true;
+        return;
+    }
+    Result result(Check(raw));
     // COMMIT of a failed transaction answers ROLLBACK without an error.
     if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0) {
         const QString why = QStringLiteral("la transacción había fallado y se deshizo");

@@ -1,6 +1,7 @@
 #pragma once
 // PostgreSQL through libpq. Values travel as text parameters of type 0, so the server gives each
 // the type of the column it meets; results come back as text and are read by the column's type.
+#include "ServerHost.h"
 #include "SqlDriver.h"
 #include <QHash>
 
@@ -9,9 +10,12 @@ struct pg_result;
 
 namespace zentra {
 
+// host:port and then moreHosts are tried in order; the session goes to the first server that
+// accepts writes (a primary, never a standby), and so does every reconnection.
 struct PgLogin {
     QString host;      // name, address, or the folder of the server's unix socket; empty: libpq's default
     int port = 5432;
+    QList<ServerHost> moreHosts;
     QString database;
     QString user;
     QString password;  // never logged, never put in a message
@@ -19,8 +23,8 @@ struct PgLogin {
 
 class PgDriver final : public SqlDriver {
 public:
-    // Throws Login for a refused user or password, ConnectionLost when the server cannot be
-    // reached or the database does not exist.
+    // Throws Login for a refused user or password, ConnectionLost when no server of the login
+    // can be reached and accepts writes, or the database does not exist.
     explicit PgDriver(const PgLogin& login);
     ~PgDriver() override;
     PgDriver(const PgDriver&) = delete;
@@ -30,9 +34,12 @@ public:
     qint64 Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows) override;
     void RunScript(const QString& script) override;
     void Begin() override;
+    // Waits for the synchronous standby up to PgCommitWaitMs, then cancels the wait: the commit
+    // stands and TakeReplicationWarning tells so.
     void Commit() override;
     void Rollback() noexcept override;
     bool InTransaction() const override;
+    QString TakeReplicationWarning() override;
 
     bool HasLogins() const override { return true; }
     QString QuoteIdentifier(const QString& name) const override;
@@ -50,6 +57,8 @@ private:
     void EnsureConnected();
     pg_result* Check(pg_result* result);
     [[noreturn]] void ThrowLost();
+    static void OnNotice(void* self, const pg_result* notice);
+    pg_result* WaitForCommit();
     QByteArray PreparedName(const QString& text, int nParams);
 
     pg_conn* m_conn = nullptr;
@@ -58,6 +67,7 @@ private:
     QHash<QString, QByteArray> m_prepared;
     int m_nextName = 0;
     bool m_mustReset = false;  // the session ended; the next request reconnects
+    bool m_unreplicated = false;  // the server stopped waiting for the standby of a commit
 };
 
 }  // namespace zentra

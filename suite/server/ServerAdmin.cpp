@@ -12,6 +12,7 @@ namespace zentra {
 namespace {
 
 std::atomic<int> gBusyTimeoutMs{5000};
+std::atomic<int> gPgCommitWaitMs{5000};
 
 void CheckUserCode(const QString& code)
 {
@@ -27,6 +28,8 @@ void CheckUserCode(const QString& code)
 
 int SqliteBusyTimeoutMs() { return gBusyTimeoutMs.load(); }
 void SetSqliteBusyTimeoutMs(int ms) { gBusyTimeoutMs.store(ms); }
+int PgCommitWaitMs() { return gPgCommitWaitMs.load(); }
+void SetPgCommitWaitMs(int ms) { gPgCommitWaitMs.store(ms); }
 
 QString NormalizeEngine(const QString& engine)
 {
@@ -51,6 +54,7 @@ std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSql
     PgLogin login;
     login.host = config.host;
     login.port = config.port;
+    login.moreHosts = config.moreHosts;
     login.database = config.database;
     login.user = config.user;
     login.password = config.password;

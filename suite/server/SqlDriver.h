@@ -57,6 +57,10 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
     virtual bool InTransaction() const = 0;
+    // Once after a commit that stands but is not yet where the engine was told to copy it
+    // (PostgreSQL: the synchronous standby did not confirm it), the user's warning; then, and
+    // otherwise, empty. A statement outside a transaction commits too and may leave it.
+    virtual QString TakeReplicationWarning() { return {}; }
 
     // --- administration (the admin tool, the demo installer). What an engine does not have is
     // refused with Error(General) saying so (msg::NotApplicable): SQLite has no logins of its own

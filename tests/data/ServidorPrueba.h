@@ -68,6 +68,7 @@ public:
     }
     void BeginTransaction() override { m_real->BeginTransaction(); }
     void CommitTransaction() override { m_real->CommitTransaction(); }
+    QString TakeReplicationWarning() override { return m_real->TakeReplicationWarning(); }
     void RollbackTransaction() override { m_real->RollbackTransaction(); }
     bool InTransaction() const override { return m_real->InTransaction(); }
     qint64 RequestCount() const override { return m_real->RequestCount(); }

@@ -24,6 +24,13 @@ env -u ZENTRA_DEMO_PASSWORD "$tool" install-demo --sqlite "$work/other.db" >>"$w
 [ -e "$work/other.db" ] && fail "a refused install left a file"
 ZENTRA_USER_PASSWORD=$secret "$tool" add-user --sqlite "$work/demo.db" --code OPER1 --name "OPERADOR" \
   --type OP --companies 1 >>"$work/out" 2>&1 </dev/null || fail "add-user: $(cat "$work/out")"
+"$tool" check-replication --sqlite "$work/demo.db" >>"$work/out" 2>&1 </dev/null
+[ $? = 2 ] || fail "check-replication accepted a SQLite file"
+for ports in abc 0 65536 "5432,5433"; do
+  "$tool" install-schema --pg-host db.invalid --pg-port "$ports" --database x --user y >"$work/port" 2>&1 </dev/null \
+    && fail "--pg-port $ports was accepted"
+  grep -q "puerto" "$work/port" || fail "--pg-port $ports: $(cat "$work/port")"
+done
 
 if [ -n "${ZENTRA_TEST_PGHOST:-}" ]; then
   db="zt_tool_$(date +%s%N)"
@@ -34,6 +41,17 @@ if [ -n "${ZENTRA_TEST_PGHOST:-}" ]; then
   PGPASSWORD=$ZENTRA_TEST_PGPASSWORD ZENTRA_USER_PASSWORD=$secret "$tool" add-user --pg-host "$ZENTRA_TEST_PGHOST" \
     --pg-port "$ZENTRA_TEST_PGPORT" --database "$db" --user "$ZENTRA_TEST_PGUSER" --code "$clerk" --type OP \
     --companies 1 >>"$work/out" 2>&1 </dev/null || fail "add-user on PostgreSQL: $(cat "$work/out")"
+  # A server without a standby: check-replication says what is missing and fails.
+  PGPASSWORD=$ZENTRA_TEST_PGPASSWORD "$tool" check-replication --pg-host "$ZENTRA_TEST_PGHOST" --pg-port "$ZENTRA_TEST_PGPORT" \
+    --database "$db" --user "$ZENTRA_TEST_PGUSER" >"$work/check" 2>&1 </dev/null
+  [ $? = 3 ] || fail "check-replication without a standby: $(cat "$work/check")"
+  grep -q "Réplicas conectadas: 0" "$work/check" || fail "check-replication: $(cat "$work/check")"
+  grep -q "synchronous_standby_names está vacío" "$work/check" || fail "check-replication: $(cat "$work/check")"
+  # A list whose first server is down: the tool reaches the one that answers.
+  down=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  PGPASSWORD=$ZENTRA_TEST_PGPASSWORD "$tool" install-schema --pg-host "127.0.0.1,$ZENTRA_TEST_PGHOST" \
+    --pg-port "$down,$ZENTRA_TEST_PGPORT" --database "$db" --user "$ZENTRA_TEST_PGUSER" >>"$work/out" 2>&1 </dev/null \
+    || fail "install-schema through a list: $(cat "$work/out")"
   # The new user with psql, outside the product: its company's rows and nothing more.
   as_clerk() {
     PGPASSWORD=$secret psql -h "$ZENTRA_TEST_PGHOST" -p "$ZENTRA_TEST_PGPORT" -U "$clerk" -d "$db" \

@@ -20,6 +20,7 @@ TEST(ServerAddress, ReadsHostAndPortOrRefusesThem)
         const char* text;
         const char* host;  // null: refused
         int port;
+        const char* more = "";  // the servers after the first, as host:port,host:port
     };
     const Case cases[] = {
         {"", "", 5432},
@@ -50,6 +51,24 @@ TEST(ServerAddress, ReadsHostAndPortOrRefusesThem)
         {"[::1", nullptr, 0},
         {"[::1]5432", nullptr, 0},
         {"/tmp/a:b", nullptr, 0},
+        // A primary and its standbys, each server as above.
+        {"db1:5432,db2:5432", "db1", 5432, "db2:5432"},
+        {"db1,db2:5433,db3", "db1", 5432, "db2:5433,db3:5432"},
+        {" db1:5432 , db2:5433 ", "db1", 5432, "db2:5433"},
+        {"[::1]:5432,[fe80::2]:6000", "::1", 5432, "fe80::2:6000"},
+        {"::1,fe80::a:b", "::1", 5432, "fe80::a:b:5432"},
+        {"/run/pg:5433,10.0.0.6", "/run/pg", 5433, "10.0.0.6:5432"},
+        {":5433,:5434", "", 5433, ":5434"},
+        {"db1,", nullptr, 0},
+        {",db2", nullptr, 0},
+        {"db1,,db2", nullptr, 0},
+        {"db1, ,db2", nullptr, 0},
+        {",", nullptr, 0},
+        {"db1:5432,db2:0", nullptr, 0},
+        {"db1:5432,db2:", nullptr, 0},
+        {"db1:x,db2", nullptr, 0},
+        {"db1,[::1", nullptr, 0},
+        {"db1,[::1]x", nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -62,8 +81,57 @@ TEST(ServerAddress, ReadsHostAndPortOrRefusesThem)
         const ServerAddress a = ServerAddress::Parse(S(c.text));
         EXPECT_EQ(a.host.toStdString(), c.host);
         EXPECT_EQ(a.port, c.port);
+        QStringList more;
+        for (const ServerHost& h : a.moreHosts) more << h.host + QLatin1Char(':') + QString::number(h.port);
+        EXPECT_EQ(more.join(QLatin1Char(',')).toStdString(), c.more);
     }
 }
+
+// zentra-admin's --pg-host and --pg-port: hosts as written, one port for all or one for each.
+struct ListCase {
+    const char* name;
+    const char* hosts;
+    const char* ports;
+    const char* servers;  // host:port,host:port; null: refused
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class ServerLists : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ServerLists, GiveEveryHostItsPortOrAreRefused)
+{
+    const ListCase& c = GetParam();
+    if (!c.servers) {
+        const Error e = Thrown([&] { ServerAddress::FromLists(S(c.hosts), S(c.ports)); });
+        EXPECT_EQ(e.Code(), ErrorCode::General);
+        EXPECT_FALSE(e.Message().isEmpty());
+        return;
+    }
+    const ServerAddress a = ServerAddress::FromLists(S(c.hosts), S(c.ports));
+    QStringList servers{a.host + QLatin1Char(':') + QString::number(a.port)};
+    for (const ServerHost& h : a.moreHosts) servers << h.host + QLatin1Char(':') + QString::number(h.port);
+    EXPECT_EQ(servers.join(QLatin1Char(',')).toStdString(), c.servers);
+}
+
+const ListCase kLists[] = {
+    {"OneHostNoPort", "db1", "", "db1:5432"},
+    {"OneHostItsPort", "db1", "5433", "db1:5433"},
+    {"NoHostAtAll", "", "", ":5432"},
+    {"TwoHostsOnePort", "db1,db2", "5433", "db1:5433,db2:5433"},
+    {"TwoHostsTheirPorts", "db1,db2", "5432,5433", "db1:5432,db2:5433"},
+    {"BlanksAroundItems", " db1 , db2 ", " 5432 , 5433 ", "db1:5432,db2:5433"},
+    {"IPv6WithoutBrackets", "::1,fe80::1", "5432", "::1:5432,fe80::1:5432"},
+    {"TwoPortsForThreeHosts", "db1,db2,db3", "5432,5433", nullptr},
+    {"TwoPortsForOneHost", "db1", "5432,5433", nullptr},
+    {"AnEmptyHost", "db1,", "5432", nullptr},
+    {"ABadPort", "db1,db2", "5432,abc", nullptr},
+    {"APortOfZero", "db1", "0", nullptr},
+    {"AnEmptyPortInTheList", "db1,db2", "5432,", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerLists, testing::ValuesIn(kLists),
+                         [](const testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 
 TEST(SessionConfig, IsTheLoadsSessionGlobals)
 {
@@ -78,6 +146,7 @@ TEST(SessionConfig, IsTheLoadsSessionGlobals)
         {"/var/run/postgresql", "/var/run/postgresql", 5432},
         {"[::1]:6000", "::1", 6000},
         {"", "", 5432},
+        {"db1:5432,db2:5433", "db1", 5432},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
@@ -94,6 +163,7 @@ TEST(SessionConfig, IsTheLoadsSessionGlobals)
         EXPECT_EQ(config.database, S("nomina"));
         EXPECT_EQ(config.host.toStdString(), c.host);
         EXPECT_EQ(config.port, c.port);
+        EXPECT_EQ(config.moreHosts, ServerAddress::Parse(S(c.server)).moreHosts) << "the standbys of the list";
         EXPECT_EQ(config.user, S("ADMIN")) << "the load's user, not the logged-in one";
         EXPECT_EQ(config.password, S("Clave-De-Sesion"));
     }

@@ -128,7 +128,8 @@ TEST(SessionRegistry, KeepsAKeyedFingerprintOnly)
     ServerConfig differing = config;
     for (auto change : {+[](ServerConfig& c) { c.password += QLatin1Char('x'); }, +[](ServerConfig& c) { c.user += QLatin1Char('X'); },
                         +[](ServerConfig& c) { c.port += 1; }, +[](ServerConfig& c) { c.host = S("otro"); },
-                        +[](ServerConfig& c) { c.database += QLatin1Char('2'); }, +[](ServerConfig& c) { c.engine = S("POSTGRESQL"); }}) {
+                        +[](ServerConfig& c) { c.database += QLatin1Char('2'); }, +[](ServerConfig& c) { c.engine = S("POSTGRESQL"); },
+                        +[](ServerConfig& c) { c.moreHosts.append({S("respaldo"), 5432}); }}) {
         differing = config;
         change(differing);
         EXPECT_NE(registry.Fingerprint(differing), fingerprint);

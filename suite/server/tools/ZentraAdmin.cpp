@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "SqlDriver.h"
 #include "ServerAdmin.h"
+#include "ServerAddress.h"
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
@@ -23,9 +24,17 @@ const char kUsage[] =
     "  zentra-admin add-user       DESTINO --code CODIGO --name NOMBRE --type TIPO --companies 1,2\n"
     "  zentra-admin backup         DESTINO --to COPIA [--keep N]\n"
     "  zentra-admin restore        DESTINO --from COPIA\n"
+    "  zentra-admin check-replication --pg-host H[,H2] [--pg-port P[,P2]] --database D --user U\n"
     "DESTINO:\n"
     "  --sqlite ARCHIVO                 (install-demo e install-schema crean el archivo)\n"
     "  --pg-host H [--pg-port P] --database D --user U [--create-database]\n"
+    "--pg-host acepta la lista del servidor principal y sus réplicas (db1,db2) y --pg-port un puerto\n"
+    "para todos o uno por servidor (5432,5433): la conexión va al que acepta escrituras, el principal.\n"
+    "check-replication muestra las réplicas del principal (pg_stat_replication: estado, sincronía y\n"
+    "retrasos) y termina con código 3 si ninguna réplica sincrónica está transmitiendo. Para que una\n"
+    "grabación confirmada sobreviva a la pérdida del principal, este necesita\n"
+    "  synchronous_standby_names = 'ANY 1 (nombre_de_la_replica)' y synchronous_commit = on\n"
+    "(el nombre es el application_name de la réplica). U debe ser superusuario o miembro de pg_monitor.\n"
     "install-schema en una base de PostgreSQL existente la actualiza a la versión de este programa;\n"
     "U es el dueño de las tablas: los usuarios de la aplicación no pueden actualizarla.\n"
     "backup copia la base de datos mientras se trabaja en ella, verifica la copia y la deja en\n"
@@ -107,8 +116,11 @@ ServerConfig Target(const Args& a)
     if (!a.options.contains(QStringLiteral("database")) || !a.options.contains(QStringLiteral("user")))
         Usage(QStringLiteral("indique --sqlite ARCHIVO o --database y --user de PostgreSQL"));
     c.engine = QStringLiteral("POSTGRESQL");
-    c.host = a.options.value(QStringLiteral("pg-host"));
-    c.port = a.options.value(QStringLiteral("pg-port"), QStringLiteral("5432")).toInt();
+    const ServerAddress address = ServerAddress::FromLists(a.options.value(QStringLiteral("pg-host")),
+                                                           a.options.value(QStringLiteral("pg-port")));
+    c.host = address.host;
+    c.port = address.port;
+    c.moreHosts = address.moreHosts;
     c.database = a.options.value(QStringLiteral("database"));
     c.user = a.options.value(QStringLiteral("user"));
     c.password = QString::fromUtf8(qgetenv("PGPASSWORD"));
@@ -128,6 +140,73 @@ std::unique_ptr<AdminConnection> OpenTarget(const Args& a, bool createSqlite)
     if (target.engine == QLatin1String("POSTGRESQL") && a.createDatabase) CreatePgDatabase(target);
     return AdminConnection::Open(target, createSqlite ? AdminConnection::SqliteFile::CreateNew
                                                       : AdminConnection::SqliteFile::MustExist);
+}
+
+// Seconds with a decimal comma; a lag the server has not measured (nothing to send of late) is 0.
+QString Seconds(const QVariant& value)
+{
+    const double s = value.isValid() ? value.toDouble() : 0.0;
+    return QString::number(s, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" s");
+}
+
+// The primary's own view of its standbys. 0 when a synchronous standby streams, 3 when none does.
+int CheckReplication(AdminConnection& db)
+{
+    if (db.Engine() != QLatin1String("POSTGRESQL"))
+        Usage(QStringLiteral("check-replication es para un servidor PostgreSQL"));
+    const ResultSet where = db.Query(QStringLiteral(
+        "SELECT COALESCE(host(inet_server_addr()), 'socket local'), inet_server_port(), current_database()"));
+    const QVariantList w = where.rows.value(0);
+    std::cout << "Servidor principal: " << w.value(0).toString().toStdString() << ":" << w.value(1).toString().toStdString()
+              << ", base " << w.value(2).toString().toStdString() << "\n";
+    QString names, commit;
+    for (const QVariantList& row : db.Query(QStringLiteral("SELECT name, reset_val FROM pg_settings WHERE name IN "
+                                                             "('synchronous_standby_names', 'synchronous_commit')")).rows)
+        (row.value(0).toString() == QLatin1String("synchronous_commit") ? commit : names) = row.value(1).toString();
+    std::cout << "synchronous_standby_names = '" << names.toStdString() << "'\n"
+              << "synchronous_commit = " << commit.toStdString() << "\n";
+
+    const ResultSet standbys = db.Query(QStringLiteral(
+        "SELECT application_name, COALESCE(host(client_addr), 'socket local'), state, sync_state, "
+        "EXTRACT(EPOCH FROM write_lag), EXTRACT(EPOCH FROM flush_lag), EXTRACT(EPOCH FROM replay_lag), "
+        "pg_wal_lsn_diff(pg_current_wal_lsn(), replay_lsn) FROM pg_stat_replication ORDER BY application_name"));
+    std::cout << "Réplicas conectadas: " << standbys.rows.size() << "\n";
+    bool synchronous = false, hidden = false;
+    for (const QVariantList& r : standbys.rows) {
+        if (!r.value(2).isValid()) {
+            hidden = true;
+            std::cout << "  " << r.value(0).toString().toStdString() << ": estado no visible para este usuario\n";
+            continue;
+        }
+        const QString state = r.value(2).toString(), sync = r.value(3).toString();
+        const bool streaming = state == QLatin1String("streaming");
+        synchronous = synchronous || (streaming && (sync == QLatin1String("sync") || sync == QLatin1String("quorum")));
+        std::cout << "  " << r.value(0).toString().toStdString() << " (" << r.value(1).toString().toStdString()
+                  << "): estado " << state.toStdString() << ", sincronía " << sync.toStdString()
+                  << "; retraso de escritura " << Seconds(r.value(4)).toStdString() << ", de vaciado "
+                  << Seconds(r.value(5)).toStdString() << ", de aplicación " << Seconds(r.value(6)).toStdString()
+                  << "; " << QString::number(r.value(7).toLongLong()).toStdString() << " bytes por aplicar\n";
+    }
+
+    QStringList problems;
+    if (names.trimmed().isEmpty())
+        problems << QStringLiteral("synchronous_standby_names está vacío: ninguna grabación espera a una réplica. "
+                                   "Configure synchronous_standby_names = 'ANY 1 (nombre_de_la_replica)'.");
+    if (commit != QLatin1String("on") && commit != QLatin1String("remote_apply"))
+        problems << QStringLiteral("synchronous_commit es «%1»: las grabaciones no esperan a que la réplica las "
+                                   "tenga en disco. Configure synchronous_commit = on.")
+                        .arg(commit);
+    if (hidden)
+        problems << QStringLiteral("Este usuario no ve el estado de las réplicas: use un superusuario o un miembro "
+                                   "de pg_monitor.");
+    else if (!synchronous)
+        problems << QStringLiteral("Ninguna réplica sincrónica está transmitiendo: si el principal se pierde, lo "
+                                   "guardado desde entonces no está en ninguna réplica, y con "
+                                   "synchronous_standby_names configurado cada grabación espera a la réplica.");
+    for (const QString& p : problems) std::cout << "PROBLEMA: " << p.toStdString() << "\n";
+    if (!problems.isEmpty()) return 3;
+    std::cout << "Correcto: una réplica sincrónica recibe cada grabación antes de que se confirme.\n";
+    return 0;
 }
 
 int Run(const Args& a)
@@ -195,6 +274,11 @@ int Run(const Args& a)
         if (!done.previous.isEmpty())
             std::cout << "La base de datos que había quedó como " << done.previous.toStdString() << ".\n";
         return 0;
+    }
+    if (a.command == QLatin1String("check-replication")) {
+        if (sqlite) Usage(QStringLiteral("check-replication es para un servidor PostgreSQL"));
+        auto db = OpenTarget(a, false);
+        return CheckReplication(*db);
     }
     Usage(QStringLiteral("orden desconocida: %1").arg(a.command));
 }
