@@ -1,7 +1,7 @@
 #include "TZentraDBgrid.h"
 #include "MessageService.h"
-#include "TZentraGridDelegate.h"
 #include "SField.h"
+#include "TZentraGridDelegate.h"
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSettings>
