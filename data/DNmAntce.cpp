@@ -255,6 +255,11 @@ void TdtmNmAntce::frxReporteGetValue(const QString& VarName, QVariant& Value)
     else if (VarName == QLatin1String("gStCodUsua")) Value = CodiUsua();
 }
 
+QString TdtmNmAntce::SinEmpleado()
+{
+    return QString::fromUtf16(u"Digite la identificación del empleado.");
+}
+
 bool TdtmNmAntce::NitEsSena(const QString& pStNit)
 {
     bool esNumero = false;

@@ -143,6 +143,8 @@ public:
 
     // Save attempts of a new advance whose number another user took meanwhile.
     static constexpr int kIntentosNumero = 10;
+    // The refusal of a save, or of a value, while the advance has no employee.
+    static QString SinEmpleado();
 
 private:
     long double CesantiasConsolidadasUltimas(zentra::SClientDataSet* Query);

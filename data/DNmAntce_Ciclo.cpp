@@ -57,6 +57,11 @@ void TdtmNmAntce::QryNmAntceBeforeEdit(SClientDataSet* DataSet)
 void TdtmNmAntce::QryNmAntceBeforePost(SClientDataSet* DataSet)
 {
     const bool insertando = DataSet->State() == DataSetState::Insert;
+    // An advance is an employee's: without one no other check means anything.
+    if (QryNmAntceCOD_EMPL->IsNull()) {
+        if (FMainForm) FMainForm->EnfocarEmpleado();
+        throw Error(SinEmpleado());
+    }
 
     // Two clerks saving for one contract at once are checked one after the other. SQLite's
     // BEGIN IMMEDIATE already serialises the saves; PostgreSQL needs the row lock.

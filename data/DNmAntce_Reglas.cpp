@@ -112,6 +112,8 @@ void TdtmNmAntce::QryNmAntceVAL_ANTIValidate(SField* Sender)
     if (Sender->IsNull()) return;
     const double valor = Sender->AsFloat();
     if (valor < 0) throw Error(QStringLiteral("Valor no valido para anticipo"));
+    // No balance is known before the employee: what is missing is the employee, not a smaller value.
+    if (valor > 0 && QryNmAntceCOD_EMPL->IsNull()) throw Error(SinEmpleado());
     if (QryNmAntceTIP_ANTI->AsString() == QLatin1String("D")) return;
     // Measured against what the other advances leave, not against DtfSaldo, which still counts
     // the value being replaced.

@@ -17,6 +17,9 @@ public:
     // handler). Throws zentra::Error on a refusal; called directly, also while the button is disabled.
     virtual void FDestinoClick(QObject* sender) = 0;
     // Enables (true) or disables (false) the edits of TOT_ANTI and VAL_ANTI; enabled ones are painted
-    // in the palette's window background, disabled ones in the colour of an inactive window frame.
+    // as what they are (the total read-only, the value to be typed), disabled ones in the colour of
+    // an inactive window frame.
     virtual void ActivarValores(bool pBoActivar) = 0;
+    // A save refused for want of an employee: the place where the clerk types one gets the focus.
+    virtual void EnfocarEmpleado() {}
 };

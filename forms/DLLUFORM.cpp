@@ -1,4 +1,5 @@
 #include "DLLUFORM.h"
+#include "AcceleratorAssigner.h"
 #include "Error.h"
 #include "Etiqueta.h"
 #include "FormatSettings.h"
@@ -207,6 +208,7 @@ TCaptura::TCaptura(QWidget* AOwner)
     FDestino = new QStringList;
 
     TZPField::SetLookupDialog(this, [this](TZPField* button) { return AbrirCaptura(button); });
+    AssignAccelerators(this);
 }
 
 TCaptura::~TCaptura()

@@ -297,19 +297,23 @@ void TfrmNmAntCe::ColocarControles()
 
 void TfrmNmAntCe::ColumnasLista()
 {
-    struct Columna {
-        const char16_t* campo;
-        int ancho;  // -1: the field's own width
-    };
-    static constexpr Columna columnas[] = {
-        {u"COD_EMPL", -1}, {u"dtfNmbEmple", 64}, {u"NRO_CONT", 64}, {u"FEC_LIQU", 64},
-        {u"ANO_LIQU", 64}, {u"COD_PROT", 64}, {u"COD_REGI", 64}, {u"VAL_ANTI", 64},
-        {u"CES_CONS", 64}, {u"TOT_ANTI", 64}, {u"PRO_CESA", 64}, {u"TIP_ANTI", 64},
-        {u"EST_ANTI", 64}, {u"OBS_ERVA", 64}, {u"DtfSaldo", -1}, {u"PAG_MENS", 64},
+    static constexpr const char16_t* campos[] = {
+        u"COD_EMPL", u"dtfNmbEmple", u"NRO_CONT", u"FEC_LIQU", u"ANO_LIQU", u"COD_PROT", u"COD_REGI", u"VAL_ANTI",
+        u"CES_CONS", u"TOT_ANTI",    u"PRO_CESA", u"TIP_ANTI", u"EST_ANTI", u"OBS_ERVA", u"DtfSaldo", u"PAG_MENS",
     };
     DBGFrm->ClearColumns();
-    for (const Columna& c : columnas) DBGFrm->AddColumn(QString::fromUtf16(c.campo), c.ancho);
+    // Every column fits its title and what the list first shows, unless the user sized it.
+    for (const char16_t* campo : campos) DBGFrm->AddColumn(QString::fromUtf16(campo));
     DBGFrm->Column(15)->SetPickList({QStringLiteral("S - Sí"), QStringLiteral("N - No")});
+    // The coded flags read as the detail's radio groups read them.
+    const std::pair<int, TDBRadioGroup*> palabras[] = {{10, DBRProCesa}, {11, DBRTipAnti}, {12, DBREstAnti}, {15, DBRadioGroup1}};
+    for (const auto& [columna, grupo] : palabras) {
+        QList<QPair<QString, QString>> lista;
+        for (int i = 0; i < grupo->Items().size(); ++i)
+            lista.append({grupo->ItemValue(i), QString(grupo->Items().at(i)).remove(QLatin1Char('&')).trimmed()});
+        DBGFrm->Column(columna)->SetValueWords(lista);
+    }
+    DBGFrm->SetFitToContents(true);
 }
 
 void TfrmNmAntCe::FormCreate(QObject* Sender)
@@ -480,7 +484,9 @@ void TfrmNmAntCe::ActivarCabeza(bool pBoActivar)
             c->SetColor(color);
         }
     }
-    for (TDBEdit* edit : {DbEdtCOD_EMPL, DBENroCont, DBEdtFEC_LIQU}) edit->SetColor(color);
+    // The contract comes with the employee and is never typed: open or not, it looks read-only.
+    for (TDBEdit* edit : {DbEdtCOD_EMPL, DBENroCont, DBEdtFEC_LIQU})
+        edit->SetColor(pBoActivar && edit->ReadOnly() ? palette().color(QPalette::Active, QPalette::Window) : color);
 }
 
 void TfrmNmAntCe::ZPFBiEmpleAssignSQL(QObject*)
@@ -529,12 +535,20 @@ QList<SClientDataSet*> TfrmNmAntCe::DataSetsEditados() const
 
 void TfrmNmAntCe::ActivarValores(bool pBoActivar)
 {
-    const QColor color = pBoActivar ? palette().color(QPalette::Active, QPalette::Base)
-                                    : palette().color(QPalette::Inactive, QPalette::Window);
+    // Enabled, each as what it is: the total (never typed) in the window's background, the value
+    // in the colour of an edit one types into.
     for (TDBEdit* edit : {DBEdtTOT_ANTI, DBEValAnti}) {
         edit->setEnabled(pBoActivar);
-        edit->SetColor(color);
+        const QPalette::ColorRole role = edit->ReadOnly() ? QPalette::Window : QPalette::Base;
+        edit->SetColor(pBoActivar ? palette().color(QPalette::Active, role) : palette().color(QPalette::Inactive, QPalette::Window));
     }
+}
+
+void TfrmNmAntCe::EnfocarEmpleado()
+{
+    // Now, before the refusal's box shows: when it closes, the window hands the focus back here.
+    MostrarDetalle(true);
+    if (DbEdtCOD_EMPL->isEnabled()) DbEdtCOD_EMPL->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmNmAntCe::SetTitulo(const QString& Value)

@@ -52,9 +52,12 @@ public:
     QString CodiUsua() override;
     // The settlement of the current advance's concept lines (UNmAntCe_Liquidacion.cpp).
     void FDestinoClick(QObject* Sender) override;
-    // Enabled: the window background of edits (QPalette::Base); disabled: the colour of an
+    // Enabled: the total in the window's background (QPalette::Window: it is never typed into),
+    // the value in the background of edits (QPalette::Base); disabled: both in the colour of an
     // inactive window's frame (QPalette::Inactive, QPalette::Window).
     void ActivarValores(bool pBoActivar) override;
+    // The detail page, with the focus in the employee's identification (when it is open).
+    void EnfocarEmpleado() override;
 
     // The module's program name (gStNombProg), set when the form is created.
     QString getNomProg() const override;

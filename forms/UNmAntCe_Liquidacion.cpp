@@ -33,17 +33,34 @@ double ValorDevuelto(const QVariant& pResultado, int pInConcepto)
     return valor;
 }
 
-// A line of the settlement is not the user's typing: when it cannot be stored it is dropped, so
-// that the rolled-back save shows the lines as stored.
-void Grabar(SClientDataSet* pLineas)
-{
-    try {
-        pLineas->Post();
-    } catch (...) {
-        pLineas->Cancel();
-        throw;
+// A line the settlement begins or edits is not the user's typing: it is stored, or dropped when
+// anything fails before it is (the post, or an assignment, whose concept name is asked of the
+// server), so that no line is left inserting or editing behind the clerk's back and the
+// rolled-back save shows the lines as stored.
+class LineaDeLiquidacion {
+public:
+    explicit LineaDeLiquidacion(SClientDataSet* pLineas) : m_lineas(pLineas) {}
+    ~LineaDeLiquidacion()
+    {
+        if (m_grabada) return;
+        // Unwinding: the failure that got here is the one the clerk must read.
+        try {
+            m_lineas->Cancel();
+        } catch (...) {
+        }
     }
-}
+    LineaDeLiquidacion(const LineaDeLiquidacion&) = delete;
+    LineaDeLiquidacion& operator=(const LineaDeLiquidacion&) = delete;
+    void Grabar()
+    {
+        m_lineas->Post();
+        m_grabada = true;
+    }
+
+private:
+    SClientDataSet* m_lineas;
+    bool m_grabada = false;
+};
 
 // What a settlement did to the stored lines.
 struct Cambios {
@@ -75,15 +92,18 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
         lineas->SetRecNo(conservar + 1);
         // An unchanged value is no change: the line keeps its stamp.
         if (d->QryNmDAntcVAL_CONC->AsFloat() == pExValor) return;
+        // Before the edit begins: its stamp (the after-edit handler) already asks the server.
+        LineaDeLiquidacion linea(lineas);
         lineas->Edit();
         d->QryNmDAntcACT_USUA->SetAsString(pStUsuario);
         d->QryNmDAntcACT_HORA->SetAsDateTime(QDateTime::currentDateTime());
         d->QryNmDAntcACT_ESTA->SetAsString(QStringLiteral("M"));
         d->QryNmDAntcVAL_CONC->SetAsFloat(pExValor);
-        Grabar(lineas);
+        linea.Grabar();
         ++pCambios.cambiadas;
         return;
     }
+    LineaDeLiquidacion linea(lineas);
     lineas->Insert();
     d->QryNmDAntcACT_USUA->SetAsString(pStUsuario);
     d->QryNmDAntcACT_HORA->SetAsDateTime(QDateTime::currentDateTime());
@@ -93,7 +113,7 @@ void AjustarLineas(TdtmNmAntce* d, int pInConcepto, double pExValor, const QVari
     d->QryNmDAntcCOD_CONC->SetAsInteger(pInConcepto);
     d->QryNmDAntcSEC_CONC->SetAsInteger(0);
     d->QryNmDAntcVAL_CONC->SetAsFloat(pExValor);
-    Grabar(lineas);
+    linea.Grabar();
     ++pCambios.nuevas;
 }
 
@@ -124,6 +144,8 @@ Cambios Liquidar(TfrmNmAntCe* pForma, TdtmNmAntce* d)
     DtmGnLibre.ReConsultar(d->QryNmProto, {Empresa(), d->QryNmAntceCOD_PROT->AsInteger()}, 1);
     if (d->QryNmProto->IsEmpty()) throw Error(QStringLiteral("Debe seleccionar un prototipo..."));
 
+    // However the settlement ends, a rolled-back save shows the lines as stored again.
+    if (SDCOMConnection* conexion = d->QryNmDAntc->RemoteServer()) conexion->TouchInTransaction(d->QryNmDAntc);
     // The lines stored under this advance's number (for a new advance, the one just given),
     // whatever the grid happened to show.
     const QVariant consecutivo = d->QryNmAntceRMT_ANTI->Value();

@@ -45,7 +45,17 @@ QString FormatFloat(const QString& mask, double value)
     return out;
 }
 
-bool ParseFloat(const QString& text, double* value)
+int MaskDecimals(const QString& mask)
+{
+    const qsizetype point = mask.indexOf(QLatin1Char('.'));
+    if (point < 0) return 0;
+    int decimals = 0;
+    for (qsizetype i = point + 1; i < mask.size(); ++i)
+        if (mask.at(i) == QLatin1Char('0') || mask.at(i) == QLatin1Char('#')) ++decimals;
+    return decimals;
+}
+
+bool ParseFloat(const QString& text, double* value, int maxDecimals)
 {
     const FormatSettingsData& fs = FormatSettings();
     const QChar decimal = fs.DecimalSeparator, grouping = fs.ThousandSeparator;
@@ -75,6 +85,8 @@ bool ParseFloat(const QString& text, double* value)
     }
     if (fraction.contains(grouping)) return false;
     if (whole.isEmpty() && fraction.isEmpty()) return false;
+    // What the field cannot hold would be rounded away without a word.
+    if (maxDecimals >= 0 && fraction.size() > maxDecimals) return false;
     // Grouping marks only between groups of three digits: 1.234.567, never 1.2.3 or 1234.567.
     if (whole.contains(grouping)) {
         const QList<QStringView> groups = whole.split(grouping);

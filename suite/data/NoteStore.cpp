@@ -1,7 +1,16 @@
 #include "NoteStore.h"
+#include "Error.h"
 #include <QDateTime>
 
 namespace zentra {
+
+namespace {
+// The server's words for a record changed by someone else since it was read.
+QString StaleNote()
+{
+    return QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
+}
+}  // namespace
 
 NoteStore::NoteStore(SDCOMConnection* connection, NoteKey key)
     : m_key(std::move(key)), m_notes(nullptr, QStringLiteral("CdsGnNotas"))
@@ -14,7 +23,8 @@ NoteStore::NoteStore(SDCOMConnection* connection, NoteKey key)
     (new SField(&m_notes, QStringLiteral("NOM_FORM"), FieldType::String, 40))->SetProviderFlags(keyFlags);
     (new SField(&m_notes, QStringLiteral("NOM_CAMP"), FieldType::String, 30))->SetProviderFlags(keyFlags);
     (new SField(&m_notes, QStringLiteral("VAL_CAMP"), FieldType::String, 60))->SetProviderFlags(keyFlags);
-    (new SField(&m_notes, QStringLiteral("TEX_NOTA"), FieldType::String, 4000))->SetProviderFlags(pfInUpdate);
+    // The text as read is part of the WHERE: a text changed meanwhile matches no row.
+    (new SField(&m_notes, QStringLiteral("TEX_NOTA"), FieldType::String, 4000))->SetProviderFlags(pfInUpdate | pfInWhere);
     (new SField(&m_notes, QStringLiteral("ACT_USUA"), FieldType::String, 8))->SetProviderFlags(pfInUpdate);
     (new SField(&m_notes, QStringLiteral("ACT_HORA"), FieldType::DateTime))->SetProviderFlags(pfInUpdate);
     m_notes.SQL().Add(QStringLiteral("SELECT COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP, TEX_NOTA, ACT_USUA, ACT_HORA FROM GN_NOTAS"));
@@ -53,6 +63,11 @@ void NoteStore::Save(const QString& text, const QString& user)
         m_notes.FieldByName(QStringLiteral("ACT_USUA"))->SetAsString(user);
         m_notes.FieldByName(QStringLiteral("ACT_HORA"))->SetAsDateTime(QDateTime::currentDateTime());
         m_notes.Post();
+    } catch (const Error& e) {
+        m_notes.Cancel();
+        // The other user's note, created since this one was read, is theirs: not overwritten.
+        if (e.Code() == ErrorCode::DuplicateKey) throw Error(StaleNote(), ErrorCode::Conflict);
+        throw;
     } catch (...) {
         m_notes.Cancel();
         throw;

@@ -1,10 +1,11 @@
 #pragma once
 // The note of one record, kept in GN_NOTAS through the provider DtsPGnNotas: one row per company,
 // form, field and the record's value of that field. The note is read when the store is made and
-// written back by its key: a note that another user removed since it was read is not written again
-// (Error Conflict), one they created meanwhile is not overwritten (Error DuplicateKey); a text they
-// changed meanwhile is replaced by the later save (texts are not compared). Nothing is cached
-// beyond the store's life: make one each time a note is shown.
+// written back as any stored record is: by its key and the text as it was read. A note that another
+// user changed, removed or created since it was read is neither overwritten nor written again:
+// Error Conflict with the stale-record message ("El registro fue modificado o eliminado por otro
+// usuario. Vuelva a consultar los datos."). Nothing is cached beyond the store's life: make one
+// each time a note is shown.
 #include "SClientDataSet.h"
 #include <QString>
 
@@ -32,7 +33,8 @@ public:
     QString Text() const;
     // A blank text deletes the note (nothing happens when there is none); any other text is
     // stored as it is, stamped with `user` (ACT_USUA) and the time. Afterwards the store holds
-    // what was written; after a refusal (Conflict, a text too long) it holds what it read.
+    // what was written; after a refusal (Conflict, a text too long) it holds what it read, and the
+    // caller still has the text it was given (a dialog keeps it on screen to be copied).
     void Save(const QString& text, const QString& user);
 
 private:

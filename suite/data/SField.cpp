@@ -128,7 +128,7 @@ double SField::AsFloat() const
     if (!v.isValid() || v.isNull()) return 0.0;
     if (v.typeId() == QMetaType::QString) {
         double d = 0;
-        if (ParseFloat(v.toString(), &d)) return d;
+        if (ParseFloat(v.toString(), &d, -1)) return d;
         return v.toString().toDouble();
     }
     return v.toDouble();
@@ -224,7 +224,7 @@ QVariant SField::Coerce(const QVariant& value) const
         if (value.typeId() == QMetaType::QString) {
             const QString t = value.toString();
             d = t.trimmed().toDouble(&ok);
-            if (!ok) ok = ParseFloat(t, &d);
+            if (!ok) ok = ParseFloat(t, &d, -1);
         } else {
             d = value.toDouble(&ok);
         }
@@ -294,8 +294,10 @@ void SField::SetEditText(const QString& text)
     }
     switch (m_type) {
     case FieldType::Float: {
+        // Typed to the decimals the field is edited with: a text with more is refused, not rounded.
+        const int decimals = m_editFormat.isEmpty() ? kTypedDecimals : MaskDecimals(m_editFormat);
         double d = 0;
-        if (!ParseFloat(text, &d)) throw NotANumber(this, text);
+        if (!ParseFloat(text, &d, decimals)) throw NotANumber(this, text);
         SetValue(QVariant(d));
         return;
     }

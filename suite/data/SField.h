@@ -96,7 +96,8 @@ public:
     void SetAsFloat(double value);
     void SetAsDateTime(const QDateTime& value);
     void Clear() { SetValue(QVariant()); }
-    // Parses text typed by a user (process number and date formats); empty text assigns NULL.
+    // Parses text typed by a user (process number and date formats); empty text assigns NULL. A
+    // number with more decimals than the edit format shows (kTypedDecimals without one) is refused.
     void SetEditText(const QString& text);
 
     // Converts a value to this field's type, checking widths and ranges; throws Error(Validation).

@@ -56,8 +56,15 @@ void TDBEdit::SetCharCase(CharCase c)
 void TDBEdit::SetColor(const QColor& color)
 {
     m_color = color;
+    ApplyColor();
+}
+
+void TDBEdit::ApplyColor()
+{
+    const QColor color = m_color.isValid() ? m_color : QPalette().color(isReadOnly() ? QPalette::Window : QPalette::Base);
+    if (palette().color(QPalette::Base) == color) return;
     QPalette p = palette();
-    p.setColor(QPalette::Base, color.isValid() ? color : QPalette().color(QPalette::Base));
+    p.setColor(QPalette::Base, color);
     setPalette(p);
 }
 
@@ -72,6 +79,10 @@ void TDBEdit::ApplyEditable()
     SField* f = m_link->Field();
     const bool readOnly = m_readOnly || !m_link->CanModify();
     if (readOnly != isReadOnly()) QLineEdit::setReadOnly(readOnly);
+    // Tab goes only where something can be typed; a click still reaches the text to copy it.
+    const Qt::FocusPolicy focus = readOnly ? Qt::ClickFocus : Qt::StrongFocus;
+    if (focusPolicy() != focus) setFocusPolicy(focus);
+    ApplyColor();
     int limit = m_maxLength;
     if (limit <= 0 && f && (f->DataType() == FieldType::String || f->DataType() == FieldType::FixedChar)) limit = f->Size();
     limit = limit > 0 ? limit : 32767;
@@ -123,6 +134,13 @@ bool TDBEdit::IsEditingKey(const QKeyEvent* event) const
 
 void TDBEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Alt+letter is a mnemonic: one no caption answers types nothing (the line edit would insert
+    // the letter and start editing the record). Ctrl+Alt is AltGr on some keyboards.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !event->text().isEmpty()) {
+        event->ignore();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && m_modified) {
         Reload(true);
         event->accept();

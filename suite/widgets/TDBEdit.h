@@ -30,6 +30,7 @@ public:
     CharCase GetCharCase() const { return m_charCase; }
     void SetCharCase(CharCase c);
     QColor Color() const { return m_color; }
+    // The background; invalid: the palette's Base while editable, its Window while read-only.
     void SetColor(const QColor& color);
     // 0 (default): text fields limit typing to the field's width; > 0: that many characters.
     void SetMaxLength(int length);
@@ -48,6 +49,7 @@ private:
     void Reload(bool force);
     void ReturnForCorrection();
     void ApplyEditable();
+    void ApplyColor();
     bool IsEditingKey(const QKeyEvent* event) const;
     TFieldDataLink* m_link;
     bool m_readOnly = false;

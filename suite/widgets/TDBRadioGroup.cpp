@@ -2,6 +2,7 @@
 #include "MessageService.h"
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <algorithm>
 
@@ -45,6 +46,7 @@ void TDBRadioGroup::Rebuild()
     for (int i = 0; i < n; ++i) {
         auto* b = new QRadioButton(m_items.at(i), this);
         b->setObjectName(QStringLiteral("Item%1").arg(i));
+        b->installEventFilter(this);
         m_group->addButton(b, i);
         grid->addWidget(b, perColumn ? i % perColumn : 0, perColumn ? i / perColumn : 0);
         m_buttons << b;
@@ -81,6 +83,28 @@ void TDBRadioGroup::Reload()
     m_group->setExclusive(false);
     for (int i = 0; i < m_buttons.size(); ++i) m_buttons.at(i)->setChecked(i == index);
     m_group->setExclusive(true);
+}
+
+bool TDBRadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt's radio buttons check the button an arrow moves to: here an arrow only moves the focus.
+    auto* button = qobject_cast<QRadioButton*>(watched);
+    if (!button || event->type() != QEvent::KeyPress) return QGroupBox::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    int step = 0;
+    if (key == Qt::Key_Up || key == Qt::Key_Left) step = -1;
+    else if (key == Qt::Key_Down || key == Qt::Key_Right) step = 1;
+    if (step == 0 || m_buttons.isEmpty()) return QGroupBox::eventFilter(watched, event);
+    const int n = static_cast<int>(m_buttons.size());
+    const int from = static_cast<int>(m_buttons.indexOf(button));
+    for (int i = 1; i < n; ++i) {
+        QRadioButton* next = m_buttons.at(((from + step * i) % n + n) % n);
+        if (next->isEnabled() && next->isVisibleTo(this)) {
+            next->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 void TDBRadioGroup::Clicked(int index)

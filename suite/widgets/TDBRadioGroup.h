@@ -4,6 +4,9 @@
 // blanks. A click assigns the value, putting a browsing dataset into edit state first; a refused
 // value or a read-only group shows the field's value again. Items fill the columns top to
 // bottom, the first columns taking the extra items.
+// Only a deliberate choice changes the value: a click, Space on a button, or the button's own
+// mnemonic. The focus arriving (Tab, the group's mnemonic, a mnemonic shared with another caption)
+// and the arrow keys, which move the focus between the buttons, change nothing.
 #include "TFieldDataLink.h"
 #include <QGroupBox>
 #include <QStringList>
@@ -39,6 +42,9 @@ public:
     int ItemIndex() const;
     QRadioButton* Button(int index) const;
     QString ItemValue(int index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Rebuild();

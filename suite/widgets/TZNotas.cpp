@@ -42,15 +42,23 @@ void TZNotas::MostrarNotas()
     layout->addWidget(memo);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("&Grabar"));
+    buttons->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("btnGrabar"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancelar"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancelar"));
+    bool saved = false;
+    const auto save = [&] {
+        note.Save(memo->toPlainText(), m_usuario);
+        saved = true;
+    };
+    // A refused save keeps the dialog, and the text typed into it, on screen.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        if (Guard(save)) dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog.resize(420, 260);
     const bool accepted = ExecDialog ? ExecDialog(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!accepted) return;
-
-    note.Save(memo->toPlainText(), m_usuario);
+    if (accepted && !saved) save();
 }
 
 }  // namespace zentra

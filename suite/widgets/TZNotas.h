@@ -3,7 +3,9 @@
 // company (application Tag), Forma, Campo and the record's value of Campo, and lets the user edit
 // it. The note is kept by NoteStore (GN_NOTAS, provider DtsPGnNotas) on the dataset's connection;
 // saving stamps Usuario and the time, an emptied note is deleted. Nothing is cached: the note is
-// read when the button is clicked.
+// read when the button is clicked. "Grabar" closes the dialog only once the note is stored: a
+// refusal (another user changed, removed or created the note since it was read) is shown and the
+// dialog stays open with the user's text, so that it can be copied.
 #include <QPointer>
 #include <QToolButton>
 #include <functional>
@@ -33,7 +35,9 @@ public:
     bool Flat() const { return autoRaise(); }
     void SetFlat(bool on) { setAutoRaise(on); }
 
-    // Runs the notes dialog (its editor is named "memNota"); default exec(). Tests replace it.
+    // Runs the notes dialog (its editor is named "memNota", its buttons "btnGrabar" and
+    // "btnCancelar"); default exec(). Tests replace it; a replacement that answers true without
+    // pressing "Grabar" has the text saved after it returns (a refusal then goes to the click's guard).
     std::function<bool(QDialog&)> ExecDialog;
     // What a click does: throws when there is no record or the server refuses.
     void MostrarNotas();

@@ -1,7 +1,9 @@
 #include "TZentraDBgrid.h"
 #include "MessageService.h"
+#include "SField.h"
 #include "TZentraGridDelegate.h"
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
@@ -40,6 +42,8 @@ TZentraDBgrid::TZentraDBgrid(QWidget* parent, const QString& name)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TZentraDBgrid::SortBy);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { KeepWidth(column, width); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TZentraDBgrid::WidenForRowsInSight);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TZentraDBgrid::WidenForRowsInSight);
     connect(m_model, &TZentraGridModel::columnsChanged, this, &TZentraDBgrid::LayoutColumns);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TZentraDBgrid::SyncCurrent);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TZentraDBgrid::SyncCurrent);
@@ -85,17 +89,126 @@ int TZentraDBgrid::DefaultWidth(int column) const
     return std::max({40, chars * fontMetrics().averageCharWidth() + 10, titleWidth});
 }
 
+int TZentraDBgrid::UserWidth(int column) const
+{
+    return column >= 0 && column < m_userWidths.size() ? m_userWidths.at(column) : 0;
+}
+
+bool TZentraDBgrid::IsAuto(int column) const
+{
+    const TZentraGridColumn* def = m_model->ColumnDef(column);
+    return UserWidth(column) <= 0 && !(def && def->Width() > 0);
+}
+
 void TZentraDBgrid::LayoutColumns()
 {
     m_laying = true;
-    QVariantList kept;
-    if (!m_settingsKey.isEmpty()) kept = QSettings().value(QStringLiteral("columnas/") + m_settingsKey).toList();
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    const int columns = m_model->columnCount();
+    if (!m_settingsKey.isEmpty()) {
+        m_userWidths.clear();
+        for (const QVariant& w : QSettings().value(QStringLiteral("columnas/") + m_settingsKey).toList()) m_userWidths.append(w.toInt());
+    }
+    m_fitted.resize(columns, 0);
+    for (int c = 0; c < columns; ++c) {
         const TZentraGridColumn* def = m_model->ColumnDef(c);
-        const int user = c < kept.size() ? kept.at(c).toInt() : 0;
-        setColumnWidth(c, user > 0 ? user : def && def->Width() > 0 ? def->Width() : DefaultWidth(c));
+        const int user = UserWidth(c);
+        setColumnWidth(c, user > 0                    ? user
+                          : def && def->Width() > 0  ? def->Width()
+                          : m_fitted.at(c) > 0       ? m_fitted.at(c)
+                                                     : DefaultWidth(c));
     }
     m_laying = false;
+    if (!m_fittedWithRows) FitColumns();
+    else WidenForRowsInSight();
+}
+
+void TZentraDBgrid::SetFitToContents(bool on)
+{
+    m_fitToContents = on;
+    m_fittedWithRows = false;
+    LayoutColumns();
+}
+
+int TZentraDBgrid::ContentWidth(int column)
+{
+    int width = horizontalHeader()->sectionSizeHint(column);
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        int first = rowAt(0), last = rowAt(viewport()->height() - 1);
+        if (first < 0) first = 0;
+        if (last < 0) last = rows - 1;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        for (int r = first; r <= last; ++r)
+            width = std::max(width, itemDelegate()->sizeHint(option, m_model->index(r, column)).width());
+    }
+    // The grid's line between columns.
+    return width + (showGrid() ? 1 : 0);
+}
+
+void TZentraDBgrid::FitColumns()
+{
+    if (!m_fitToContents || !isVisible()) return;
+    const int columns = m_model->columnCount();
+    m_fitted.fill(0, columns);
+    m_laying = true;
+    for (int c = 0; c < columns; ++c) {
+        if (!IsAuto(c)) continue;
+        m_fitted[c] = ContentWidth(c);
+        setColumnWidth(c, m_fitted.at(c));
+    }
+    m_laying = false;
+    m_fittedWithRows = m_model->rowCount() > 0;
+    FillLastColumn();
+}
+
+void TZentraDBgrid::WidenForRowsInSight()
+{
+    if (!m_fitToContents || !isVisible() || !m_fittedWithRows) return;
+    m_laying = true;
+    for (int c = 0; c < m_model->columnCount() && c < m_fitted.size(); ++c) {
+        const SField* field = m_model->FieldAt(c);
+        if (!IsAuto(c) || !field) continue;
+        const FieldType type = field->DataType();
+        const bool numberOrDate = type == FieldType::Float || type == FieldType::SmallInt || type == FieldType::Integer
+                                  || type == FieldType::LargeInt || type == FieldType::DateTime;
+        if (!numberOrDate) continue;
+        const int needed = ContentWidth(c);
+        if (needed <= m_fitted.at(c)) continue;
+        m_fitted[c] = needed;
+        if (needed > columnWidth(c)) setColumnWidth(c, needed);
+    }
+    m_laying = false;
+    FillLastColumn();
+}
+
+void TZentraDBgrid::FillLastColumn()
+{
+    const int last = m_model->columnCount() - 1;
+    if (!m_fitToContents || last < 0 || last >= m_fitted.size() || !IsAuto(last)) return;
+    int others = 0;
+    for (int c = 0; c < last; ++c) others += columnWidth(c);
+    const int width = std::max(m_fitted.at(last) > 0 ? m_fitted.at(last) : DefaultWidth(last), viewport()->width() - others);
+    if (width == columnWidth(last)) return;
+    m_laying = true;
+    setColumnWidth(last, width);
+    m_laying = false;
+}
+
+void TZentraDBgrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (!m_fittedWithRows) FitColumns();
+    else WidenForRowsInSight();
+}
+
+void TZentraDBgrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (!m_fittedWithRows) return;
+    // A taller grid brings more rows into sight.
+    WidenForRowsInSight();
+    FillLastColumn();
 }
 
 void TZentraDBgrid::SetSettingsKey(const QString& key)
@@ -106,13 +219,19 @@ void TZentraDBgrid::SetSettingsKey(const QString& key)
 
 void TZentraDBgrid::KeepWidth(int column, int width)
 {
-    if (m_laying || m_settingsKey.isEmpty() || width <= 0) return;
-    QSettings settings;
-    const QString key = QStringLiteral("columnas/") + m_settingsKey;
-    QVariantList widths = settings.value(key).toList();
-    while (widths.size() < m_model->columnCount()) widths.append(0);
-    widths[column] = width;
-    settings.setValue(key, widths);
+    if (m_laying || width <= 0 || (m_settingsKey.isEmpty() && !m_fitToContents)) return;
+    while (m_userWidths.size() <= column) m_userWidths.append(0);
+    m_userWidths[column] = width;
+    if (!m_settingsKey.isEmpty()) {
+        QSettings settings;
+        const QString key = QStringLiteral("columnas/") + m_settingsKey;
+        QVariantList widths = settings.value(key).toList();
+        while (widths.size() < m_model->columnCount()) widths.append(0);
+        widths[column] = width;
+        settings.setValue(key, widths);
+    }
+    // The last column, when no one sized it, gives or takes what the others now leave.
+    FillLastColumn();
 }
 
 void TZentraDBgrid::SortBy(int column)

@@ -6,8 +6,9 @@
 // the field refuses is reported once and the cell's editor opens again with the typed text
 // selected, so the user corrects it.
 // ColorFilaA/ColorFilaB colour even/odd rows (invalid: the palette's), ColorFoco the focused
-// cell. Column widths not set come from the fields' display widths, never from the rows' texts,
-// so that showing the grid reads only the visible rows.
+// cell. Column widths not set come from the fields' display widths, or, with FitToContents, from
+// the texts of the rows in sight: never from every row, so that showing the grid reads only the
+// visible rows.
 #include "TZentraGridModel.h"
 #include <QTableView>
 
@@ -41,10 +42,18 @@ public:
 
     // Applies the column widths again (after titles or fields changed).
     void LayoutColumns();
+    // Columns without a width of their own (none set in code, none the user gave) fit their title
+    // and the widest text of the rows in sight when the grid first shows with rows; numbers and
+    // dates widen as wider ones come into sight, so they are never cut short; the last such column
+    // takes the width left. Off by default.
+    void SetFitToContents(bool on);
+    bool FitToContents() const { return m_fitToContents; }
     // Where the user's column widths are kept (QSettings, under "columnas/<key>"); empty: not kept.
     void SetSettingsKey(const QString& key);
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -54,12 +63,26 @@ private:
     void SortBy(int column);
     void KeepWidth(int column, int width);
     int DefaultWidth(int column) const;
+    int UserWidth(int column) const;
+    // Neither set in code nor given by the user: the fit decides.
+    bool IsAuto(int column) const;
+    // What the title and the texts of the rows in sight need.
+    int ContentWidth(int column);
+    void FitColumns();
+    void WidenForRowsInSight();
+    void FillLastColumn();
     TZentraGridModel* m_model;
     QColor m_colorFoco;
     bool m_syncing = false;
     bool m_laying = false;
     bool m_sorting = false;
     QString m_settingsKey;
+    // Widths the user gave (dragged, or kept under the settings key); 0: none.
+    QVector<int> m_userWidths;
+    // Widths the fit gave; 0: not fitted.
+    QVector<int> m_fitted;
+    bool m_fitToContents = false;
+    bool m_fittedWithRows = false;
     int m_sortedColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // While a commit runs, its message box takes the focus from the editor: that is no new commit.

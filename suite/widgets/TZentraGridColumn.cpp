@@ -20,6 +20,14 @@ QString TZentraGridColumn::PickValue(const QString& item)
     return dash > 0 ? item.left(dash).trimmed() : item;
 }
 
+QString TZentraGridColumn::WordFor(const QString& fieldText) const
+{
+    const QString code = fieldText.trimmed();
+    for (const auto& [value, word] : m_words)
+        if (value.trimmed() == code) return word;
+    return fieldText;
+}
+
 int TZentraGridColumn::PickIndexOf(const QString& fieldText) const
 {
     const QString wanted = fieldText.trimmed();

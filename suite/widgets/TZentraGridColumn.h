@@ -3,8 +3,11 @@
 // label unless set), width in pixels (-1: from the field's display width), read-only flag,
 // background colour (invalid: the grid's row colours) and pick list. A pick item of the form
 // "S - Sí" assigns its code, the text before " - ", so that one-letter fields can offer readable
-// choices; any other item assigns its whole text.
+// choices; any other item assigns its whole text. Value words show a coded field as words ("S"
+// shows "Sí"); the field keeps its code, which is also what a cell is edited and sorted by.
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,6 +35,12 @@ public:
     const QStringList& PickList() const { return m_pickList; }
     void SetPickList(const QStringList& items) { m_pickList = items; Changed(); }
 
+    // The word shown for each code (compared without surrounding blanks); a code without one shows
+    // as it is.
+    void SetValueWords(const QList<QPair<QString, QString>>& words) { m_words = words; Changed(); }
+    const QList<QPair<QString, QString>>& ValueWords() const { return m_words; }
+    QString WordFor(const QString& fieldText) const;
+
     // The value a pick item assigns, and the item that shows a field text (-1: none).
     static QString PickValue(const QString& item);
     int PickIndexOf(const QString& fieldText) const;
@@ -43,6 +52,7 @@ private:
     bool m_readOnly = false;
     QColor m_color;
     QStringList m_pickList;
+    QList<QPair<QString, QString>> m_words;
     std::function<void()> m_changed;
 };
 

@@ -188,7 +188,9 @@ QVariant TZentraGridModel::data(const QModelIndex& index, int role) const
         // calculation that fails shows as an empty cell.
         try {
             if (role == Qt::EditRole && row == ds->CurrentRow()) return field->EditText();
-            return ds->RowDisplayText(row, field);
+            const QString text = ds->RowDisplayText(row, field);
+            // A code is edited as the code, shown as its word.
+            return role == Qt::DisplayRole && column ? column->WordFor(text) : text;
         } catch (...) {
             return QVariant();
         }

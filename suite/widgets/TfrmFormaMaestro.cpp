@@ -1,4 +1,5 @@
 #include "TfrmFormaMaestro.h"
+#include "AcceleratorAssigner.h"
 #include "Application.h"
 #include "Backup.h"
 #include "Error.h"
@@ -169,7 +170,7 @@ void TfrmFormaMaestro::CrearTeclas()
     };
     actNuevo = accion(u"actNuevo", {QKeySequence(Qt::CTRL | Qt::Key_N)}, navegar(TDBNavigator::nbInsert));
     actGrabar = accion(u"actGrabar", {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F10)}, navegar(TDBNavigator::nbPost));
-    actCancelar = accion(u"actCancelar", {QKeySequence(Qt::Key_Escape)}, navegar(TDBNavigator::nbCancel));
+    actCancelar = accion(u"actCancelar", {QKeySequence(Qt::Key_Escape)}, [this] { CancelarConEscape(); });
     actEliminar = accion(u"actEliminar", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, navegar(TDBNavigator::nbDelete));
     actRefrescar = accion(u"actRefrescar", {QKeySequence(Qt::Key_F5)}, navegar(TDBNavigator::nbRefresh));
     actBuscar = accion(u"actBuscar", {QKeySequence(Qt::Key_F3)}, [this] { Guard([this] { AbrirBusqueda(); }); });
@@ -182,6 +183,17 @@ void TfrmFormaMaestro::CrearTeclas()
     spbPreview->setToolTip(QStringLiteral("Vista preliminar (Ctrl+P)"));
     // Shown in the menu; actVistaPrevia answers the keys (one shortcut, never two at once).
     Imprimir3->setText(Imprimir3->text() + QStringLiteral("\tCtrl+P"));
+}
+
+void TfrmFormaMaestro::CancelarConEscape()
+{
+    SClientDataSet* list = dtsFrm->DataSet();
+    if (list && list->Active() && list->State() == DataSetState::Insert) {
+        // Grabar, Descartar or Cancelar; a record begun and left untouched goes without a word.
+        ConfirmarCambiosPendientes(QStringLiteral("Hay cambios sin grabar en el registro nuevo. ¿Desea grabarlos?"));
+        return;
+    }
+    if (ZNvgdrFrm->Button(TDBNavigator::nbCancel)->isEnabled()) ZNvgdrFrm->BtnClick(TDBNavigator::nbCancel);
 }
 
 void TfrmFormaMaestro::MostrarEstado(const QString& text)
@@ -212,6 +224,8 @@ void TfrmFormaMaestro::Initialize()
     if (m_initialized) return;
     m_initialized = true;
     FormCreate(this);
+    // Every control of the form is in place: no two captions answer the same Alt+letter.
+    AssignAccelerators(this);
 }
 
 void TfrmFormaMaestro::CargarEmpresas()
@@ -466,6 +480,8 @@ void TfrmFormaMaestro::closeEvent(QCloseEvent* event)
 void TfrmFormaMaestro::showEvent(QShowEvent* event)
 {
     AjustarPanelDetalle();
+    // Captions a form added or changed since it was created.
+    AssignAccelerators(this);
     QWidget::showEvent(event);
 }
 

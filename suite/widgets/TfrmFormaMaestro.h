@@ -14,7 +14,11 @@
 // dataset's RemoteServer) must be in place before it calls TfrmFormaMaestro::FormCreate, which
 // opens the company list and the list of the current company.
 //
-// Keyboard: Ctrl+N new record, Ctrl+S or F10 save, Escape cancel (when no field is being typed in),
+// Mnemonics: once FormCreate has run, and at every show, the form's captions are given unique
+// Alt+letters (AssignAccelerators).
+// Keyboard: Ctrl+N new record, Ctrl+S or F10 save, Escape cancel (when no field is being typed in;
+// a new record holding what the user entered is not thrown away unasked: Escape then asks as a
+// close does, ConfirmarCambiosPendientes),
 // Ctrl+Supr delete, F5 refresh, F3 the form's lookup (AbrirBusqueda), Ctrl+P preview; "Salir" in
 // the File menu closes the window. Each is shown in its button's tooltip.
 //
@@ -189,6 +193,7 @@ private:
     void CrearTeclas();
     void ActualizarPosicion();
     void AvisarRespaldo();
+    void CancelarConEscape();
     bool m_initialized = false;
     bool m_changeOnCreate = true;
     QList<QObject*> m_previewComponents;

@@ -35,22 +35,25 @@ protected:
         int grabaciones = 0;       // whole saves run, redone ones included
         QStringList errores;
     };
-    // `clientes` hosts, each on its own server, open the list, wait for the others, then save
-    // `porCliente` new advances each, all at once.
-    Carrera GrabarAlMismoTiempo(int clientes, int porCliente)
+    // One host per employee, each on its own server, opens the list, waits for the others, then
+    // saves `porCliente` new advances of its employee, all at once. Each its own employee: the
+    // saves of one contract take turns by design and would not race.
+    Carrera GrabarAlMismoTiempo(const std::vector<double>& empleados, int porCliente)
     {
+        const int clientes = static_cast<int>(empleados.size());
         std::barrier salida(clientes);
         std::mutex guarda;
         Carrera c;
         std::vector<std::thread> hilos;
         for (int i = 0; i < clientes; ++i) {
-            hilos.emplace_back([&] {
+            hilos.emplace_back([&, empleado = empleados.at(static_cast<std::size_t>(i))] {
                 try {
                     zt::ModuloDatos m(base->NuevoServidor());
                     m.dtm.QryNmAntce->Open();
                     salida.arrive_and_wait();
                     for (int n = 0; n < porCliente; ++n) {
                         m.dtm.QryNmAntce->Insert();
+                        m.dtm.QryNmAntceCOD_EMPL->SetAsFloat(empleado);
                         m.dtm.QryNmAntce->Post();
                         std::lock_guard<std::mutex> l(guarda);
                         c.numeros.push_back(m.dtm.QryNmAntceRMT_ANTI->AsInteger());
@@ -80,7 +83,7 @@ protected:
 TEST_P(Concurrency, SeveralClientsTakeDistinctNumbers)
 {
     constexpr int kClientes = 4, kPorCliente = 6;
-    const Carrera c = GrabarAlMismoTiempo(kClientes, kPorCliente);
+    const Carrera c = GrabarAlMismoTiempo({1001, 1002, 1005, 1006}, kPorCliente);
     std::set<int> distintos;
     ASSERT_NO_FATAL_FAILURE(CadaUnoConSuNumero(c, kClientes * kPorCliente, distintos));
     EXPECT_EQ(*distintos.begin(), 41);
@@ -109,6 +112,7 @@ TEST_P(Concurrency, ACounterReadByTwoClientsIsNotHandedOutTwice)
             actualizaciones << sql;
             if (actualizaciones.size() > 1) return sql;
             otro.dtm.QryNmAntce->Insert();
+            otro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1002);
             otro.dtm.QryNmAntce->Post();
             // The product's statement is conditional on the value it read.
             const QString condicion = QStringLiteral("  AND RMT_MAXI = 41\r\n");
@@ -119,6 +123,7 @@ TEST_P(Concurrency, ACounterReadByTwoClientsIsNotHandedOutTwice)
             return mutante;
         };
         nuestro.dtm.QryNmAntce->Insert();
+        nuestro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1001);
         EXPECT_EQ(zt::Refusal([&] { nuestro.dtm.QryNmAntce->Post(); }), QString());
         EXPECT_EQ(otro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 41);
         EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 42);
@@ -135,7 +140,13 @@ TEST_P(Concurrency, WithoutCounterEightClientsSaveEverythingWithoutErrors)
 {
     Application().SetTag(2);
     constexpr int kClientes = 8, kPorCliente = 5;
-    const Carrera c = GrabarAlMismoTiempo(kClientes, kPorCliente);
+    std::vector<double> empleados;
+    for (int i = 1; i <= kClientes; ++i) {
+        empleados.push_back(2100 + i);
+        base->Exec(QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (2, %1, 'CLIENTE', 'DOS')").arg(2100 + i));
+        base->Exec(QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (2, %1, 'R-1', 1)").arg(2100 + i));
+    }
+    const Carrera c = GrabarAlMismoTiempo(empleados, kPorCliente);
     std::set<int> distintos;
     ASSERT_NO_FATAL_FAILURE(CadaUnoConSuNumero(c, kClientes * kPorCliente, distintos));
     EXPECT_EQ(c.grabaciones, kClientes * kPorCliente) << "the company's numbering is held per save: none had to be redone";
@@ -159,6 +170,7 @@ TEST_P(Concurrency, WithoutCounterATakenKeyRedoesTheSave)
                                   "FROM NM_ANTCE WHERE COD_EMPR = 2"));
     };
     nuestro.dtm.QryNmAntce->Insert();
+    nuestro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(2001);
     nuestro.dtm.QryNmAntceOBS_ERVA->SetAsString(QStringLiteral("NUESTRO"));
     EXPECT_NO_THROW(nuestro.dtm.QryNmAntce->Post());
     EXPECT_EQ(intercalados, 2);

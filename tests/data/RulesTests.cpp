@@ -1,6 +1,7 @@
 // Balance look-ups, field rules, lifecycle and numbering on a seeded database, both engines.
 #include "Application.h"
 #include "Error.h"
+#include "FormatSettings.h"
 #include "Globals.h"
 #include "MessageService.h"
 #include "NmAntceFixture.h"
@@ -225,6 +226,98 @@ TEST_P(FieldRules, AnEditedAdvanceDoesNotCountAgainstItself)
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000); }), QString());
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000.01); }),
               QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 1.000.000,00."));
+}
+
+// The year's total of an employee's advances counts that contract's advances of that year and
+// that company only: 1002's K-1 gets one more in the year before, and company 2 has advances under
+// the same employee code and contract, one in each year.
+TEST_P(FieldRules, TheYearsTotalIsOfThatYearAndThatCompanyOnly)
+{
+    const auto anticipo = [&](int empresa, int rmt, int ano, double valor) {
+        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, VAL_ANTI, TIP_ANTI, PRO_CESA) "
+                                  "VALUES (%1, %2, %3, 1002, 'K-1', %4, 'A', 'N')")
+                       .arg(empresa).arg(rmt).arg(ano).arg(valor, 0, 'f', 2));
+    };
+    anticipo(1, 60, AnoActual() - 1, 70000);
+    anticipo(2, 61, AnoActual(), 50000);
+    anticipo(2, 62, AnoActual() - 1, 40000);
+    struct Caso { int ano; double total; };
+    // This year: advance 6 (300,000); the year before: 70,000; each plus the 1,000 being entered.
+    const Caso casos[] = {{AnoActual(), 301000}, {AnoActual() - 1, 71000}, {AnoActual() - 2, 1000}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ano);
+        NuevoCon(1002);
+        dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(c.ano, 6, 1).startOfDay());
+        dtm().QryNmAntceCES_CONS->SetAsFloat(5000000);
+        dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
+        EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), c.total);
+        dtm().QryNmAntce->Cancel();
+    }
+}
+
+// Amounts typed with digits beyond the cents are refused with the amount message, in every amount
+// edited as "0.00"; what a rule computes or the server gives is kept as it is.
+TEST_P(FieldRules, TypedAmountsStopAtTheCentsComputedOnesAreKeptWhole)
+{
+    NuevoCon(1001);
+    dtm().QryNmDAntc->Insert();
+    int montos = 0;
+    for (SClientDataSet* ds : {dtm().QryNmAntce, dtm().QryNmDAntc}) {
+        for (SField* f : ds->Fields()) {
+            if (f->EditFormat() != QLatin1String("0.00") || f->IsCalculated()) continue;
+            ++montos;
+            SCOPED_TRACE(f->FieldName().toStdString());
+            for (const char* texto : {"0,001", "4.9e-324", "12,345", "1.234,5678"}) {
+                const double antes = f->AsFloat();
+                EXPECT_EQ(Refusal([&] { f->SetEditText(QString::fromLatin1(texto)); }), NotANumberText(QString::fromLatin1(texto), f->DisplayLabel()));
+                EXPECT_EQ(f->AsFloat(), antes) << texto;
+            }
+            // Each accepted as the rules allow it (a smaller consolidated severance would leave the
+            // year's advances above it).
+            const bool consolidado = f == dtm().QryNmAntceCES_CONS;
+            EXPECT_EQ(Refusal([&] { f->SetEditText(consolidado ? QStringLiteral("2.000.000,25") : QStringLiteral("1.234,56")); }), QString());
+            EXPECT_DOUBLE_EQ(f->AsFloat(), consolidado ? 2000000.25 : 1234.56);
+        }
+    }
+    EXPECT_EQ(montos, 4) << "VAL_ANTI, TOT_ANTI, CES_CONS and VAL_CONC";
+    dtm().QryNmDAntc->Cancel();
+    dtm().QryNmAntce->Cancel();
+
+    base->Exec(QStringLiteral("UPDATE NM_CESEN SET CES_CONS = 1000000.125 WHERE COD_EMPR = 1 AND COD_EMPL = 1001 AND NRO_CONT = 'C-1' "
+                              "AND ANO_LIQU = %1").arg(AnoActual() - 1));
+    NuevoCon(1001);
+    EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), 1000000.125) << "as the server gave it";
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(0.125);
+    EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 0.125) << "as assigned";
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 200000.125) << "as computed";
+}
+
+// Without an employee nothing else can be measured: a save says the employee is missing before
+// any message about the value, and so does a value entered first; the data module alone does so.
+TEST_P(Lifecycle, WithoutAnEmployeeTheSaveSaysSo)
+{
+    const QString falta = U(u"Digite la identificación del empleado.");
+    struct Caso {
+        const char* nombre;
+        const char* tipo;
+        double valor;  // assigned before the save; 0: none
+    };
+    const Caso casos[] = {{"nothing entered", "A", 0}, {"a definitive one", "D", 0}, {"a value first", "A", 1000}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dtm().QryNmAntce->Insert();
+        dtm().QryNmAntceTIP_ANTI->SetAsString(QLatin1String(c.tipo));
+        if (c.valor > 0) {
+            EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor); }), falta);
+            EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 0);
+        }
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), falta);
+        EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
+        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0) << "no number drawn";
+        EXPECT_EQ(modulo->forma.liquidaciones, 0) << "nothing settled";
+        dtm().QryNmAntce->Cancel();
+    }
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41);
 }
 
 TEST_P(FieldRules, MensualOnlySOrN)
@@ -487,18 +580,21 @@ TEST_P(Lifecycle, EveryEventReachesItsOwnRule)
 
 TEST_P(Numbering, NumberPerCompany)
 {
-    struct Caso { int empresa; QList<int> numeros; QVariant contadorDespues; };
+    struct Caso { int empresa; double empleado; QList<int> numeros; QVariant contadorDespues; };
     const Caso casos[] = {
-        {1, {41, 42}, 43},               // the counter: the number it held, then one more
-        {2, {18, 19}, QVariant()},       // no counter row: highest stored + 1; NM_OTRA's row plays no part
-        {5, {31}, QVariant()},           // a NULL counter is no counter, and stays NULL
-        {6, {1}, QVariant()},            // nothing stored at all
+        {1, 1006, {41, 42}, 43},               // the counter: the number it held, then one more
+        {2, 2001, {18, 19}, QVariant()},       // no counter row: highest stored + 1; NM_OTRA's row plays no part
+        {5, 5001, {31}, QVariant()},           // a NULL counter is no counter, and stays NULL
+        {6, 6001, {1}, QVariant()},            // nothing stored at all
     };
+    // 5001's stored advance needs a severance to stand against.
+    base->Exec(QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                              "VALUES (5, 5001, 'F-1', %1, 'A', 1000000, 0)").arg(AnoActual() - 1));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.empresa);
         Application().SetTag(c.empresa);
         for (int esperado : c.numeros) {
-            dtm().QryNmAntce->Insert();
+            NuevoCon(c.empleado);
             dtm().QryNmAntce->Post();
             EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), esperado);
             EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = %1 AND RMT_ANTI = %2").arg(c.empresa).arg(esperado)), 1);
@@ -522,7 +618,7 @@ TEST_P(Numbering, ACounterBehindTheStoredAdvancesIsSkippedPast)
         base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI > 9"));
         base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'").arg(atrasado));
         const int liquidaciones = modulo->forma.liquidaciones;
-        dtm().QryNmAntce->Insert();
+        NuevoCon(1006);
         EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
         EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 10);
         EXPECT_EQ(modulo->forma.liquidaciones, liquidaciones + 1) << "no save was redone";
@@ -545,14 +641,14 @@ TEST_P(Numbering, ANumberRefusedAsTakenIsDrawnAgainUpToABound)
         };
     };
     rechazar(3);
-    dtm().QryNmAntce->Insert();
+    NuevoCon(2001);
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
     EXPECT_EQ(rechazos, 3);
     EXPECT_EQ(modulo->forma.liquidaciones, 4) << "the whole save ran once per attempt";
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 2 AND RMT_ANTI = 18")), 1);
 
     rechazar(TdtmNmAntce::kIntentosNumero);
-    dtm().QryNmAntce->Insert();
+    NuevoCon(2001);
     QString mensaje;
     ErrorCode codigo = ErrorCode::General;
     try {

@@ -24,6 +24,10 @@ public:
     std::function<void(const QVariant& args)> AntesDeFuncion;
     // Before the help keys are fetched; throw to make the call fail.
     std::function<void()> AntesDeAyuda;
+    // Before every request that reaches the server (Open, ApplyUpdate, EjecutarSQL, ExecRemoteFunction,
+    // BeginTransaction, CommitTransaction; not the rollback that cleans up after a failure), after
+    // the hooks above, with the request's name; throw to make that request fail.
+    std::function<void(const char* peticion)> AntesDePeticion;
 
     QStringList ejecutadas;  // texts given to EjecutarSQL, in order
 
@@ -34,11 +38,13 @@ public:
     zentra::ResultSet Open(const QString& provider, const zentra::ParsedSql& sql, const QVariantList& values) override
     {
         if (AntesDeAbrir) AntesDeAbrir(sql.Text());
+        Peticion("Open");
         return m_real->Open(provider, sql, values);
     }
     qint64 ApplyUpdate(const QString& provider, const zentra::RowDelta& delta) override
     {
         if (AntesDeActualizar) AntesDeActualizar(delta);
+        Peticion("ApplyUpdate");
         return m_real->ApplyUpdate(provider, delta);
     }
     QVariant EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error) override
@@ -53,6 +59,7 @@ public:
             text = Reescribir(text);
             sql = QVariantList{text};
         }
+        Peticion("EjecutarSQL");
         return m_real->EjecutarSQL(sql, rowsAffected, error);
     }
     void BuscarPathProgramaArreglo(QVariant& names, const QString& user, QString& userType, QString& userCode,
@@ -64,16 +71,29 @@ public:
     int ExecRemoteFunction(const QString& name, const QVariant& args, QVariant& result, QString& error) override
     {
         if (AntesDeFuncion) AntesDeFuncion(args);
+        Peticion("ExecRemoteFunction");
         return m_real->ExecRemoteFunction(name, args, result, error);
     }
-    void BeginTransaction() override { m_real->BeginTransaction(); }
-    void CommitTransaction() override { m_real->CommitTransaction(); }
+    void BeginTransaction() override
+    {
+        Peticion("BeginTransaction");
+        m_real->BeginTransaction();
+    }
+    void CommitTransaction() override
+    {
+        Peticion("CommitTransaction");
+        m_real->CommitTransaction();
+    }
     QString TakeReplicationWarning() override { return m_real->TakeReplicationWarning(); }
     void RollbackTransaction() override { m_real->RollbackTransaction(); }
     bool InTransaction() const override { return m_real->InTransaction(); }
     qint64 RequestCount() const override { return m_real->RequestCount(); }
 
 private:
+    void Peticion(const char* nombre)
+    {
+        if (AntesDePeticion) AntesDePeticion(nombre);
+    }
     std::shared_ptr<zentra::IAppServer> m_real;
 };
 

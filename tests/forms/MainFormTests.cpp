@@ -391,7 +391,8 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
     EXPECT_EQ(frmNmAntCe->Salir1->text(), QStringLiteral("&Salir"));
 }
 
-// Escape with text being typed drops the typing only; the record stays as it was begun.
+// Escape with text being typed drops the typing only; the record stays as it was begun. The next
+// Escape asks before it throws the filled-in advance away (Descartar does).
 TEST_P(MainForm, EscapeDropsTheTypingFirstThenTheRecord)
 {
     Mostrar();
@@ -402,7 +403,10 @@ TEST_P(MainForm, EscapeDropsTheTypingFirstThenTheRecord)
     QTest::keyClick(frmNmAntCe->DBEObsErva, Qt::Key_Escape);
     EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
     EXPECT_EQ(frmNmAntCe->DBEObsErva->text(), QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES"));
+    EXPECT_TRUE(mensajes.questions.isEmpty()) << "dropping the typing asks nothing";
+    mensajes.answers = {Answer::Discard};
     QTest::keyClick(frmNmAntCe->DBEObsErva, Qt::Key_Escape);
+    EXPECT_EQ(mensajes.questions.size(), 1);
     EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
 }
 

@@ -71,6 +71,12 @@ TEST(FormatTest, ParseFloatReadsWhatAClerkTypesAndRefusesTheRest)
         {"1,234.5", false, 0},
         {"12a", false, 0},                // letters
         {"1e5", false, 0},
+        {"4.9e-324", false, 0},           // an exponent, whatever its size
+        {"0,001", false, 0},              // digits beyond the cents
+        {"1,500", false, 0},
+        {"1.234.567,891", false, 0},
+        {"0,01", true, 0.01},
+        {"-0,99", true, -0.99},
         {"- 5", false, 0},
         {"", false, 0},
         {"-", false, 0},
@@ -83,6 +89,25 @@ TEST(FormatTest, ParseFloatReadsWhatAClerkTypesAndRefusesTheRest)
         if (c.ok) EXPECT_DOUBLE_EQ(v, c.value);
         else EXPECT_EQ(v, -7) << "a refused text leaves the value untouched";
     }
+}
+
+// The decimals a text may carry follow what the value is typed for: an amount's cents, an edit
+// format's own, or any number where nothing is stored from it.
+TEST(FormatTest, ParseFloatRefusesDigitsBeyondTheDecimalsAllowed)
+{
+    struct Case { const char* text; int decimals; bool ok; };
+    const Case cases[] = {
+        {"0,001", 3, true}, {"0,0001", 3, false}, {"12,5", 0, false}, {"12", 0, true},
+        {"1234.5", 0, false},  // the keypad's decimal point counts as one
+        {"0,001", -1, true},   {"3,14159265", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.decimals));
+        double v = 0;
+        EXPECT_EQ(ParseFloat(QString::fromLatin1(c.text), &v, c.decimals), c.ok);
+    }
+    for (const auto& [mask, decimals] : {std::pair{"0.00", 2}, {"#,##0.00", 2}, {"0", 0}, {"#,##0.000", 3}, {"", 0}})
+        EXPECT_EQ(MaskDecimals(QString::fromLatin1(mask)), decimals) << mask;
 }
 
 // Help keys travel as the suite's comma text: quotes, blanks and commas as its string lists read them.

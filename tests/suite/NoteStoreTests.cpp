@@ -100,36 +100,42 @@ TEST_P(Notes, EachCompanyFormFieldAndValueHasItsOwn)
     EXPECT_EQ(fx->Count(S("GN_NOTAS")), 5);
 }
 
-// Two users open the same note and both save: a note removed or created meanwhile is refused
-// (the store still shows what it read); a changed text gives way to the later save.
+// Two users open the same note and both save: whatever the other did meanwhile (changed, removed
+// or created it) is refused as a stale record, and the store still shows what it read. Only the
+// note as it was read is written over.
 TEST_P(Notes, WhatAnotherUserDidMeanwhile)
 {
+    const QString stale = S("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
     struct Case {
         const char* what;
         bool existed;
-        const char* theirs;  // what the other user saves in between ("" removes it)
+        const char* theirs;  // what the other user saves in between ("" removes it); null: nothing
         const char* ours;
         bool refused;
         const char* stored;
     };
     const Case cases[] = {
-        {"both change it: the later wins", true, "de ellos", "nuestra", false, "nuestra"},
-        {"they change it, we empty it", true, "de ellos", "", false, "<ninguna>"},
+        {"both change it", true, "de ellos", "nuestra", true, "de ellos"},
+        {"they change it, we empty it", true, "de ellos", "", true, "de ellos"},
         {"they remove it, we change it", true, "", "nuestra", true, "<ninguna>"},
         {"they remove it, we empty it", true, "", "", true, "<ninguna>"},
         {"both write a new one", false, "de ellos", "nuestra", true, "de ellos"},
+        {"they save the same text", true, "primera", "nuestra", false, "nuestra"},
+        {"nobody else", true, nullptr, "nuestra", false, "nuestra"},
+        {"nobody else, a new one", false, nullptr, "nuestra", false, "nuestra"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NoteStore(&fx->connection, kKey).Save(c.existed ? S("primera") : QString(), S("ANA"));
         NoteStore ours(&fx->connection, kKey);
-        NoteStore(&fx->other, kKey).Save(S(c.theirs), S("LUIS"));
+        if (c.theirs) NoteStore(&fx->other, kKey).Save(S(c.theirs), S("LUIS"));
         try {
             ours.Save(S(c.ours), S("ANA"));
             EXPECT_FALSE(c.refused) << "saved over the other user's work";
         } catch (const Error& e) {
             EXPECT_TRUE(c.refused) << e.Message().toStdString();
-            EXPECT_TRUE(e.Code() == ErrorCode::Conflict || e.Code() == ErrorCode::DuplicateKey) << e.Message().toStdString();
+            EXPECT_EQ(e.Code(), ErrorCode::Conflict) << e.Message().toStdString();
+            EXPECT_EQ(e.Message(), stale);
             EXPECT_EQ(ours.Text(), c.existed ? S("primera") : QString());
         }
         EXPECT_EQ(Stored(kKey), c.stored);

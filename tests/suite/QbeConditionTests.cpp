@@ -108,6 +108,8 @@ TEST(QbeConditionBuilder, ACriterionThatIsNoNumberOrDateIsRefusedNamingTheField)
     const Case cases[] = {
         {"thousands that do not group by three", S("VALOR"), S("1.2.3"), "«1.2.3» no es un número válido para 'Valor'"},
         {"letters for a number", S("ID"), S("uno"), "«uno» no es un número válido para 'Identificación'"},
+        {"digits beyond the cents", S("VALOR"), S("0,001"), "«0,001» no es un número válido para 'Valor'"},
+        {"an exponent", S("VALOR"), S(">4.9e-324"), "«4.9e-324» no es un número válido para 'Valor'"},
         {"an operator and no number", S("ID"), S(">="), "«» no es un número válido"},
         {"no such day", S("FECHA"), S("31/02/2024"), "'31/02/2024' no es una fecha válida para 'Fecha' (formato dd/MM/yyyy)"},
         {"another date format", S("FECHA"), S("2024-01-10"), "no es una fecha válida"},

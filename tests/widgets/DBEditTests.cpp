@@ -115,6 +115,7 @@ TEST_F(DBEditTest, TypedAmountsAreReadAsMeantOrRefusedWithTheTextKept)
         {"1.234.567,89", 1234567.89, true}, {"1234567,89", 1234567.89, true}, {"1234.5", 1234.5, true},
         {"1.5", 1.5, true},                 {"1000.50", 1000.5, true},        {"1.2.3", 0, false},
         {"1234.567", 0, false},             {"1,2,3", 0, false},              {"12a", 0, false},
+        {"0,001", 0, false},                {"4.9e-324", 0, false},           {"0,01", 0.01, true},
     };
     ds->Edit();
     for (const Case& c : cases) {
@@ -128,7 +129,8 @@ TEST_F(DBEditTest, TypedAmountsAreReadAsMeantOrRefusedWithTheTextKept)
             EXPECT_DOUBLE_EQ(valor->AsFloat(), c.value);
         } else {
             ASSERT_EQ(messages.messages.size(), 1);
-            EXPECT_TRUE(messages.messages.at(0).contains(QString::fromLatin1(c.typed))) << messages.messages.at(0).toStdString();
+            EXPECT_EQ(messages.messages.at(0), NotANumberText(QString::fromLatin1(c.typed), valor->DisplayLabel()))
+                << "the amount message: the text named, an example given";
             EXPECT_EQ(valor->AsFloat(), 7.0) << "the field keeps its value";
             EXPECT_EQ(edtValor->text(), QString::fromLatin1(c.typed)) << "the typed text stays for correction";
         }

@@ -1,8 +1,12 @@
 #include "MessageService.h"
+#include "TDBEdit.h"
 #include "TDBRadioGroup.h"
 #include "WidgetsTestDb.h"
+#include <QApplication>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace zentra;
@@ -67,6 +71,60 @@ TEST_F(DBRadioGroupTest, AReadOnlyGroupKeepsTheFieldValue)
     EXPECT_EQ(tipo->AsString(), QStringLiteral("A"));
     EXPECT_TRUE(group->Button(0)->isChecked());
     EXPECT_FALSE(group->Button(1)->isChecked());
+}
+
+// A window where Alt+D is both a label's and an item's (nobody sorted the marks out): pressing it,
+// twice, only moves the focus; the arrows only move it between the items; the item's own key
+// (Alt+R, Remanente's alone) and Space choose.
+TEST_F(DBRadioGroupTest, AnAmbiguousMnemonicAndTheArrowsOnlyMoveTheFocus)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("&Descripción"), &window);
+    auto* edit = new TDBEdit(&window, QStringLiteral("DBENombre"));
+    label->setBuddy(edit);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    group->setParent(&window);
+    layout->addWidget(group);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    const auto alt = [](char letra) {
+        QTest::keyClick(QApplication::focusWidget(), letra, Qt::AltModifier);
+        // A button pressed by its own mnemonic clicks once its animation ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::focusWidget() || !qobject_cast<QRadioButton*>(QApplication::focusWidget())
+                                     || !static_cast<QRadioButton*>(QApplication::focusWidget())->isDown(),
+                                 5000);
+    };
+    QSet<QWidget*> focos;
+    for (int vez = 0; vez < 3; ++vez) {
+        alt('d');
+        focos.insert(QApplication::focusWidget());
+        EXPECT_EQ(ds->State(), DataSetState::Browse) << vez;
+        EXPECT_EQ(tipo->AsString(), QStringLiteral("A"));
+    }
+    EXPECT_TRUE(focos.contains(group->Button(2))) << "the focus went to Definitiva in turn";
+
+    group->Button(0)->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key flecha : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down}) {
+        QTest::keyClick(QApplication::focusWidget(), flecha);
+        EXPECT_EQ(ds->State(), DataSetState::Browse);
+        EXPECT_EQ(tipo->AsString(), QStringLiteral("A"));
+    }
+    EXPECT_EQ(QApplication::focusWidget(), group->Button(1)) << "the arrows moved the focus";
+
+    alt('r');
+    EXPECT_EQ(ds->State(), DataSetState::Edit);
+    EXPECT_EQ(tipo->AsString(), QStringLiteral("R"));
+    ds->Cancel();
+    group->Button(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(group->Button(2), Qt::Key_Space);
+    EXPECT_EQ(tipo->AsString(), QStringLiteral("D"));
+    ds->Cancel();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+    group->setParent(nullptr);
 }
 
 TEST_F(DBRadioGroupTest, ItemsFillTheColumnsTopToBottom)

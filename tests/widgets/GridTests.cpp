@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -244,6 +245,46 @@ TEST_F(GridTest, ATitleClickOrdersTheRowsAndKeepsTheCurrentRecord)
 
     ds->Refresh();
     EXPECT_EQ(header->sortIndicatorSection(), -1) << "rows read anew come in the server's order";
+}
+
+// Fitted to what it shows: the first showing reads only the rows in sight, each column fits its
+// title and its texts in sight, the last takes the width left (and follows the grid's width), and a
+// width the user gives is the user's.
+TEST_F(GridTest, FittedColumnsReadOnlyTheRowsInSightAndTheLastTakesTheWidthLeft)
+{
+    grid->AddColumn(QStringLiteral("ID"));
+    grid->AddColumn(QStringLiteral("DOBLE"))->SetTitle(QStringLiteral("El doble del identificador"));
+    grid->AddColumn(QStringLiteral("NOMBRE"));
+    grid->SetFitToContents(true);
+    grid->resize(700, 300);
+    ds->Open();
+    ASSERT_EQ(ds->RowCount(), 10000);
+    calcCalls = 0;
+    grid->show();
+    grid->grab();
+    const int visibles = grid->height() / grid->verticalHeader()->defaultSectionSize() + 1;
+    EXPECT_LE(calcCalls, 2 * (visibles + 2)) << "only the rows in sight are read, to measure and to paint";
+    const QFontMetrics titulos = grid->horizontalHeader()->fontMetrics();
+    const int margen = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
+    for (int c = 0; c < 3; ++c) {
+        const QString titulo = grid->Model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(titulos.horizontalAdvance(titulo) + margen, grid->columnWidth(c)) << titulo.toStdString();
+    }
+    const auto ancho = [this] { return grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2); };
+    EXPECT_EQ(ancho(), grid->viewport()->width()) << "no blank beside the last column";
+    const int titulo = grid->columnWidth(1);
+
+    grid->horizontalHeader()->resizeSection(0, 150);
+    EXPECT_EQ(grid->columnWidth(0), 150);
+    EXPECT_EQ(ancho(), grid->viewport()->width()) << "the last column gives what the user took";
+    grid->resize(900, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ancho(), grid->viewport()->width());
+    EXPECT_EQ(grid->columnWidth(0), 150) << "the user's width stays";
+    EXPECT_EQ(grid->columnWidth(1), titulo);
+    ds->Refresh();
+    EXPECT_EQ(grid->columnWidth(0), 150);
+    EXPECT_EQ(grid->columnWidth(1), titulo) << "a new reading keeps the fitted widths";
 }
 
 // Widths a clerk gives the columns come back in the next window with the same key.
