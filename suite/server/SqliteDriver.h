@@ -1,6 +1,9 @@
 #pragma once
 // SQLite through its C API: WAL, full synchronous commits, foreign keys on, a busy timeout on the
-// connection, extended result codes, and prepared statements reused by their text.
+// connection, extended result codes, and prepared statements reused by their text. An existing
+// file is checked whole when it is opened (PRAGMA quick_check): a damaged one is refused then
+// (msg::Damaged). Every write transaction, and every statement that may write outside one, first
+// checks that the path still names the file opened (SQLITE_FCNTL_HAS_MOVED): else msg::FileMoved.
 #include "SqlDriver.h"
 #include <QHash>
 #include <functional>
@@ -52,6 +55,8 @@ public:
 private:
     sqlite3_stmt* Prepare(const QString& text);
     [[noreturn]] void Fail(int code) const;
+    void RefuseIfMoved() const;
+    void RefuseDamagedFile();
     void Exec(const char* sql);
 
     struct Cached {

@@ -70,6 +70,7 @@ public:
     void CommitTransaction() override { m_real->CommitTransaction(); }
     void RollbackTransaction() override { m_real->RollbackTransaction(); }
     bool InTransaction() const override { return m_real->InTransaction(); }
+    QString LastErrorDetails() const override { return m_real->LastErrorDetails(); }
     qint64 RequestCount() const override { return m_real->RequestCount(); }
 
 private:
