@@ -52,11 +52,13 @@ public:
     virtual void RunScript(const QString& script) = 0;
 
     // Begin starts a transaction that may write; Commit ends it, and when it fails the work is
-    // rolled back and the error goes on: a failed Commit never leaves anything stored. On SQLite
-    // both first check that the file is still the one opened (msg::FileMoved). On PostgreSQL a
-    // connection lost during Commit is reported as ConnectionLost with msg::CommitInDoubt: the
-    // server may have stored the work before the link went. Rollback never throws and does
-    // nothing outside a transaction.
+    // rolled back and the error goes on: a failed Commit never leaves anything stored, save one
+    // case. On SQLite both first check that the file is still the one opened (msg::FileMoved). On
+    // PostgreSQL a session the server had ended before the COMMIT went out is a lost connection
+    // like any other (nothing stored); one lost while the COMMIT was on its way is ConnectionLost
+    // with msg::CommitInDoubt, as the server may have stored the work before the link went.
+    // A lost PostgreSQL connection (ConnectionLost) takes its transaction with it; the driver's
+    // next call connects again. Rollback never throws and does nothing outside a transaction.
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
