@@ -302,6 +302,7 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
     sqlite3_extended_result_codes(m_db, 1);
     SetBusyTimeout(busyTimeoutMs);
     try {
+        if (!created) RefuseDamagedFile();
         // journal_mode answers with the mode in force; anything but wal means it was refused.
         ResultSet mode;
         Run(ParsedSql(QStringLiteral("PRAGMA journal_mode=WAL")), {}, &mode);
@@ -311,17 +312,15 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
                           ErrorCode::ConnectionLost, QString());
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
-        if (!created) RefuseDamagedFile();
     } catch (const DbError& e) {
-        // The file itself is open: what could not be opened is its -wal or -shm.
-        const int code = sqlite3_extended_errcode(m_db);
-        const bool workFiles = (code & 0xFF) == SQLITE_CANTOPEN || code == SQLITE_READONLY_DIRECTORY;
         for (auto& c : m_cache) sqlite3_finalize(c.stmt);
         m_cache.clear();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         discard();
         if (e.Code() == ErrorCode::Busy) throw;
+        // The file itself opened: what could not be opened is its -wal or -shm.
+        const bool workFiles = (m_lastFailure & 0xFF) == SQLITE_CANTOPEN || m_lastFailure == SQLITE_READONLY_DIRECTORY;
         throw DbError(workFiles ? msg::FolderReadOnly(file) : e.Message(), ErrorCode::ConnectionLost, e.Details());
     }
 }
@@ -337,6 +336,7 @@ void SqliteDriver::SetBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
 
 void SqliteDriver::Fail(int code) const
 {
+    m_lastFailure = code;
     throw Mapped(code, EngineText(m_db), m_file);
 }
 

@@ -68,6 +68,7 @@ private:
     Dialect m_dialect{Engine::Sqlite};
     QHash<QString, Cached> m_cache;
     quint64 m_clock = 0;
+    mutable int m_lastFailure = 0;  // the engine's code of the last failure, extended
 };
 
 }  // namespace zentra
