@@ -232,11 +232,14 @@ qint64 TdtmNmAntce::EjecutarTemporal(const QString& pStMensaje)
     QVariant sentencia = QVariantList{QryTemporal->CommandText()};
     QVariant filas;
     QString error;
-    const QVariant resultado = Servidor()->EjecutarSQL(sentencia, filas, error);
+    IAppServer* servidor = Servidor();
+    const QVariant resultado = servidor->EjecutarSQL(sentencia, filas, error);
     const int tipo = resultado.typeId();
     const bool entero = tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::UInt
                         || tipo == QMetaType::ULongLong || tipo == QMetaType::Short;
-    if (entero && resultado.toLongLong() == 1) throw Error(pStMensaje + QLatin1Char('\r') + error);
+    // The server's own words go to the message's details, not into the message.
+    if (entero && resultado.toLongLong() == 1)
+        throw Error(pStMensaje + QLatin1Char('\r') + error, ErrorCode::General, servidor->LastErrorDetails());
     return filas.toLongLong();
 }
 

@@ -170,7 +170,8 @@ private:
     QString CodiUsua() const;
     zentra::IAppServer* Servidor() const;
     // Runs QryTemporal's statement on the server; throws pStMensaje, a carriage return and the
-    // server's text when it fails. Returns the rows it changed.
+    // server's text when it fails, with the server's LastErrorDetails as the error's details.
+    // Returns the rows it changed.
     qint64 EjecutarTemporal(const QString& pStMensaje);
     // Severance still free for the advance in the record: CES_CONS less the other stored advances
     // of its year, plus the latest accrued severance outside SENA mode.

@@ -7,6 +7,7 @@
 #include "Error.h"
 #include "Globals.h"
 #include "HostWindow.h"
+#include "SClientDataSet.h"
 #include "LoginDialog.h"
 #include "ServerAddress.h"
 #include "ServerAdmin.h"
@@ -188,6 +189,11 @@ void Launcher::ExportReport()
     QObject* data = Application().FindComponent(QStringLiteral("dtmNmAntce"));
     auto* report = data ? data->findChild<TfrxReport*>(QStringLiteral("frxReporte")) : nullptr;
     if (!report) throw Error(QStringLiteral("El módulo cargado no tiene el reporte de anticipos."));
+    // The window opened the list and told why it could not (a busy or failing database); exported
+    // anyway it would be an empty report that looks like a company without advances.
+    auto* list = data->findChild<SClientDataSet*>(QStringLiteral("QryNmAntce"));
+    if (!list || !list->Active())
+        throw Error(QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó el reporte."));
     report->ExportToPdf(m_options.reportPdf);
 }
 

@@ -5,6 +5,8 @@
 //      statement, reset after each read as the driver does (goal ≤2×)
 //   3. server requests for opening 100,000 rows with three look-up calculated fields and reading
 //      the first 30 records (goal 1 + 3 × 30)
+//   4. opening a session on that file, whose every page is checked first (PRAGMA quick_check), and
+//      the check alone (goal: the check <= 0.25 s)
 //
 //   bench_dataset                        all figures
 //   bench_dataset --peak dataset|bare F  (internal) one load of database F in this fresh process;
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -338,5 +341,24 @@ int main(int argc, char** argv)
     const qint64 requests = server->RequestCount() - before;
     std::printf("3. requests to open %d rows with 3 look-up calculated fields and read 30 records: %lld (goal %d = 1 + 3 x 30)\n",
                 kRows, static_cast<long long>(requests), 1 + 3 * 30);
+
+    // ---- 4. the file checked when a session opens it
+    auto session = [&] {
+        SDCOMConnection fresh;
+        Connect(fresh, file);
+    };
+    auto check = [&] {
+        sqlite3* checked = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &checked, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(checked, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+        sqlite3_close(checked);
+    };
+    std::vector<double> c0, c1;
+    for (int i = 0; i < 5; ++i) {
+        c1.push_back(Seconds(session));
+        c0.push_back(Seconds(check));
+    }
+    std::printf("4. opening a session on %d advances (%lld KiB): %.3f s, of which checking every page %.3f s (goal <= 0.250)\n",
+                kRows, static_cast<long long>(QFileInfo(file).size() / 1024), Median(c1), Median(c0));
     return sink < 0 ? 1 : 0;
 }

@@ -21,14 +21,18 @@ enum class ErrorCode {
 
 class Error : public std::exception {
 public:
-    explicit Error(QString message, ErrorCode code = ErrorCode::General);
+    explicit Error(QString message, ErrorCode code = ErrorCode::General, QString details = QString());
     const QString& Message() const noexcept { return m_message; }
     ErrorCode Code() const noexcept { return m_code; }
+    // What the user may ask to see beside the message, never part of it: the database engine's own
+    // words for a failure it reported (often in English). Empty for the suite's own refusals.
+    const QString& Details() const noexcept { return m_details; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
     ErrorCode m_code;
+    QString m_details;
     QByteArray m_utf8;
 };
 

@@ -11,6 +11,11 @@ public:
     {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
+    void ShowDetailed(MessageKind kind, const QString& text, const QString& details) override
+    {
+        Show(kind, text);
+        if (!details.isEmpty()) std::fprintf(stderr, "  Detalles: %s\n", details.toLocal8Bit().constData());
+    }
 };
 StderrMessageService gStderrService;
 IMessageService* gInstalled = nullptr;
@@ -38,6 +43,11 @@ void SetDefaultMessageService(IMessageService* service)
 
 bool MessageServiceInstalled() { return gInstalled || gDefault; }
 
+void IMessageService::ShowDetailed(MessageKind kind, const QString& text, const QString&)
+{
+    Show(kind, text);
+}
+
 Answer IMessageService::Ask(const QString& text, const QList<Answer>&, Answer byDefault)
 {
     Show(MessageKind::Warning, text);
@@ -47,6 +57,11 @@ Answer IMessageService::Ask(const QString& text, const QList<Answer>&, Answer by
 void ShowMessage(const QString& text, MessageKind kind)
 {
     MessageService().Show(kind, text);
+}
+
+void ShowError(const Error& error)
+{
+    MessageService().ShowDetailed(MessageKind::Error, error.Message(), error.Details());
 }
 
 Answer Ask(const QString& text, const QList<Answer>& answers, Answer byDefault)
@@ -60,7 +75,7 @@ bool Guard(const std::function<void()>& fn)
         fn();
         return true;
     } catch (const Error& e) {
-        ShowMessage(e.Message(), MessageKind::Error);
+        ShowError(e);
     } catch (const std::exception& e) {
         ShowMessage(QString::fromLocal8Bit(e.what()), MessageKind::Error);
     } catch (...) {
@@ -78,8 +93,14 @@ RecordingMessageService::~RecordingMessageService()
 
 void RecordingMessageService::Show(MessageKind kind, const QString& text)
 {
+    ShowDetailed(kind, text, QString());
+}
+
+void RecordingMessageService::ShowDetailed(MessageKind kind, const QString& text, const QString& detail)
+{
     messages << text;
     kinds << kind;
+    details << detail;
     if (whileShown) whileShown();
 }
 

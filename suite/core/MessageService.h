@@ -14,10 +14,16 @@ enum class MessageKind { Information, Warning, Error };
 // The buttons of a question, in Spanish: Grabar, Descartar, Cancelar, Sí, No.
 enum class Answer { Save, Discard, Cancel, Yes, No };
 
+class Error;
+
 class IMessageService {
 public:
     virtual ~IMessageService() = default;
     virtual void Show(MessageKind kind, const QString& text) = 0;
+    // A message with details the user may ask to see (the database engine's own words of a
+    // failure; empty when there are none). A service with no place for them shows the text alone,
+    // as this default does.
+    virtual void ShowDetailed(MessageKind kind, const QString& text, const QString& details);
     // Asks the user, offering `answers` in that order; `byDefault` is the button Return picks. A
     // service with nobody to ask (this default) shows the question and answers byDefault, so
     // callers pass the answer that loses nothing.
@@ -35,10 +41,12 @@ void SetDefaultMessageService(IMessageService* service);
 bool MessageServiceInstalled();
 
 void ShowMessage(const QString& text, MessageKind kind = MessageKind::Information);
+// An error's message, with its details (Error::Details) for whoever asks for them.
+void ShowError(const Error& error);
 Answer Ask(const QString& text, const QList<Answer>& answers, Answer byDefault);
 
-// Runs fn; a zentra::Error or any other exception is shown as an error message and never
-// propagates. Every entry point from the GUI or the host goes through this. True when fn returned.
+// Runs fn; a zentra::Error (with its details) or any other exception is shown as an error message
+// and never propagates. Every entry point from the GUI or the host goes through this. True when fn returned.
 bool Guard(const std::function<void()>& fn);
 
 // Keeps every message shown while it is installed; restores the previous service when destroyed.
@@ -47,11 +55,13 @@ public:
     RecordingMessageService();
     ~RecordingMessageService() override;
     void Show(MessageKind kind, const QString& text) override;
+    void ShowDetailed(MessageKind kind, const QString& text, const QString& details) override;
     // Questions are recorded in `questions` and answered from `answers`, first to last; when it is
     // empty, with the question's default.
     Answer Ask(const QString& text, const QList<Answer>& offered, Answer byDefault) override;
     QStringList messages;
     QList<MessageKind> kinds;
+    QStringList details;  // beside each message: its details, empty when it had none
     // Run while a message or question is "shown": a real box runs an event loop there, in which
     // queued work of the caller already happens.
     std::function<void()> whileShown;

@@ -184,6 +184,12 @@ QVariant SField::Coerce(const QVariant& value) const
         if (s.contains(QChar(0)))
             throw Error(QStringLiteral("El texto de '%1' contiene un carácter nulo, que no se puede guardar.").arg(DisplayLabel()),
                         ErrorCode::Validation);
+        // Half a UTF-16 pair would reach the engine as "?".
+        if (!QStringView(s).isValidUtf16())
+            throw Error(QStringLiteral("El texto de '%1' contiene un carácter Unicode incompleto (la mitad de un par "
+                                       "sustituto UTF-16), que no se puede guardar; vuelva a escribirlo.")
+                            .arg(DisplayLabel()),
+                        ErrorCode::Validation);
         if (m_size > 0 && s.size() > m_size) {
             // Blanks beyond the width are padding, not content.
             QString content = s;

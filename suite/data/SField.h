@@ -7,10 +7,11 @@
 //   2. The value is stored, OnChange runs, then the dataset recalculates its calculated fields.
 //   3. This happens on every assignment, also of the value already held; assignments made inside
 //      a rule run at once, nested; an exception leaves what was already stored stored.
-// Values are checked before anything else: a text longer than Size or holding a NUL character, a
-// number outside the 16-bit range of a SmallInt, a text that is no valid number or date:
-// Error(Validation), nothing stored. Fixed-width texts are padded with blanks to Size when stored
-// (and so compared in an update's WHERE); DisplayText and EditText give them without the padding.
+// Values are checked before anything else: a text longer than Size or holding a NUL character or
+// half of a UTF-16 surrogate pair, a number outside the 16-bit range of a SmallInt, a text that is
+// no valid number or date: Error(Validation), nothing stored. Fixed-width texts are padded with
+// blanks to Size when stored (and so compared in an update's WHERE); DisplayText and EditText give
+// them without the padding.
 #include "SqlTypes.h"
 #include <QObject>
 #include <QPointer>

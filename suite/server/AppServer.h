@@ -1,8 +1,14 @@
 #pragma once
 // The application server as the client side sees it: what the suite's DCOM server offered, served
 // in-process over SQLite or PostgreSQL. Nothing above this interface knows which engine is behind.
-// Every failure is thrown as zentra::Error with a clear Spanish message, except EjecutarSQL and
-// ExecRemoteFunction, which report failure through their results as the callers expect.
+// Every failure is thrown as zentra::Error with a clear Spanish message (what happened, what to
+// do) and, when the engine reported it, the engine's own words in Error::Details; except
+// EjecutarSQL and ExecRemoteFunction, which report failure through their results as the callers
+// expect, with the details in LastErrorDetails. No engine text is ever the message itself.
+//
+// A request that fails inside a transaction rolls the server's work back (see BeginTransaction):
+// nothing is reported saved that is not. Waits are bounded: SQLite's busy timeout, PostgreSQL's
+// lock and statement timeouts (ServerOptions.h), all reported as busy.
 #include "ServerHost.h"
 #include "SqlTypes.h"
 #include <memory>
@@ -36,7 +42,8 @@ public:
     virtual void SetCompany(int company) = 0;
 
     // Runs `sql` for the named provider with `values` in the order of sql.Names().
-    // Throws NotFound for an unknown provider, Server for a rejected statement.
+    // Throws NotFound for an unknown provider, Server for a rejected statement, Validation for a
+    // NUL or a lone UTF-16 surrogate in the statement or a text value (nothing reaches the engine).
     virtual ResultSet Open(const QString& provider, const ParsedSql& sql, const QVariantList& values) = 0;
 
     // Writes one row's change to the provider's main table (delta.table must be that table).
@@ -46,10 +53,10 @@ public:
     virtual qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) = 0;
 
     // Executes the statement held in sql[0] (a one-element list). Returns QVariant(1) when it
-    // failed (error receives the server's description: the engine's own text for a rejected
-    // statement; our Spanish text for a duplicate key, a busy database, a lost connection, a NUL
-    // character or a placeholder, as it takes no values), QVariant(0) otherwise; rowsAffected
-    // receives the number of rows it changed.
+    // failed (error receives the server's description, in Spanish: what happened and what to do;
+    // the engine's own words, if any, are in LastErrorDetails), QVariant(0) otherwise;
+    // rowsAffected receives the number of rows it changed. A placeholder is refused, as it takes
+    // no values.
     virtual QVariant EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error) = 0;
 
     // Help keys of a program: names[0] is the quoted lookup name ("\"ZBiEmple\""); user is
@@ -66,8 +73,13 @@ public:
                                    QString& error) = 0;
 
     // One server transaction. Begin starts one that may write (SQLite: BEGIN IMMEDIATE, waiting
-    // for another writer up to the busy timeout). Nesting is the client's matter: these are called
-    // once per outermost save. Rollback without a transaction does nothing.
+    // for another writer up to the busy timeout; refused when the file was removed or replaced
+    // since it was opened). Nesting is the client's matter: these are called once per outermost
+    // save. Any failed request inside it rolls the work back at once and leaves the transaction
+    // failed: every request but Rollback is refused, and Commit throws and ends it. A Commit that
+    // throws never stored anything, except when the PostgreSQL connection went during the COMMIT
+    // itself (ConnectionLost, a message that says it may have been stored). After a lost
+    // connection the next request connects again. Rollback without a transaction does nothing.
     virtual void BeginTransaction() = 0;
     virtual void CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;
@@ -77,6 +89,12 @@ public:
     // empty. Saved all the same: never a reason to redo the save.
     virtual QString TakeReplicationWarning() { return {}; }
 
+    // The engine's own words about the last request that failed (empty when the engine said
+    // nothing, as for the server's own refusals), for the details of the message the caller makes
+    // of an EjecutarSQL or ExecRemoteFunction result. Kept until the next failure. A server that
+    // keeps none answers empty.
+    virtual QString LastErrorDetails() const { return {}; }
+
     // Number of requests served (Open, ApplyUpdate, EjecutarSQL, BuscarPathProgramaArreglo,
     // ExecRemoteFunction, and the transaction statements), for benchmarks.
     virtual qint64 RequestCount() const = 0;
@@ -84,9 +102,10 @@ public:
 
 // Connects to the engine the config names, verifies the credentials, applies pending schema
 // upgrades (SQLite) and returns the server. Throws Login for wrong credentials (the message never
-// contains the password), ConnectionLost when the database cannot be reached or opened, General
-// when a PostgreSQL database's schema is older than the program (its administrator upgrades it
-// with zentra-admin install-schema; an application role may not).
+// contains the password), ConnectionLost when the database cannot be reached or opened (SQLite: also
+// a damaged file, one that is not a database, or one whose folder does not let its -wal and -shm
+// be made), General when a PostgreSQL database's schema is older than the program (its
+// administrator upgrades it with zentra-admin install-schema; an application role may not).
 std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config);
 // How many times ConnectAppServer verified credentials in this process (each call verifies once:
 // the password and the schema), right or wrong. For tests and measurements.

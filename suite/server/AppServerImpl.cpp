@@ -162,6 +162,13 @@ AppServerImpl::AppServerImpl(std::unique_ptr<SqlDriver> driver, QString userCode
 
 QString AppServerImpl::Engine() const { return m_driver->GetDialect().Name(); }
 
+void AppServerImpl::Undo() noexcept
+{
+    if (!m_inTransaction) return;
+    m_driver->Rollback();
+    m_failed = true;
+}
+
 void AppServerImpl::RefuseIfFailed() const
 {
     if (m_failed)
@@ -174,14 +181,16 @@ template <typename Work>
 auto AppServerImpl::Serve(Work&& work) -> decltype(work())
 {
     ++m_requests;
-    RefuseIfFailed();
     try {
+        RefuseIfFailed();
         return work();
+    } catch (const Error& e) {
+        m_lastErrorDetails = e.Details();
+        Undo();
+        throw;
     } catch (...) {
-        if (m_inTransaction) {
-            m_driver->Rollback();
-            m_failed = true;
-        }
+        m_lastErrorDetails.clear();
+        Undo();
         throw;
     }
 }
@@ -221,18 +230,13 @@ QVariant AppServerImpl::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QStri
         return Serve([&] {
             const QStringList texts = Texts(sql);
             if (texts.size() != 1)
-                throw DbError(QStringLiteral("EjecutarSQL recibe una sola instrucción."), ErrorCode::General,
-                              QStringLiteral("EjecutarSQL recibe una sola instrucción."));
+                throw Error(QStringLiteral("EjecutarSQL recibe una sola instrucción."), ErrorCode::General);
             // EjecutarSQL takes no values: a placeholder is refused by the driver's check.
             rowsAffected = static_cast<int>(m_driver->Run(ParsedSql(texts.first()), {}, nullptr));
             return QVariant(0);
         });
-    } catch (const DbError& e) {
-        // Busy, lost connections and duplicate keys say it better in our words than in the engine's.
-        const bool ours = e.Code() == ErrorCode::Busy || e.Code() == ErrorCode::ConnectionLost
-                          || e.Code() == ErrorCode::DuplicateKey;
-        error = ours ? e.Message() : e.EngineText();
     } catch (const Error& e) {
+        // Serve kept its details for LastErrorDetails.
         error = e.Message();
     }
     return QVariant(1);
@@ -268,7 +272,13 @@ int AppServerImpl::ExecRemoteFunction(const QString& name, const QVariant& args,
     if (name.compare(QLatin1String("LiquidarConcepto"), Qt::CaseInsensitive) == 0)
         return LiquidarConcepto(args, result, error);
     ++m_requests;
-    error = QStringLiteral("El servidor de aplicaciones no tiene la función remota «%1».").arg(name);
+    return Failed(error, QStringLiteral("El servidor de aplicaciones no tiene la función remota «%1».").arg(name));
+}
+
+int AppServerImpl::Failed(QString& error, const QString& text)
+{
+    error = text;
+    m_lastErrorDetails.clear();
     return -1;
 }
 
@@ -284,9 +294,8 @@ int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QStr
     const double conceptCode = shaped ? a[2].toDouble() : 0;
     if (!shaped || conceptCode != static_cast<int>(conceptCode) || conceptCode < -32768 || conceptCode > 32767) {
         ++m_requests;
-        error = QStringLiteral("LiquidarConcepto espera [COD_EMPL (número), NRO_CONT (texto), "
-                               "COD_CONC (entero), VAL_ANTI (número)].");
-        return -1;
+        return Failed(error, QStringLiteral("LiquidarConcepto espera [COD_EMPL (número), NRO_CONT (texto), "
+                                            "COD_CONC (entero), VAL_ANTI (número)]."));
     }
     const int company = m_company;
     try {
@@ -295,12 +304,10 @@ int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QStr
             m_driver->Run(ParsedSql(QStringLiteral(
                               "SELECT FAC_CONC FROM NM_FACON WHERE COD_EMPR = :EMPR AND COD_CONC = :CONC")),
                           {company, static_cast<int>(conceptCode)}, &rows);
-            if (rows.rows.isEmpty() || !rows.rows.first().value(0).isValid()) {
-                error = QStringLiteral("El concepto %1 no tiene factor de liquidación en la empresa %2.")
-                            .arg(static_cast<int>(conceptCode))
-                            .arg(company);
-                return -1;
-            }
+            if (rows.rows.isEmpty() || !rows.rows.first().value(0).isValid())
+                return Failed(error, QStringLiteral("El concepto %1 no tiene factor de liquidación en la empresa %2.")
+                                         .arg(static_cast<int>(conceptCode))
+                                         .arg(company));
             result = QVariantList{a[3].toDouble() * rows.rows.first().value(0).toDouble()};
             return 0;
         });
@@ -332,6 +339,10 @@ void AppServerImpl::CommitTransaction()
     }
     try {
         m_driver->Commit();
+    } catch (const Error& e) {
+        m_lastErrorDetails = e.Details();
+        m_driver->Rollback();
+        throw;
     } catch (...) {
         m_driver->Rollback();
         throw;
@@ -358,7 +369,7 @@ std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
 {
     ++gLoginVerifications;
     if (config.user.isEmpty()) throw Error(LoginRefused(), ErrorCode::Login);
-    std::unique_ptr<SqlDriver> driver = OpenDriver(config, false);
+    std::unique_ptr<SqlDriver> driver = OpenDriver(config, false, SessionUse::Application);
     const int installed = InstalledSchemaVersion(*driver);
     if (installed == 0)
         throw Error(QStringLiteral("La base de datos %1 no tiene las tablas de Zentra; instálelas con "

@@ -30,12 +30,16 @@ public:
     QString TakeReplicationWarning() override;
     void RollbackTransaction() override;
     bool InTransaction() const override { return m_inTransaction; }
+    QString LastErrorDetails() const override { return m_lastErrorDetails; }
     qint64 RequestCount() const override { return m_requests; }
 
 private:
     template <typename Work>
     auto Serve(Work&& work) -> decltype(work());
     void RefuseIfFailed() const;
+    void Undo() noexcept;
+    // A failure reported through a result, with no words of the engine.
+    int Failed(QString& error, const QString& text);
     int LiquidarConcepto(const QVariant& args, QVariant& result, QString& error);
 
     std::unique_ptr<SqlDriver> m_driver;
@@ -44,6 +48,7 @@ private:
     int m_company = 0;
     bool m_inTransaction = false;
     bool m_failed = false;  // the client's transaction failed and was rolled back
+    QString m_lastErrorDetails;
     qint64 m_requests = 0;
 };
 

@@ -180,10 +180,9 @@ public:
     }
     [[noreturn]] void Fail() const
     {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
-        const int code = sqlite3_extended_errcode(m_db) & 0xFF;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw DbError(msg::Busy(), ErrorCode::Busy, text);
-        throw DbError(msg::ServerError(text), ErrorCode::Server, text);
+        const char* file = sqlite3_db_filename(m_db, "main");
+        throw SqliteFailure(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)),
+                            file ? QString::fromUtf8(file) : QString());
     }
     void Exec(const char* sql) const
     {
@@ -426,7 +425,7 @@ BackupRecord ReadSqliteBackup(const QString& file, const QString& wantedId)
         r.role = row[4];
         r.schemaVersion = std::max(row[5].toInt(), version);
     } catch (const DbError& e) {
-        Refuse(NotABackup(file, e.EngineText()));
+        Refuse(NotABackup(file, e.Details()));
     }
     return r;
 }
@@ -621,7 +620,7 @@ BackupRecord ReadBackup(const QString& file) { return ReadBackupAs(file, {}); }
 BackupOutcome MakeBackup(const ServerConfig& config, const BackupRequest& request)
 {
     const bool sqlite = NormalizeEngine(config.engine) == QLatin1String("SQLITE");
-    std::unique_ptr<SqlDriver> driver = OpenDriver(config, false);
+    std::unique_ptr<SqlDriver> driver = OpenDriver(config, false, SessionUse::Administration);
     BackupRecord record;
     record.engine = sqlite ? QStringLiteral("SQLITE") : QStringLiteral("POSTGRESQL");
     record.schemaVersion = CheckCanBackUp(*driver, config.database);
@@ -832,7 +831,7 @@ RestoreOutcome RestorePg(const ServerConfig& config, const QString& from, const 
         Refuse(QStringLiteral("El nombre de la base de datos %1 es demasiado largo para apartarla como %2.").arg(name, previous));
     ServerConfig maintenanceConfig = config;
     maintenanceConfig.database = QStringLiteral("postgres");
-    std::unique_ptr<SqlDriver> maintenance = OpenDriver(maintenanceConfig, false);
+    std::unique_ptr<SqlDriver> maintenance = OpenDriver(maintenanceConfig, false, SessionUse::Administration);
     const bool exists = PgDatabaseExists(*maintenance, name);
     if (PgDatabaseExists(*maintenance, fresh))
         Refuse(QStringLiteral("Existe la base de datos %1, de una restauración que no terminó; bórrela (DROP DATABASE) y "
@@ -870,7 +869,7 @@ RestoreOutcome RestorePg(const ServerConfig& config, const QString& from, const 
         {
             ServerConfig freshConfig = config;
             freshConfig.database = fresh;
-            std::unique_ptr<SqlDriver> restored = OpenDriver(freshConfig, false);
+            std::unique_ptr<SqlDriver> restored = OpenDriver(freshConfig, false, SessionUse::Administration);
             if (InstalledSchemaVersion(*restored) != record.schemaVersion)
                 Refuse(QStringLiteral("La base restaurada no tiene la versión %1 del esquema que dice la copia.").arg(record.schemaVersion));
             MarkRestored(*restored, record);
@@ -882,7 +881,7 @@ RestoreOutcome RestorePg(const ServerConfig& config, const QString& from, const 
                                            .arg(maintenance->QuoteIdentifier(name), maintenance->QuoteIdentifier(previous)));
             } catch (const DbError& e) {
                 // The server refuses the rename while anyone is connected: someone came in meanwhile.
-                if (e.EngineText().contains(QLatin1String("being accessed by other users"))) Refuse(InUse(name));
+                if (e.Details().contains(QLatin1String("being accessed by other users"))) Refuse(InUse(name));
                 throw;
             }
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <poll.h>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,13 @@ QVariant FromText(Oid type, const char* text, int length)
     }
 }
 
+QString LostText(const QString& where)
+{
+    return QStringLiteral("Se perdió la conexión con el servidor de base de datos %1. "
+                          "Lo que no se había guardado se descartó; vuelva a intentar.")
+        .arg(where);
+}
+
 }  // namespace
 
 PgDriver::PgDriver(const PgLogin& login)
@@ -185,7 +193,10 @@ PgDriver::PgDriver(const PgLogin& login)
     // Only a primary takes the session: after a failover, reconnecting finds the promoted standby.
     add("target_session_attrs", "read-write");
     // ISO dates are what the reader parses; extra_float_digits gives exact, shortest doubles.
-    add("options", "-c DateStyle=ISO,YMD -c extra_float_digits=3");
+    QByteArray options = "-c DateStyle=ISO,YMD -c extra_float_digits=3";
+    if (login.lockTimeoutMs > 0) options += " -c lock_timeout=" + QByteArray::number(login.lockTimeoutMs);
+    if (login.statementTimeoutMs > 0) options += " -c statement_timeout=" + QByteArray::number(login.statementTimeoutMs);
+    add("options", options.constData());
     keys.push_back(nullptr);
     values.push_back(nullptr);
     m_conn = PQconnectdbParams(keys.data(), values.data(), 0);
@@ -213,8 +224,10 @@ PgDriver::PgDriver(const PgLogin& login)
         if (usedPassword || needsPassword || text.contains(QLatin1String("authentication failed"))
             || text.contains(QLatin1String("role \"")))
             throw Error(QStringLiteral("Usuario o contraseña incorrectos."), ErrorCode::Login);
-        throw DbError(QStringLiteral("No se pudo conectar con el servidor PostgreSQL %1: %2")
-                          .arg(m_where, text),
+        throw DbError(QStringLiteral("No se pudo conectar con el servidor PostgreSQL %1. Revise que el "
+                                     "servidor esté en marcha y que su dirección y su puerto sean los "
+                                     "correctos, y vuelva a intentar.")
+                          .arg(m_where),
                       ErrorCode::ConnectionLost, text);
     }
     // The server's notices would go to stderr; the product writes no log. One of them matters.
@@ -242,14 +255,11 @@ QString PgDriver::TakeReplicationWarning()
 
 PgDriver::~PgDriver() { PQfinish(m_conn); }
 
-void PgDriver::ThrowLost()
+void PgDriver::ThrowLost(const QString& message)
 {
     m_mustReset = true;
     const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-    throw DbError(QStringLiteral("Se perdió la conexión con el servidor de base de datos %1. "
-                                 "Lo que no se había guardado se descartó; vuelva a intentar.")
-                      .arg(m_where),
-                  ErrorCode::ConnectionLost, text);
+    throw DbError(message, ErrorCode::ConnectionLost, text);
 }
 
 void PgDriver::EnsureConnected()
@@ -258,9 +268,40 @@ void PgDriver::EnsureConnected()
     // One attempt per request; what the server had prepared went with the old session.
     m_prepared.clear();
     PQreset(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK) ThrowLost();
+    if (PQstatus(m_conn) != CONNECTION_OK) ThrowLost(LostText(m_where));
     m_mustReset = false;
 }
+
+namespace {
+
+// The SQLSTATEs that say what the user can do about it; any other failure is msg::ServerRefused.
+QString UsersWords(const QByteArray& sqlstate, const QString& where, ErrorCode* code)
+{
+    *code = ErrorCode::Server;
+    if (sqlstate == "23505") {
+        *code = ErrorCode::DuplicateKey;
+        return msg::Duplicate();
+    }
+    if (sqlstate == "40001" || sqlstate == "40P01") {
+        *code = ErrorCode::Busy;
+        return QStringLiteral("La base de datos está ocupada por otro usuario (conflicto entre operaciones "
+                              "simultáneas); no se guardó nada, intente de nuevo.");
+    }
+    // lock_timeout and statement_timeout: another session held what this one waited for.
+    if (sqlstate == "55P03" || sqlstate == "57014") {
+        *code = ErrorCode::Busy;
+        return msg::Busy();
+    }
+    if (sqlstate == "53100") return msg::DiskFull(where);
+    if (sqlstate == "25006") return msg::ReadOnly(where);
+    if (sqlstate == "22003") return msg::OutOfRange();
+    // Class 54 is the server's program limits (54001 statement too complex, …); 2201B a regular
+    // expression it cannot use.
+    if (sqlstate.startsWith("54") || sqlstate == "2201B") return msg::TooComplex();
+    return msg::ServerRefused();
+}
+
+}  // namespace
 
 PGresult* PgDriver::Check(PGresult* raw)
 {
@@ -270,15 +311,10 @@ PGresult* PgDriver::Check(PGresult* raw)
     // 57P0x: the server or an administrator ended the session.
     if (!raw || PQstatus(m_conn) == CONNECTION_BAD || f.sqlstate.startsWith("08")
         || f.sqlstate.startsWith("57P0"))
-        ThrowLost();
-    if (f.sqlstate == "23505")
-        throw DbError(msg::Duplicate(), ErrorCode::DuplicateKey, f.text);
-    if (f.sqlstate == "40001" || f.sqlstate == "40P01" || f.sqlstate == "55P03")
-        throw DbError(QStringLiteral("La base de datos está ocupada por otro usuario (conflicto "
-                                     "entre operaciones simultáneas); no se guardó nada, intente "
-                                     "de nuevo."),
-                      ErrorCode::Busy, f.text);
-    throw DbError(msg::ServerError(f.text), ErrorCode::Server, f.text);
+        ThrowLost(LostText(m_where));
+    ErrorCode code = ErrorCode::Server;
+    const QString message = UsersWords(f.sqlstate, m_where, &code);
+    throw DbError(message, code, f.text);
 }
 
 QByteArray PgDriver::PreparedName(const QString& text, int nParams)
@@ -407,8 +443,20 @@ PGresult* PgDriver::WaitForCommit()
     return last;
 }
 
+bool PgDriver::SessionEnded()
+{
+    // What the server sent meanwhile (its farewell, the end of the stream) is read without waiting.
+    pollfd ready{PQsocket(m_conn), POLLIN, 0};
+    while (PQstatus(m_conn) == CONNECTION_OK && ::poll(&ready, 1, 0) > 0)
+        if (!PQconsumeInput(m_conn)) break;
+    return PQstatus(m_conn) != CONNECTION_OK;
+}
+
 void PgDriver::Commit()
 {
+    // A session the server ended before the COMMIT was sent committed nothing; one that goes
+    // while the COMMIT is on its way may have committed before the answer was lost.
+    if (SessionEnded()) ThrowLost(LostText(m_where));
     m_unreplicated = false;
     PGresult* raw = WaitForCommit();
     if (m_unreplicated && !IsOk(raw)) {
@@ -417,12 +465,14 @@ void PgDriver::Commit()
         m_mustReset = true;
         return;
     }
+    if (!IsOk(raw) && (!raw || PQstatus(m_conn) != CONNECTION_OK)) {
+        PQclear(raw);
+        ThrowLost(msg::CommitInDoubt(m_where));
+    }
     Result result(Check(raw));
     // COMMIT of a failed transaction answers ROLLBACK without an error.
-    if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0) {
-        const QString why = QStringLiteral("la transacción había fallado y se deshizo");
-        throw DbError(msg::ServerError(why), ErrorCode::Server, why);
-    }
+    if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
+        throw DbError(msg::ServerRefused(), ErrorCode::Server, QStringLiteral("la transacción había fallado y se deshizo"));
 }
 
 void PgDriver::Rollback() noexcept
@@ -440,7 +490,7 @@ QString PgDriver::QuoteIdentifier(const QString& name) const
 {
     const QByteArray utf8 = name.toUtf8();
     char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), static_cast<size_t>(utf8.size()));
-    if (!quoted) throw Error(msg::ServerError(QString::fromUtf8(PQerrorMessage(m_conn))), ErrorCode::Server);
+    if (!quoted) throw DbError(msg::ServerRefused(), ErrorCode::Server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
     const QString out = QString::fromUtf8(quoted);
     PQfreemem(quoted);
     return out;
@@ -471,7 +521,7 @@ void PgDriver::CreateDatabase(const QString& name)
 QByteArray PgDriver::QuoteLiteral(const QByteArray& text) const
 {
     char* quoted = PQescapeLiteral(m_conn, text.constData(), static_cast<size_t>(text.size()));
-    if (!quoted) throw Error(msg::ServerError(QString::fromUtf8(PQerrorMessage(m_conn))), ErrorCode::Server);
+    if (!quoted) throw DbError(msg::ServerRefused(), ErrorCode::Server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
     QByteArray out(quoted);
     PQfreemem(quoted);
     return out;
@@ -484,7 +534,7 @@ QByteArray PgDriver::EncryptPassword(const QString& role, const QString& passwor
                                            "scram-sha-256");
     sodium_memzero(secret.data(), static_cast<size_t>(secret.size()));
     if (!verifier)
-        throw Error(msg::ServerError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()), ErrorCode::Server);
+        throw DbError(msg::ServerRefused(), ErrorCode::Server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
     QByteArray out(verifier);
     PQfreemem(verifier);
     return out;

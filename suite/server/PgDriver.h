@@ -19,12 +19,19 @@ struct PgLogin {
     QString database;
     QString user;
     QString password;  // never logged, never put in a message
+    // How long a statement of this session waits for a lock another session holds, and runs at
+    // most, in milliseconds (0: no limit of the session's own). Either running out is msg::Busy.
+    // Set at the session's start, so they hold again after a reconnection.
+    int lockTimeoutMs = 0;
+    int statementTimeoutMs = 0;
 };
 
 class PgDriver final : public SqlDriver {
 public:
     // Throws Login for a refused user or password, ConnectionLost when no server of the login
-    // can be reached and accepts writes, or the database does not exist.
+    // can be reached and accepts writes, or the database does not exist. A session that ends
+    // later (the server restarted, an administrator ended it) is reported as ConnectionLost by
+    // the request that finds it gone; the next request connects again.
     explicit PgDriver(const PgLogin& login);
     ~PgDriver() override;
     PgDriver(const PgDriver&) = delete;
@@ -55,8 +62,10 @@ public:
 private:
     QByteArray QuoteLiteral(const QByteArray& text) const;
     void EnsureConnected();
+    // Whether the server ended this session already (nothing is sent to find out).
+    bool SessionEnded();
     pg_result* Check(pg_result* result);
-    [[noreturn]] void ThrowLost();
+    [[noreturn]] void ThrowLost(const QString& message);
     static void OnNotice(void* self, const pg_result* notice);
     pg_result* WaitForCommit();
     QByteArray PreparedName(const QString& text, int nParams);

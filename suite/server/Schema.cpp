@@ -68,8 +68,8 @@ int ApplySchema(SqlDriver& driver)
             } catch (const DbError& e) {
                 throw DbError(QStringLiteral("No se pudo aplicar la versión %1 del esquema (%2): %3")
                                   .arg(file.version)
-                                  .arg(QString::fromLatin1(file.name), e.EngineText()),
-                              ErrorCode::Server, e.EngineText());
+                                  .arg(QString::fromLatin1(file.name), e.Message()),
+                              ErrorCode::Server, e.Details());
             }
         }
         // A version is recorded once, after the last of its files.

@@ -13,6 +13,8 @@ namespace {
 
 std::atomic<int> gBusyTimeoutMs{5000};
 std::atomic<int> gPgCommitWaitMs{5000};
+std::atomic<int> gPgLockTimeoutMs{5000};
+std::atomic<int> gPgStatementTimeoutMs{120000};
 
 void CheckUserCode(const QString& code)
 {
@@ -30,6 +32,10 @@ int SqliteBusyTimeoutMs() { return gBusyTimeoutMs.load(); }
 void SetSqliteBusyTimeoutMs(int ms) { gBusyTimeoutMs.store(ms); }
 int PgCommitWaitMs() { return gPgCommitWaitMs.load(); }
 void SetPgCommitWaitMs(int ms) { gPgCommitWaitMs.store(ms); }
+int PgLockTimeoutMs() { return gPgLockTimeoutMs.load(); }
+void SetPgLockTimeoutMs(int ms) { gPgLockTimeoutMs.store(ms); }
+int PgStatementTimeoutMs() { return gPgStatementTimeoutMs.load(); }
+void SetPgStatementTimeoutMs(int ms) { gPgStatementTimeoutMs.store(ms); }
 
 QString NormalizeEngine(const QString& engine)
 {
@@ -42,7 +48,7 @@ QString NormalizeEngine(const QString& engine)
                 ErrorCode::General);
 }
 
-std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSqliteFile)
+std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSqliteFile, SessionUse use)
 {
     if (config.database.trimmed().isEmpty())
         throw Error(QStringLiteral("No se indicó la base de datos (alias de conexión)."), ErrorCode::ConnectionLost);
@@ -58,6 +64,10 @@ std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSql
     login.database = config.database;
     login.user = config.user;
     login.password = config.password;
+    if (use == SessionUse::Application) {
+        login.lockTimeoutMs = PgLockTimeoutMs();
+        login.statementTimeoutMs = PgStatementTimeoutMs();
+    }
     return std::make_unique<PgDriver>(login);
 }
 
@@ -67,7 +77,7 @@ AdminConnection::~AdminConnection() = default;
 std::unique_ptr<AdminConnection> AdminConnection::Open(const ServerConfig& config, SqliteFile mode)
 {
     return std::unique_ptr<AdminConnection>(
-        new AdminConnection(OpenDriver(config, mode == SqliteFile::CreateNew)));
+        new AdminConnection(OpenDriver(config, mode == SqliteFile::CreateNew, SessionUse::Administration)));
 }
 
 QString AdminConnection::Engine() const { return m_driver->GetDialect().Name(); }

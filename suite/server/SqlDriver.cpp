@@ -1,5 +1,7 @@
 #include "SqlDriver.h"
 #include "WallClock.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QTimeZone>
 #include <type_traits>
 
@@ -41,14 +43,95 @@ QString Busy()
     return QStringLiteral("La base de datos está ocupada por otro usuario; intente de nuevo.");
 }
 
-QString ServerError(const QString& engineText)
+QString ServerRefused()
 {
-    return QStringLiteral("Error del servidor de base de datos: ") + engineText;
+    return QStringLiteral("El servidor de base de datos rechazó la operación; no se guardó nada. Revise "
+                          "los datos y vuelva a intentar; si el problema continúa, avise al "
+                          "administrador del sistema con los detalles de este mensaje.");
 }
 
 QString Duplicate()
 {
     return QStringLiteral("Ya existe un registro con esa clave; no se guardó el cambio.");
+}
+
+QString DiskFull(const QString& where)
+{
+    return QStringLiteral("No queda espacio en el disco de la base de datos %1; no se guardó el cambio. "
+                          "Libere espacio en ese disco (o avise al administrador del sistema) y vuelva "
+                          "a intentar.")
+        .arg(where);
+}
+
+QString ReadOnly(const QString& where)
+{
+    return QStringLiteral("La base de datos %1 solo se puede leer; no se guardó el cambio. Pida al "
+                          "administrador del sistema permiso de escritura sobre ella y vuelva a "
+                          "intentar.")
+        .arg(where);
+}
+
+QString FolderReadOnly(const QString& file)
+{
+    return QStringLiteral("No se puede usar la base de datos %1: no se pueden crear ni abrir sus archivos "
+                          "de trabajo (%2-wal y %2-shm) en la carpeta %3. Pida al administrador del "
+                          "sistema permiso de escritura en esa carpeta (y sobre esos archivos, si ya "
+                          "existen), o lleve la base de datos a una carpeta donde lo tenga.")
+        .arg(QDir::toNativeSeparators(file), QFileInfo(file).fileName(),
+             QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+}
+
+QString Damaged(const QString& file)
+{
+    return QStringLiteral("La base de datos %1 está dañada y no se puede usar. Restáurela desde su "
+                          "copia de seguridad (o pida al administrador del sistema que lo haga) antes "
+                          "de seguir trabajando.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString NotADatabase(const QString& file)
+{
+    return QStringLiteral("El archivo %1 no es una base de datos de Zentra. Revise el nombre del archivo "
+                          "en la configuración o restaure la base de datos desde su copia de "
+                          "seguridad.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString FileMoved(const QString& file)
+{
+    return QStringLiteral("El archivo de la base de datos %1 fue borrado, movido o reemplazado mientras "
+                          "estaba abierto; no se guardó el cambio. Cierre la ventana y vuelva a abrir "
+                          "la base de datos; si el archivo ya no está, restáurelo desde su copia de "
+                          "seguridad.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString CannotOpen(const QString& file)
+{
+    return QStringLiteral("No se pudo abrir el archivo de la base de datos %1. Revise que exista y que "
+                          "tenga permiso para leerlo y escribirlo, y vuelva a intentar.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString OutOfRange()
+{
+    return QStringLiteral("Un número está fuera del rango que admite su columna en la base de datos; no "
+                          "se guardó el cambio. Revise los valores y vuelva a intentar.");
+}
+
+QString TooComplex()
+{
+    return QStringLiteral("La búsqueda o la instrucción es demasiado larga o compleja para la base de "
+                          "datos; no se consultó ni se guardó nada. Use un criterio más corto y vuelva "
+                          "a intentar.");
+}
+
+QString CommitInDoubt(const QString& where)
+{
+    return QStringLiteral("Se perdió la conexión con el servidor de base de datos %1 mientras se "
+                          "confirmaba la grabación, que pudo quedar guardada o no. Vuelva a consultar "
+                          "los datos antes de repetirla.")
+        .arg(where);
 }
 
 QString NulInValue()
@@ -61,6 +144,19 @@ QString NulInStatement()
 {
     return QStringLiteral("La instrucción SQL contiene el carácter nulo (NUL), que la base de datos no "
                           "admite; no se ejecutó.");
+}
+
+QString LoneSurrogateInValue()
+{
+    return QStringLiteral("Un texto contiene un carácter Unicode incompleto (la mitad de un par sustituto "
+                          "UTF-16), que la base de datos no admite; no se guardó ni se consultó nada. "
+                          "Vuelva a escribir ese texto.");
+}
+
+QString LoneSurrogateInStatement()
+{
+    return QStringLiteral("La instrucción SQL contiene un carácter Unicode incompleto (la mitad de un par "
+                          "sustituto UTF-16), que la base de datos no admite; no se ejecutó.");
 }
 
 QString NotApplicable(const QString& engine, const QString& operation)
@@ -84,6 +180,16 @@ bool HoldsNul(const QVariant& value)
     }
 }
 
+// Bytes are the caller's own encoding, not UTF-16: only texts can hold half a pair.
+bool HoldsLoneSurrogate(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString: return !QStringView(value.toString()).isValidUtf16();
+    case QMetaType::QChar: return value.toChar().isSurrogate();
+    default: return false;
+    }
+}
+
 }  // namespace
 
 void CheckStatement(const ParsedSql& sql, const QVariantList& values)
@@ -98,13 +204,16 @@ void CheckStatement(const ParsedSql& sql, const QVariantList& values)
                     ErrorCode::General);
     }
     CheckScript(sql.Text());
-    for (const QVariant& value : values)
+    for (const QVariant& value : values) {
         if (HoldsNul(value)) throw Error(msg::NulInValue(), ErrorCode::Validation);
+        if (HoldsLoneSurrogate(value)) throw Error(msg::LoneSurrogateInValue(), ErrorCode::Validation);
+    }
 }
 
 void CheckScript(const QString& script)
 {
     if (script.contains(QChar(0))) throw Error(msg::NulInStatement(), ErrorCode::Validation);
+    if (!QStringView(script).isValidUtf16()) throw Error(msg::LoneSurrogateInStatement(), ErrorCode::Validation);
 }
 
 QString DateTimeToSqlText(const QDateTime& value)

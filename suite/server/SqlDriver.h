@@ -1,23 +1,20 @@
 #pragma once
 // The seam between the application server and an engine's C library. A driver owns one
-// connection, binds values natively by position and maps the engine's failures to DbError.
-// Drivers are used by one thread at a time.
+// connection, binds values natively by position and maps the engine's failures to DbError: a
+// Spanish message that says what happened and what to do (msg below), the engine's own words only
+// in its details. Drivers are used by one thread at a time.
 #include "Error.h"
 #include "SqlTypes.h"
 #include <memory>
 
 namespace zentra {
 
-// A failure reported by the engine: Message() is for the user (Spanish), EngineText() is the
-// engine's own description (what EjecutarSQL hands back).
+// A failure reported by the engine: Message() is for the user (Spanish), Details() the engine's
+// own description, for the details of the message box and nowhere else.
 class DbError : public Error {
 public:
     DbError(QString message, ErrorCode code, QString engineText)
-        : Error(std::move(message), code), m_engineText(std::move(engineText)) {}
-    const QString& EngineText() const noexcept { return m_engineText; }
-
-private:
-    QString m_engineText;
+        : Error(std::move(message), code, std::move(engineText)) {}
 };
 
 enum class Engine { Sqlite, Postgres };
@@ -47,12 +44,21 @@ public:
 
     // Runs one statement with `values` bound in the order of sql.Names(). Rows (if any) go to
     // `rows` when it is not null. Returns the number of rows the statement changed.
+    // SQLite: a statement that may write, outside a transaction, first checks that the file is
+    // still the one opened (msg::FileMoved, ConnectionLost, nothing written).
     virtual qint64 Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows) = 0;
-    // Runs several statements without parameters (schema and demo scripts).
+    // Runs several statements without parameters (schema and demo scripts); on SQLite after the
+    // same check of the file.
     virtual void RunScript(const QString& script) = 0;
 
-    // Begin starts a transaction that may write. Rollback never throws and does nothing outside
-    // a transaction.
+    // Begin starts a transaction that may write; Commit ends it, and when it fails the work is
+    // rolled back and the error goes on: a failed Commit never leaves anything stored, save one
+    // case. On SQLite both first check that the file is still the one opened (msg::FileMoved). On
+    // PostgreSQL a session the server had ended before the COMMIT went out is a lost connection
+    // like any other (nothing stored); one lost while the COMMIT was on its way is ConnectionLost
+    // with msg::CommitInDoubt, as the server may have stored the work before the link went.
+    // A lost PostgreSQL connection (ConnectionLost) takes its transaction with it; the driver's
+    // next call connects again. Rollback never throws and does nothing outside a transaction.
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
@@ -81,22 +87,46 @@ public:
     virtual void CreateDatabase(const QString& name) = 0;
 };
 
-// Spanish texts shared by both drivers.
+// Spanish texts shared by both drivers: what happened and what to do next, without the engine's
+// words (they go to the error's details). `where` names the database: the SQLite file, or the
+// PostgreSQL server and database.
 namespace msg {
+// Another writer holds the database: SQLite's busy timeout, PostgreSQL's lock and statement
+// timeouts.
 QString Busy();
-QString ServerError(const QString& engineText);
+// Any other failure the engine reported.
+QString ServerRefused();
 // Without the engine's words, which name constraints and columns rather than what the user did.
 QString Duplicate();
+QString DiskFull(const QString& where);
+QString ReadOnly(const QString& where);
+// The folder of a SQLite file where its -wal and -shm files cannot be made.
+QString FolderReadOnly(const QString& file);
+QString Damaged(const QString& file);
+QString NotADatabase(const QString& file);
+// The SQLite file was removed, renamed or replaced under the open connection.
+QString FileMoved(const QString& file);
+QString CannotOpen(const QString& file);
+QString OutOfRange();
+// A search pattern or statement beyond the engine's limits (SQLite's LIKE pattern length,
+// PostgreSQL's stack depth, an unreadable regular expression).
+QString TooComplex();
+QString CommitInDoubt(const QString& where);
 QString NulInValue();
 QString NulInStatement();
+// Half of a UTF-16 surrogate pair without the other half: no engine can store it (it would become
+// "?").
+QString LoneSurrogateInValue();
+QString LoneSurrogateInStatement();
 // An administration operation the engine does not have.
 QString NotApplicable(const QString& engine, const QString& operation);
 }  // namespace msg
 
 // What every driver checks before the engine sees a statement, the one place that does: one value
 // per placeholder (else General, naming the placeholders), and no NUL character in the text or in
-// a text value (QString, QChar, QByteArray), else Validation. Both engines end a text at a NUL: a value would
-// be stored or compared cut short and a statement would run cut short.
+// a text value (QString, QChar, QByteArray), nor a lone UTF-16 surrogate in the text or a QString
+// or QChar value, else Validation. Both engines end a text at a NUL: a value would be stored or
+// compared cut short and a statement would run cut short; a lone surrogate would reach them as "?".
 void CheckStatement(const ParsedSql& sql, const QVariantList& values);
 // The same for a script of several statements without parameters.
 void CheckScript(const QString& script);
@@ -119,8 +149,13 @@ namespace zentra {
 
 struct ServerConfig;
 
+enum class SessionUse {
+    Administration,  // the admin tool, the demo installer: waits as long as the server lets it
+    Application,     // a user's session: PostgreSQL's lock and statement timeouts (ServerOptions.h)
+};
+
 // The driver for config.engine, logged in as config.user (PostgreSQL). SQLite files must exist
 // unless createSqliteFile, which in turn refuses an existing file and creates an owner-only one.
-std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSqliteFile);
+std::unique_ptr<SqlDriver> OpenDriver(const ServerConfig& config, bool createSqliteFile, SessionUse use);
 
 }  // namespace zentra

@@ -17,6 +17,42 @@ constexpr int kCacheSize = 64;
 
 QString EngineText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+// SQLite reports its limits on a statement as a plain SQLITE_ERROR: only its words tell them apart.
+bool BeyondLimits(int code, const QString& text)
+{
+    if (code == SQLITE_TOOBIG) return true;
+    if ((code & 0xFF) != SQLITE_ERROR) return false;
+    for (const char* words : {"pattern too complex", "tree is too large", "parser stack overflow"})
+        if (text.contains(QLatin1String(words))) return true;
+    return false;
+}
+
+}  // namespace
+
+DbError SqliteFailure(int code, const QString& text, const QString& file)
+{
+    const QString where = QDir::toNativeSeparators(file);
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return DbError(msg::Busy(), ErrorCode::Busy, text);
+    case SQLITE_FULL: return DbError(msg::DiskFull(where), ErrorCode::Server, text);
+    case SQLITE_CORRUPT: return DbError(msg::Damaged(file), ErrorCode::Server, text);
+    case SQLITE_NOTADB: return DbError(msg::NotADatabase(file), ErrorCode::Server, text);
+    case SQLITE_CANTOPEN: return DbError(msg::CannotOpen(file), ErrorCode::Server, text);
+    case SQLITE_READONLY:
+        if (code == SQLITE_READONLY_DBMOVED) return DbError(msg::FileMoved(file), ErrorCode::ConnectionLost, text);
+        if (code == SQLITE_READONLY_DIRECTORY) return DbError(msg::FolderReadOnly(file), ErrorCode::Server, text);
+        return DbError(msg::ReadOnly(where), ErrorCode::Server, text);
+    default: break;
+    }
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
+        return DbError(msg::Duplicate(), ErrorCode::DuplicateKey, text);
+    if (BeyondLimits(code, text)) return DbError(msg::TooComplex(), ErrorCode::Server, text);
+    return DbError(msg::ServerRefused(), ErrorCode::Server, text);
+}
+
+namespace {
+
 FieldType DeclaredType(const char* decl, int* size)
 {
     *size = 0;
@@ -259,16 +295,17 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = m_db ? EngineText(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         discard();
-        throw DbError(QStringLiteral("No se pudo abrir la base de datos %1: %2")
-                          .arg(QDir::toNativeSeparators(file), text),
-                      ErrorCode::ConnectionLost, text);
+        const DbError why = SqliteFailure(code, text, file);
+        throw DbError(why.Message(), why.Code() == ErrorCode::Busy ? ErrorCode::Busy : ErrorCode::ConnectionLost, text);
     }
     sqlite3_extended_result_codes(m_db, 1);
     SetBusyTimeout(busyTimeoutMs);
     try {
+        if (!created) RefuseDamagedFile();
         // journal_mode answers with the mode in force; anything but wal means it was refused.
         ResultSet mode;
         Run(ParsedSql(QStringLiteral("PRAGMA journal_mode=WAL")), {}, &mode);
@@ -285,9 +322,9 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
         m_db = nullptr;
         discard();
         if (e.Code() == ErrorCode::Busy) throw;
-        throw DbError(QStringLiteral("No se pudo abrir la base de datos %1: %2")
-                          .arg(QDir::toNativeSeparators(file), e.EngineText()),
-                      ErrorCode::ConnectionLost, e.EngineText());
+        // The file itself opened: what could not be opened is its -wal or -shm.
+        const bool workFiles = (m_lastFailure & 0xFF) == SQLITE_CANTOPEN || m_lastFailure == SQLITE_READONLY_DIRECTORY;
+        throw DbError(workFiles ? msg::FolderReadOnly(file) : e.Message(), ErrorCode::ConnectionLost, e.Details());
     }
 }
 
@@ -302,15 +339,27 @@ void SqliteDriver::SetBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
 
 void SqliteDriver::Fail(int code) const
 {
-    const QString text = EngineText(m_db);
-    switch (code & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: throw DbError(msg::Busy(), ErrorCode::Busy, text);
-    default: break;
-    }
-    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
-        throw DbError(msg::Duplicate(), ErrorCode::DuplicateKey, text);
-    throw DbError(msg::ServerError(text), ErrorCode::Server, text);
+    m_lastFailure = code;
+    throw SqliteFailure(code, EngineText(m_db), m_file);
+}
+
+void SqliteDriver::RefuseIfMoved() const
+{
+    // SQLite would go on writing into the file it opened, which nobody can open any more.
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        throw DbError(msg::FileMoved(m_file), ErrorCode::ConnectionLost, QString());
+}
+
+void SqliteDriver::RefuseDamagedFile()
+{
+    // Every page read once: a damaged file is refused here rather than let every later action fail.
+    ResultSet check;
+    Run(ParsedSql(QStringLiteral("PRAGMA quick_check")), {}, &check);
+    QStringList findings;
+    for (const QVariantList& row : check.rows) findings << row.value(0).toString();
+    if (findings != QStringList{QStringLiteral("ok")})
+        throw DbError(msg::Damaged(m_file), ErrorCode::ConnectionLost, findings.join(QLatin1Char('\n')));
 }
 
 void SqliteDriver::Exec(const char* sql)
@@ -333,12 +382,11 @@ sqlite3_stmt* SqliteDriver::Prepare(const QString& text)
                                       &st, &tail);
     if (rc != SQLITE_OK) Fail(sqlite3_extended_errcode(m_db));
     if (!st)
-        throw DbError(msg::ServerError(QStringLiteral("instrucción vacía")), ErrorCode::Server,
-                      QStringLiteral("instrucción vacía"));
+        throw DbError(msg::ServerRefused(), ErrorCode::Server, QStringLiteral("instrucción vacía"));
     if (!OnlyCommentsLeft(m_db, tail)) {
         sqlite3_finalize(st);
-        const QString why = QStringLiteral("se admite una sola instrucción por solicitud");
-        throw DbError(msg::ServerError(why), ErrorCode::Server, why);
+        throw DbError(msg::ServerRefused(), ErrorCode::Server,
+                      QStringLiteral("se admite una sola instrucción por solicitud"));
     }
     if (m_cache.size() >= kCacheSize) {
         auto oldest = m_cache.begin();
@@ -355,6 +403,8 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
 {
     CheckStatement(sql, values);
     sqlite3_stmt* st = Prepare(m_dialect.Render(sql));
+    // A transaction checked the file when it began.
+    if (!InTransaction() && !sqlite3_stmt_readonly(st)) RefuseIfMoved();
     struct Reset {
         sqlite3_stmt* st;
         ~Reset()
@@ -406,15 +456,22 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
 void SqliteDriver::RunScript(const QString& script)
 {
     CheckScript(script);
+    if (!InTransaction()) RefuseIfMoved();
     const QByteArray utf8 = script.toUtf8();
     Exec(utf8.constData());
 }
 
-void SqliteDriver::Begin() { Exec("BEGIN IMMEDIATE"); }
+void SqliteDriver::Begin()
+{
+    RefuseIfMoved();
+    Exec("BEGIN IMMEDIATE");
+}
 
 void SqliteDriver::Commit()
 {
     try {
+        // Moved while the transaction ran: its work would go where nobody reads it.
+        RefuseIfMoved();
         Exec("COMMIT");
     } catch (...) {
         Rollback();

@@ -1,6 +1,9 @@
 #pragma once
 // SQLite through its C API: WAL, full synchronous commits, foreign keys on, a busy timeout on the
-// connection, extended result codes, and prepared statements reused by their text.
+// connection, extended result codes, and prepared statements reused by their text. An existing
+// file is checked whole when it is opened (PRAGMA quick_check): a damaged one is refused then
+// (msg::Damaged). Every write transaction, and every statement that may write outside one, first
+// checks that the path still names the file opened (SQLITE_FCNTL_HAS_MOVED): else msg::FileMoved.
 #include "SqlDriver.h"
 #include <QHash>
 #include <functional>
@@ -17,6 +20,10 @@ bool StatfsType(const QString& folder, long* type);
 bool IsNetworkFsType(long type);
 // Throws ConnectionLost when the folder of `file` is on a network file system.
 void RefuseNetworkFileSystem(const QString& file, const FsTypeProbe& probe = StatfsType);
+
+// The engine's failure `code` (extended) on `file`, in the user's words; `text` goes to the
+// details.
+DbError SqliteFailure(int code, const QString& text, const QString& file);
 
 class SqliteDriver final : public SqlDriver {
 public:
@@ -52,6 +59,8 @@ public:
 private:
     sqlite3_stmt* Prepare(const QString& text);
     [[noreturn]] void Fail(int code) const;
+    void RefuseIfMoved() const;
+    void RefuseDamagedFile();
     void Exec(const char* sql);
 
     struct Cached {
@@ -63,6 +72,7 @@ private:
     Dialect m_dialect{Engine::Sqlite};
     QHash<QString, Cached> m_cache;
     quint64 m_clock = 0;
+    mutable int m_lastFailure = 0;  // the engine's code of the last failure, extended
 };
 
 }  // namespace zentra

@@ -2,25 +2,63 @@
 #include <QApplication>
 #include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace zentra {
 
+namespace {
+
+// The captions of the box's details button as the suite writes them (Qt's Spanish reads "Mostrar
+// los detalles..."). Installed on the first box with details, after Qt's own texts, so it is asked
+// first.
+class DetailsButtonTexts final : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "QMessageBox") != 0) return {};
+        if (qstrcmp(source, "Show Details...") == 0) return QStringLiteral("Mostrar detalles…");
+        if (qstrcmp(source, "Hide Details...") == 0) return QStringLiteral("Ocultar detalles…");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+void InstallDetailsButtonTexts()
+{
+    // Owned by the application object: it lives as long as the texts it translates.
+    static QPointer<DetailsButtonTexts> texts;
+    if (texts) return;
+    texts = new DetailsButtonTexts;
+    texts->setParent(QCoreApplication::instance());
+    QCoreApplication::installTranslator(texts);
+}
+
+QMessageBox::Icon IconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Error: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
 void TMessageBoxService::Show(MessageKind kind, const QString& text)
 {
-    QWidget* parent = QApplication::activeWindow();
-    const QString title = QApplication::applicationDisplayName();
-    switch (kind) {
-    case MessageKind::Information:
-        QMessageBox::information(parent, title, text);
-        break;
-    case MessageKind::Warning:
-        QMessageBox::warning(parent, title, text);
-        break;
-    case MessageKind::Error:
-        QMessageBox::critical(parent, title, text);
-        break;
-    }
+    ShowDetailed(kind, text, QString());
+}
+
+void TMessageBoxService::ShowDetailed(MessageKind kind, const QString& text, const QString& details)
+{
+    if (!details.isEmpty()) InstallDetailsButtonTexts();
+    QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    if (!details.isEmpty()) box.setDetailedText(details);
+    box.exec();
 }
 
 Answer TMessageBoxService::Ask(const QString& text, const QList<Answer>& answers, Answer byDefault)

@@ -444,6 +444,29 @@ TEST_P(Lifecycle, AFailedDeletionKeepsTheAdvanceAndItsLines)
     }
 }
 
+// The engine itself refuses the deletion of the lines: the message is the module's text and the
+// server's Spanish one; what the engine said is kept for the message's details only.
+TEST_P(Lifecycle, ALineDeletionTheEngineRefusesKeepsTheEnginesWordsForTheDetails)
+{
+    servidor->Reescribir = [](const QString& sql) {
+        return sql.startsWith(QStringLiteral("DELETE FROM NM_DANTC")) ? QString(sql).replace(QStringLiteral("NM_DANTC"), QStringLiteral("NO_EXISTE"))
+                                                                      : sql;
+    };
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
+    try {
+        dtm().QryNmAntce->Delete();
+        ADD_FAILURE() << "the deletion went through";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  "Error al eliminar de NM_DANTC. \rEl servidor de base de datos rechazó la operación; no se guardó nada. "
+                  "Revise los datos y vuelva a intentar; si el problema continúa, avise al administrador del sistema con "
+                  "los detalles de este mensaje.");
+        EXPECT_TRUE(e.Details().contains(QStringLiteral("no_existe"), Qt::CaseInsensitive)) << e.Details().toStdString();
+    }
+    servidor->Reescribir = nullptr;
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
+}
+
 TEST_P(Lifecycle, CeilingBeforeSaving)
 {
     struct Caso {

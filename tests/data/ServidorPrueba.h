@@ -87,6 +87,7 @@ public:
     QString TakeReplicationWarning() override { return m_real->TakeReplicationWarning(); }
     void RollbackTransaction() override { m_real->RollbackTransaction(); }
     bool InTransaction() const override { return m_real->InTransaction(); }
+    QString LastErrorDetails() const override { return m_real->LastErrorDetails(); }
     qint64 RequestCount() const override { return m_real->RequestCount(); }
 
 private:

@@ -1,5 +1,6 @@
 // The zentra launcher run as a program, offscreen and without dialogs (ZENTRA_PASSWORD set).
 #include "PdfTools.h"
+#include "PgSession.h"
 #include "TestDatabase.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -166,6 +167,32 @@ TEST(Launcher, ReportPdfExportsTheCompanysAdvancesWithoutADisplay)
                                         {{QStringLiteral("ZENTRA_PASSWORD"), QString()}, {QStringLiteral("QT_QPA_PLATFORM"), QString()}});
     EXPECT_EQ(sinClave.codigo, 2);
     EXPECT_TRUE(sinClave.errores.contains(QStringLiteral("ZENTRA_PASSWORD")));
+}
+
+// Another session keeps the advances locked (any role that may change them may LOCK them from
+// psql): the export waits no longer than the session's lock limit, says the database is busy, and
+// does not pass an unread list off as an empty report.
+TEST(Launcher, ReportPdfOfAListAnotherSessionKeepsLockedIsRefusedNotExportedEmpty)
+{
+    ZENTRA_REQUIRE_BACKEND(zentra::test::Backend::Postgres);
+    zentra::test::TestDatabase db(zentra::test::Backend::Postgres);
+    const zentra::test::TestUser admin = db.InstallDemo();
+    const zentra::test::PgCluster cluster = *zentra::test::TestPgCluster();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("anticipos.pdf"));
+    const zentra::test::PgSession locker(cluster, db.PgDatabase());
+    locker.Must(QStringLiteral("BEGIN; LOCK TABLE NM_ANTCE IN ACCESS EXCLUSIVE MODE"));
+    const Resultado r = Ejecutar({QStringLiteral("--protocol"), QStringLiteral("POSTGRESQL"), QStringLiteral("--server"),
+                                  cluster.host + QLatin1Char(':') + QString::number(cluster.port), QStringLiteral("--database"),
+                                  db.PgDatabase(), QStringLiteral("--user"), admin.code, QStringLiteral("--company"),
+                                  QStringLiteral("1"), QStringLiteral("--report-pdf"), pdf},
+                                 {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("QT_QPA_PLATFORM"), QString()}});
+    locker.Must(QStringLiteral("ROLLBACK"));
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_TRUE(r.errores.contains(QStringLiteral("La base de datos está ocupada por otro usuario; intente de nuevo.")))
+        << r.errores.toStdString();
+    EXPECT_TRUE(r.errores.contains(QStringLiteral("no se exportó el reporte"))) << r.errores.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST(Launcher, APasswordOnTheCommandLineIsRefused)

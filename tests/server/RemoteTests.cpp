@@ -35,15 +35,18 @@ TEST_P(OnDemo, EjecutarSqlReportsRowsChangedOrTheServersText)
     EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(0));
     EXPECT_EQ(rows, QVariant(2));
 
+    // The server's text is Spanish; what the engine said is only in the details.
     struct Failure {
         const char* what;
         QVariant sql;
         const char* errorHas;
+        const char* detailsHave;  // empty: the refusal is the server's own, without details
     };
     const Failure failures[] = {
-        {"unknown table", QVariantList{S("UPDATE NO_EXISTE SET X = 1\r\n")}, "no_existe"},
-        {"placeholder", QVariantList{S("DELETE FROM NM_ANTCE WHERE COD_EMPR = :E")}, ":E"},
-        {"two texts", QVariantList{S("DELETE FROM NM_ANTCE"), S("DELETE FROM NM_DANTC")}, "una sola"},
+        {"unknown table", QVariantList{S("UPDATE NO_EXISTE SET X = 1\r\n")}, "rechazó la operación; no se guardó nada",
+         "no_existe"},
+        {"placeholder", QVariantList{S("DELETE FROM NM_ANTCE WHERE COD_EMPR = :E")}, ":E", ""},
+        {"two texts", QVariantList{S("DELETE FROM NM_ANTCE"), S("DELETE FROM NM_DANTC")}, "una sola", ""},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
@@ -51,7 +54,12 @@ TEST_P(OnDemo, EjecutarSqlReportsRowsChangedOrTheServersText)
         error.clear();
         EXPECT_EQ(server->EjecutarSQL(text, rows, error), QVariant(1));
         EXPECT_TRUE(error.contains(S(f.errorHas), Qt::CaseInsensitive)) << error.toStdString();
-        EXPECT_FALSE(error.startsWith(S("Error del servidor")));
+        EXPECT_FALSE(error.contains(S("no_existe"), Qt::CaseInsensitive)) << error.toStdString();
+        const QString details = server->LastErrorDetails();
+        if (*f.detailsHave)
+            EXPECT_TRUE(details.contains(S(f.detailsHave), Qt::CaseInsensitive)) << details.toStdString();
+        else
+            EXPECT_TRUE(details.isEmpty()) << details.toStdString();
     }
     EXPECT_EQ(Scalar(*server, S("SELECT COUNT(*) FROM NM_ANTCE")).toInt(), 5);
 }

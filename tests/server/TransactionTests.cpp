@@ -214,5 +214,56 @@ TEST(PostgresFaults, LostConnectionIsReportedThenReestablished)
     EXPECT_NE(Scalar(*server, S("SELECT pg_backend_pid()")).toInt(), pid);
 }
 
+// The session of a save ended by the server (pg_terminate_backend, as a restart or an
+// administrator would): between two statements of the save, or after the last one, right before
+// its COMMIT. The save is never reported done, nothing of it is stored, and the next save, on a
+// new session, goes through.
+TEST(PostgresFaults, ASaveWhoseSessionEndsIsNeverReportedDoneAndTheNextOneWorks)
+{
+    ZENTRA_REQUIRE_BACKEND(Backend::Postgres);
+    TestDatabase db(Backend::Postgres);
+    db.InstallSchema();
+    const TestUser user = db.MakeUser();
+    const auto admin = db.Admin();
+    auto count = [&] { return admin->Query(S(kCount)).rows.value(0).value(0).toLongLong(); };
+    struct Case {
+        const char* what;
+        bool beforeCommit;
+    };
+    const Case cases[] = {{"between two statements", false}, {"right before the commit", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = db.Connect(user);
+        auto endSession = [&] {
+            admin->Query(S("SELECT pg_terminate_backend(:P, 5000)"), {Scalar(*server, S("SELECT pg_backend_pid()"))});
+        };
+        server->BeginTransaction();
+        server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+        Error lost = Error(QString());
+        if (c.beforeCommit) {
+            server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+            endSession();
+            lost = Thrown([&] { server->CommitTransaction(); });
+        } else {
+            endSession();
+            lost = Thrown([&] { server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2)); });
+            EXPECT_THROW(server->CommitTransaction(), Error) << "a commit after the loss went through";
+        }
+        EXPECT_EQ(lost.Code(), ErrorCode::ConnectionLost);
+        EXPECT_TRUE(lost.Message().startsWith(S("Se perdió la conexión con el servidor de base de datos")))
+            << lost.Message().toStdString();
+        EXPECT_TRUE(lost.Message().contains(S("se descartó"))) << "the server ended the session before the commit";
+        EXPECT_FALSE(server->InTransaction());
+        EXPECT_EQ(count(), 0);
+
+        server->BeginTransaction();
+        server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+        server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+        server->CommitTransaction();
+        EXPECT_EQ(count(), 2);
+        admin->Execute(S("DELETE FROM NM_ANTCE"));
+    }
+}
+
 }  // namespace
 }  // namespace zentra::test

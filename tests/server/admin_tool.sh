@@ -64,7 +64,7 @@ if [ -n "${ZENTRA_TEST_PGHOST:-}" ]; then
   for refused in "INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('$clerk', 2)" \
       "UPDATE GN_USUAR SET TIP_USUA = 'AD' WHERE COD_USUA = '$clerk'" \
       "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI) VALUES (2, 900)" "UPDATE NM_ANTCE SET COD_EMPR = 2" \
-      "INSERT INTO GN_VERSI (NUM_VERS) VALUES (99)"; do
+      "INSERT INTO GN_VERSI (NUM_VERS) VALUES (99)" "SELECT pg_advisory_lock(73020, 1)"; do
     as_clerk "$refused" >/dev/null && fail "psql accepted: $refused"
   done
   as_admin() {

@@ -162,3 +162,28 @@ TEST(GuardTest, ErrorsBecomeMessagesAndNeverEscape)
     EXPECT_TRUE(Guard([] {}));
     EXPECT_EQ(messages.messages, (QStringList{QStringLiteral("Valor no valido para anticipo"), QStringLiteral("boom")}));
 }
+
+// A failure the engine reported: the user reads the message; the engine's words are only details.
+TEST(GuardTest, TheEnginesWordsGoToTheDetailsNotToTheMessage)
+{
+    RecordingMessageService messages;
+    EXPECT_FALSE(Guard([] {
+        throw Error(QStringLiteral("No queda espacio en el disco de la base de datos."), ErrorCode::Server,
+                    QStringLiteral("database or disk is full"));
+    }));
+    EXPECT_FALSE(Guard([] { throw Error(QStringLiteral("Valor no valido para anticipo")); }));
+    EXPECT_EQ(messages.messages, (QStringList{QStringLiteral("No queda espacio en el disco de la base de datos."),
+                                              QStringLiteral("Valor no valido para anticipo")}));
+    EXPECT_EQ(messages.details, (QStringList{QStringLiteral("database or disk is full"), QString()}));
+    EXPECT_EQ(messages.kinds, (QList<MessageKind>{MessageKind::Error, MessageKind::Error}));
+}
+
+TEST(GuardTest, WithoutAServiceTheDetailsFollowTheMessageOnStderr)
+{
+    ASSERT_FALSE(MessageServiceInstalled());
+    testing::internal::CaptureStderr();
+    Guard([] { throw Error(QStringLiteral("La base de datos está dañada."), ErrorCode::Server, QStringLiteral("malformed")); });
+    Guard([] { throw Error(QStringLiteral("Sin detalles.")); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "La base de datos está dañada.\n  Detalles: malformed\nSin detalles.\n");
+}

@@ -293,6 +293,8 @@ int main(int argc, char** argv)
         return Run(args);
     } catch (const Error& e) {
         std::cerr << "zentra-admin: " << e.Message().toStdString() << "\n";
+        // An administrator may want the engine's own words.
+        if (!e.Details().isEmpty()) std::cerr << "  Detalles: " << e.Details().toStdString() << "\n";
         return 1;
     }
 }
