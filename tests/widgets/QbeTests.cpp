@@ -72,6 +72,7 @@ TEST_F(QbeTest, AStatementWithoutWhereHasTagZero)
     EXPECT_EQ(qbe.Dataset()->RowCount(), 0);
 }
 
+// The text matches anywhere in the column (a surname after a first name too).
 TEST_F(QbeTest, ACriterionWithAQuoteIsBoundNotPasted)
 {
     SClientDataSet* ds = DataSet(QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID"));
@@ -79,9 +80,9 @@ TEST_F(QbeTest, ACriterionWithAQuoteIsBoundNotPasted)
     AnswerPrompt({{QStringLiteral("NOMBRE"), QStringLiteral("o'brien")}});
     QTest::mouseClick(&qbe, Qt::LeftButton);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
-    EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), QStringList{QStringLiteral("O'Brien Smith")});
+    EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), (QStringList{QStringLiteral("Sean O'Brien"), QStringLiteral("O'Brien Smith")}));
     EXPECT_FALSE(ds->CommandText().contains(QLatin1Char('\''))) << ds->CommandText().toStdString();
-    EXPECT_EQ(ds->ParamByName(QStringLiteral("QBE1")).Value().toString(), QStringLiteral("O'BRIEN%"));
+    EXPECT_EQ(ds->ParamByName(QStringLiteral("QBE1")).Value().toString(), QStringLiteral("%o'brien%"));
 }
 
 struct CriterionCase {

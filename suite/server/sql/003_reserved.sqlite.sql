@@ -1,0 +1,2 @@
+-- Version 3 belongs to another change of the schema; until its files are here this one keeps the
+-- numbering whole, so every database records versions 1, 2, 3… without a gap. It changes nothing.
