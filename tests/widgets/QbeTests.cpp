@@ -192,6 +192,39 @@ TEST_F(QbeTest, ColumnsOfAJoinAreQualifiedAndOrderByStaysLast)
     EXPECT_EQ(Column(ds, QStringLiteral("id")), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
 }
 
+// A base without its own order over a dataset that names its key lists by the key, on every
+// opening (the table holds them by ID); the base's own ORDER BY wins.
+TEST_F(QbeTest, AKeyedListComesInKeyOrderUnlessTheStatementOrdersIt)
+{
+    const struct {
+        const char* name;
+        QString sql;
+        const char* key;  // null: no key field
+        QStringList names;
+    } cases[] = {
+        {"keyed by the name", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO"), "NOMBRE",
+         {QStringLiteral("Ana Perez"), QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
+        {"keyed, with a condition", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO WHERE ID > 1"), "NOMBRE",
+         {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
+        {"its own order", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID DESC"), "NOMBRE",
+         {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien"), QStringLiteral("Ana Perez")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject dueno;
+        SClientDataSet* ds = TemporalDataSet(&dueno, c.sql);
+        new SField(ds, QStringLiteral("ID"), FieldType::Integer);
+        auto* nombre = new SField(ds, QStringLiteral("NOMBRE"), FieldType::String, 30);
+        nombre->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+        qbe.SetDataset(ds);
+        for (const QString& extra : {QString(), QStringLiteral(" AND 1=1")}) {
+            qbe.Zquery(c.sql.contains(QLatin1String("WHERE")) ? extra : QString());
+            EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), c.names) << ds->CommandText().toStdString();
+        }
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+}
+
 TEST_F(QbeTest, FiltrarShowsThePreviousCriteriaUntilInicializar)
 {
     DataSet(QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO"));
