@@ -77,6 +77,36 @@ TEST_F(Pdf, FooterWithProgramAndUser)
     EXPECT_FALSE(test::FindPhrase(words, 1, QStringLiteral("Norvale")).isNull());
 }
 
+// Eight advances of one line each fill the first page up to the last advance's line: its total
+// goes over with that advance, so the second page opens with an advance, never with a total.
+TEST_F(Pdf, ATotalNeverOpensAPageWithoutItsAdvance)
+{
+    for (int i = 0; i < 8; ++i) {
+        rt::Anticipo a;
+        a.empleado = i % 2 ? 1002 : 1001;
+        a.lineas = {{120, 1000.0 * (i + 1)}};
+        d.Agregar(a);
+    }
+    const QString pdf = Exportar();
+    ASSERT_EQ(test::PdfInfo(pdf).value(QStringLiteral("Pages")), QStringLiteral("2"));
+    const auto words = test::PdfWords(pdf);
+    int totales = 0;
+    for (int pagina = 1; pagina <= 2; ++pagina) {
+        SCOPED_TRACE(pagina);
+        const test::PdfWord* primera = nullptr;
+        for (const test::PdfWord& w : words) {
+            if (w.page != pagina || w.boxMm.top() < 43 || w.boxMm.top() > 265) continue;
+            if (!primera || w.boxMm.top() < primera->boxMm.top() - 0.1) primera = &w;
+            if (w.text == QLatin1String("Total")) ++totales;
+        }
+        ASSERT_NE(primera, nullptr);
+        EXPECT_TRUE(primera->text == QLatin1String("1001") || primera->text == QLatin1String("1002"))
+            << "the page's first band is an advance, not \"" << primera->text.toStdString() << "\"";
+    }
+    EXPECT_EQ(totales, 8);
+    EXPECT_FALSE(test::FindPhrase(words, 2, QStringLiteral("Total Embargo")).isNull()) << "the eighth advance went over whole";
+}
+
 TEST_F(Pdf, SeveralNumberedPagesWithTheLogoOnEach)
 {
     d.AgregarVarios(30, 3);
