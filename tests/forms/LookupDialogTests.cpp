@@ -8,6 +8,7 @@
 #include "MessageService.h"
 #include "NmAntceFixture.h"
 #include "SDCOMConnection.h"
+#include "THelpWindow.h"
 #include "TZsCmbCodigo.h"
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -243,6 +244,9 @@ TEST_P(LookupDialog, TheDialogShowsTheButtonsTitleTheVersionAndTheLogoCentredOnT
         logo = !dialogo->ImgZentra->pixmap().isNull();
         EXPECT_FALSE(dialogo->ZSDBQbe1->Flat());
         EXPECT_TRUE(dialogo->DBGrid1->isEnabled());
+        QTest::mouseClick(dialogo->BitBtn3, Qt::LeftButton);
+        EXPECT_TRUE(dialogo->isVisible()) << "Ayuda has no action";
+        EXPECT_EQ(THelpWindow::Current(), nullptr) << "Ayuda has no action";
         QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
     });
     EXPECT_EQ(titulo, QStringLiteral(" Lista de Funcionarios"));
