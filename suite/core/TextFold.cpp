@@ -1,4 +1,5 @@
 #include "TextFold.h"
+#include <array>
 
 namespace zentra {
 
@@ -49,13 +50,75 @@ QString FoldText(const QString& text)
     return out.toLower();
 }
 
+namespace {
+
+// The folds of U+0080..U+017F (Latin-1 and Latin Extended-A: the letters of Spanish names and
+// their neighbours), worked out once by FoldText itself.
+constexpr char32_t kTableEnd = 0x180;
+const std::array<QByteArray, kTableEnd - 0x80>& LatinFolds()
+{
+    static const auto table = [] {
+        std::array<QByteArray, kTableEnd - 0x80> t;
+        for (char32_t c = 0x80; c < kTableEnd; ++c) t[c - 0x80] = FoldText(QString(QChar(static_cast<char16_t>(c)))).toUtf8();
+        return t;
+    }();
+    return table;
+}
+
+// One character's fold, appended: the same FoldText gives it within a text (marks dropped, the
+// rest decomposed, spelt out and lower-cased char by char, none of which looks at its neighbours).
+void FoldChar(QChar c, QString* out)
+{
+    if (c.unicode() < 0x80) out->append(QLatin1Char(AsciiLower(static_cast<char>(c.unicode()))));
+    else out->append(FoldText(QString(c)));
+}
+
+}  // namespace
+
 QByteArray FoldUtf8(QByteArrayView utf8)
 {
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) return FoldText(QString::fromUtf8(utf8)).toUtf8();
-    QByteArray out(utf8.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < utf8.size(); ++i) out[i] = AsciiLower(utf8[i]);
+    const auto& latin = LatinFolds();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += AsciiLower(static_cast<char>(b));
+            continue;
+        }
+        // Two bytes up to U+017F: C2 80 .. C5 BF.
+        if (b >= 0xC2 && b <= 0xC5 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            const char32_t c = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+            out += latin[c - 0x80];
+            ++i;
+            continue;
+        }
+        return FoldText(QString::fromUtf8(utf8)).toUtf8();
+    }
     return out;
+}
+
+bool FoldedStartsWith(QStringView text, QStringView foldedPrefix)
+{
+    qsizetype matched = 0;
+    QString piece;
+    for (qsizetype i = 0; i < text.size() && matched < foldedPrefix.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            if (QLatin1Char(AsciiLower(static_cast<char>(c.unicode()))) != foldedPrefix[matched]) return false;
+            ++matched;
+            continue;
+        }
+        if (c.isSurrogate()) return FoldText(text.toString()).startsWith(foldedPrefix);
+        piece.clear();
+        FoldChar(c, &piece);
+        for (QChar f : std::as_const(piece)) {
+            if (matched == foldedPrefix.size()) break;
+            if (f != foldedPrefix[matched]) return false;
+            ++matched;
+        }
+    }
+    return matched == foldedPrefix.size();
 }
 
 }  // namespace zentra

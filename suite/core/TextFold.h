@@ -15,7 +15,11 @@
 namespace zentra {
 
 QString FoldText(const QString& text);
-// The same over UTF-8, as SQLite hands its texts over; plain ASCII never becomes a QString.
+// The same over UTF-8, as SQLite hands its texts over: ASCII and the Latin letters of Spanish
+// names are folded byte by byte, without a QString.
 QByteArray FoldUtf8(QByteArrayView utf8);
+// FoldText(text).startsWith(foldedPrefix), folding only as much of text as the comparison needs
+// (a search tries every row of a list at each key).
+bool FoldedStartsWith(QStringView text, QStringView foldedPrefix);
 
 }  // namespace zentra

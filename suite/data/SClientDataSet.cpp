@@ -544,9 +544,8 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
             const bool vn = !v.isValid() || v.isNull(), wn = !w.isValid() || w.isNull();
             if (vn || wn) { match = vn && wn; continue; }
             if (folded && (v.typeId() == QMetaType::QString || w.typeId() == QMetaType::QString)) {
-                const QString a = FoldText(v.toString());
                 const QString& b = foldedWanted.at(static_cast<qsizetype>(i));
-                match = partial ? a.startsWith(b) : a == b;
+                match = partial ? FoldedStartsWith(v.toString(), b) : FoldText(v.toString()) == b;
             } else if (v.typeId() == QMetaType::QString || w.typeId() == QMetaType::QString) {
                 const QString a = v.toString(), b = w.toString();
                 const Qt::CaseSensitivity cs = caseless ? Qt::CaseInsensitive : Qt::CaseSensitive;

@@ -122,6 +122,29 @@ TEST(QbeConditionBuilder, ACriterionThatIsNoNumberOrDateIsRefusedNamingTheField)
     }
 }
 
+// The shortcuts of the fold (bytes for SQLite, a prefix for the incremental search) answer what
+// the whole fold answers, for texts stored composed or decomposed, with letters beyond Latin, and
+// beyond the 16-bit range.
+TEST(TextFold, ItsShortcutsAgreeWithTheWholeFold)
+{
+    const QString cases[] = {
+        S("PÉREZ GÓMEZ"), S("peña núñez"), S("ÁLVAREZ"), S("Ĳssel ŀl"), S("Straße"), S("Øre Æon Þór"),
+        QStringLiteral("Pe") + QChar(0x0301) + QStringLiteral("rez"),  // stored decomposed
+        S("Σωκράτης"), S("İstanbul"), S("東京 Tokio"), S("emoji 😀 fin"), S("ǖ ǅ ﬁ"), S(""),
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const QString folded = FoldText(text);
+        EXPECT_EQ(FoldUtf8(text.toUtf8()), folded.toUtf8());
+        for (qsizetype n = 0; n <= text.size(); ++n) {
+            const QString prefix = FoldText(text.left(n));
+            EXPECT_EQ(FoldedStartsWith(text, prefix), folded.startsWith(prefix)) << prefix.toStdString();
+        }
+        EXPECT_FALSE(FoldedStartsWith(text, QString(folded + QStringLiteral("x"))));
+        EXPECT_TRUE(FoldedStartsWith(text, QString()));
+    }
+}
+
 class QbeOnEngine : public testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
