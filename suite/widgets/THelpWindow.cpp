@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -42,10 +43,24 @@ THelpWindow::THelpWindow(QWidget* parent, const QString& markdown) : QWidget(par
     m_browser->setObjectName(QStringLiteral("txtAyuda"));
     m_browser->setOpenExternalLinks(true);
     m_browser->setMarkdown(markdown);
+    m_browser->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(780, 660);
+}
+
+bool THelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Read and put away with the keyboard alone (the text would take Esc for itself).
+    if (watched == m_browser && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace zentra

@@ -1,7 +1,8 @@
 #pragma once
 // The program's help, in Spanish: a Markdown file installed with the program
 // (<folder of the executable>/../share/zentra/ayuda.md) shown in a window of its own, beside the
-// work (not modal). One window at a time: asked for again, the open one comes to the front.
+// work (not modal); Esc closes it. One window at a time: asked for again, the open one comes to
+// the front.
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +22,9 @@ public:
     static THelpWindow* Current() { return s_current; }
 
     QTextBrowser* Browser() const { return m_browser; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     THelpWindow(QWidget* parent, const QString& markdown);

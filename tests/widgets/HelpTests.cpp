@@ -7,6 +7,7 @@
 #include "WidgetsTestDb.h"
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -45,7 +46,6 @@ TEST(Help, F1OpensTheInstalledHelpOnceInSpanish)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<THelpWindow*>(w) && w->isVisible()) ++ventanas;
         EXPECT_EQ(ventanas, 1) << "one help window, brought to the front again";
-        ayuda->activateWindow();
         forma->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(forma.get()));
     }
@@ -53,6 +53,20 @@ TEST(Help, F1OpensTheInstalledHelpOnceInSpanish)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(THelpWindow::Current(), nullptr) << "closed, the window goes";
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+// Read and put away with the keyboard alone: the help takes the keys, and Esc closes it.
+TEST(Help, EscClosesTheHelp)
+{
+    THelpWindow* ayuda = THelpWindow::Open();
+    ASSERT_NE(ayuda, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ayuda));
+    EXPECT_EQ(QApplication::focusWidget(), ayuda->Browser());
+    QTest::keyClick(ayuda->Browser(), Qt::Key_PageDown);
+    EXPECT_TRUE(ayuda->isVisible()) << "other keys read the help";
+    QTest::keyClick(ayuda->Browser(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(THelpWindow::Current(), nullptr);
 }
 
 TEST(Help, AMissingFileIsToldAndNoWindowOpens)
