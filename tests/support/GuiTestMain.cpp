@@ -9,6 +9,7 @@
 #include "SpanishUi.h"
 #include "UnexpectedMessageService.h"
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -43,10 +44,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zentra::InstallSpanish();
-    // Column widths and the like go to a folder of the run, not to the settings of whoever runs it.
+    // Column widths and the like go to a folder of the run, not to the settings of whoever runs it;
+    // so does the documents folder the file dialogs open in.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    {
+        QFile dirs(settings.filePath(QStringLiteral("user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(settings.filePath(QStringLiteral("Documentos"))) + "\"\n");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    }
     qInstallMessageHandler(FailOnWarning);
     zentra::test::UnexpectedMessageService::Install();
     zentra::test::FailOnPrintDialogs();
