@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace zentra {
@@ -108,6 +109,16 @@ struct ReportLayout::State {
     const Def::Band* master = nullptr;
     QByteArray lastPictureKey;
     int lastPicture = -2;  // -2: none decoded yet; -1: the last value was no picture
+
+    // Bands that go to the next page together rather than apart (see Print).
+    enum class Keep { None, Start, With };
+    struct Kept {
+        size_t firstItem = 0;  // on the current page
+        double top = 0;
+        bool movable = true;   // none of its bands shows the page number
+    };
+    std::optional<Kept> kept;
+    const Def::Band* lastPrinted = nullptr;
 
     explicit State(const ReportLayout& l) : layout(l), def(l.m_definition), fonts(doc) {}
 
@@ -393,19 +404,49 @@ struct ReportLayout::State {
         y += height;
     }
 
-    void Print(const Def::Band& b)
+    // keep: Start begins a run of bands that stay together, With adds the band to the run open
+    // (when this band does not fit, the whole run goes to the next page with it), None prints the
+    // band alone. A run is carried only when something stands above it on its page, it fits on an
+    // empty page and none of its bands shows the page number; otherwise the page breaks as usual.
+    void Print(const Def::Band& b, Keep keep = Keep::None)
     {
         std::vector<Placed> placed;
         double height = Measure(b, placed);
+        const BandInfo& info = bands.at(&b);
         bool broke = false;
         if (y + height > bodyBottom + kEpsilon && y > bodyTop + kEpsilon) {
-            NewPage();
-            broke = true;
+            const bool carry = keep == Keep::With && kept && kept->movable && !info.dependsOnPage && kept->top > bodyTop + kEpsilon &&
+                               (y - kept->top) + height <= bodyBottom - bodyTop + kEpsilon;
+            if (carry) CarryKeptToNewPage();
+            else NewPage();
+            broke = !carry;
         }
+        if (keep == Keep::None) kept.reset();
+        else if (keep == Keep::Start || !kept) kept = Kept{doc.LastPage().items.size(), y, !info.dependsOnPage};
+        else kept->movable = kept->movable && !info.dependsOnPage;
+        lastPrinted = &b;
         Accumulate(b);
-        const BandInfo& info = bands.at(&b);
         if ((broke && info.dependsOnPage) || info.aggregatesItself) height = Measure(b, placed);
         Emit(placed);
+        y += height;
+    }
+
+    // The run kept together leaves the bottom of this page for the top of the next, as laid out.
+    void CarryKeptToNewPage()
+    {
+        std::vector<ReportDocument::Item>& items = doc.LastPage().items;
+        std::vector<ReportDocument::Item> run(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(kept->firstItem)),
+                                              std::make_move_iterator(items.end()));
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept->firstItem), items.end());
+        const double height = y - kept->top;
+        y = kept->top;
+        NewPage();
+        const auto shift = static_cast<float>(y - kept->top);
+        kept = Kept{doc.LastPage().items.size(), y, true};
+        for (ReportDocument::Item& it : run) {
+            it.y += shift;
+            doc.LastPage().items.push_back(std::move(it));
+        }
         y += height;
     }
 
@@ -442,32 +483,38 @@ struct ReportLayout::State {
         return nullptr;
     }
 
-    void RunData(const Def::Band& data)
+    // What stays together: a master row with the group header and first row of its detail that
+    // follow it, a group header with its group's first row, a group footer with its last row; so
+    // neither a footer nor a header ever opens a page on its own, nor does a master row end one.
+    void RunData(const Def::Band& data, const Def::Band* masterRow = nullptr)
     {
         IReportDataSource* source = Source(data.dataSet);
         const Def::Band* header = Find(Def::BandKind::GroupHeader, &Def::Band::data, data.name);
         const Def::Band* footer = header ? Find(Def::BandKind::GroupFooter, &Def::Band::group, header->name) : nullptr;
         const Def::Band* detail = Find(Def::BandKind::DetailData, &Def::Band::master, data.name);
+        const bool introduces = detail && Find(Def::BandKind::GroupHeader, &Def::Band::data, detail->name);
         bool open = false;
         QVariant groupValue;
         source->First();
         while (!source->Eof()) {
+            bool firstOfGroup = false;
             if (header) {
                 const QVariant value = EvaluateValue(header->condition);
                 if (!open || value != groupValue) {
-                    if (open && footer) Print(*footer);
+                    if (open && footer) Print(*footer, Keep::With);
                     Reset(header);
                     if (footer) Reset(footer);
-                    Print(*header);
+                    Print(*header, masterRow && lastPrinted == masterRow ? Keep::With : Keep::Start);
                     open = true;
                     groupValue = value;
+                    firstOfGroup = true;
                 }
             }
-            Print(data);
-            if (detail) RunData(*detail);
+            Print(data, firstOfGroup ? Keep::With : header || introduces ? Keep::Start : Keep::None);
+            if (detail) RunData(*detail, &data);
             source->Next();
         }
-        if (open && footer) Print(*footer);
+        if (open && footer) Print(*footer, Keep::With);
     }
 
     ReportDocument Run()

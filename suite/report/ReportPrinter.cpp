@@ -2,6 +2,8 @@
 #include "Error.h"
 #include "ReportPainter.h"
 #include <QCoreApplication>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -10,12 +12,27 @@ namespace zentra {
 
 namespace {
 QPrinter* g_printer = nullptr;
+bool g_paperChosen = false;
 void DropPrinter()
 {
     delete g_printer;
     g_printer = nullptr;
+    g_paperChosen = false;
 }
 }  // namespace
+
+bool ReportPrinter::PaperChosen() { return g_paperChosen; }
+void ReportPrinter::SetPaperChosen(bool chosen) { g_paperChosen = chosen; }
+
+void ReportPrinter::UseDocumentPaper(QPrinter& printer, const ReportDocument& document)
+{
+    if (document.PageCount() == 0) return;
+    const QSizeF mm = document.PageAt(0).sizeMm;
+    const bool landscape = mm.width() > mm.height();
+    printer.setPageLayout(QPageLayout(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                      QPageLayout::Millimeter));
+}
 
 QPrinter& ReportPrinter::DefaultPrinter()
 {

@@ -13,6 +13,12 @@ class ReportPrinter {
 public:
     // Created on first use (needs a QGuiApplication); lives until the application object ends.
     static QPrinter& DefaultPrinter();
+    // Sets the printer's paper to the document's first page, portrait or landscape as it is.
+    static void UseDocumentPaper(QPrinter& printer, const ReportDocument& document);
+    // Whether the user chose the shared printer's paper (the page set-up dialog, accepted): then
+    // each report prints on that paper instead of its own.
+    static bool PaperChosen();
+    static void SetPaperChosen(bool chosen);
     // Pages fromPage..toPage (1-based; 0 for either end: the first/last page), each from the
     // paper's corner at its own size, shrunk to fit a smaller paper, under the document name title
     // ("Reporte" when empty). Throws zentra::Error.

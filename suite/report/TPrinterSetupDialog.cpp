@@ -1,11 +1,17 @@
 #include "TPrinterSetupDialog.h"
 #include "MessageService.h"
 #include "ReportPrinter.h"
+#include "DocumentsFolder.h"
+#include <QDir>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace zentra {
+
+std::function<int(QPrintDialog&)> TPrinterSetupDialog::ExecPrintDialog;
+std::function<int(QPageSetupDialog&)> TPrinterSetupDialog::ExecPageSetupDialog;
 
 TPrinterSetupDialog::TPrinterSetupDialog(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
 
@@ -20,18 +26,26 @@ bool TPrinterSetupDialog::ShowPageSetup(QWidget* parent, const QString& title)
     }
     QPageSetupDialog dialog(&printer, parent);
     dialog.setWindowTitle(title);
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = (ExecPageSetupDialog ? ExecPageSetupDialog(dialog) : dialog.exec()) == QDialog::Accepted;
+    if (accepted) ReportPrinter::SetPaperChosen(true);
+    return accepted;
 }
 
 bool TPrinterSetupDialog::ShowPrint(const ReportDocument& document, QWidget* parent, const QString& title, int currentPage)
 {
     QPrinter& printer = ReportPrinter::DefaultPrinter();
+    if (!ReportPrinter::PaperChosen()) ReportPrinter::UseDocumentPaper(printer, document);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("dlgImprimir"));
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     dialog.setMinMax(1, document.PageCount());
     if (currentPage > 0) dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    // The system's dialog offers a file in the working folder or at the top of the home folder.
+    if (printer.outputFileName().isEmpty()) {
+        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            file->setText(QDir(DocumentsFolder()).filePath((title.isEmpty() ? QStringLiteral("Reporte") : title) + QStringLiteral(".pdf")));
+    }
+    if ((ExecPrintDialog ? ExecPrintDialog(dialog) : dialog.exec()) != QDialog::Accepted) return false;
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) {
         from = printer.fromPage();

@@ -1,4 +1,5 @@
 #include "TfrxPreviewForm.h"
+#include "DocumentsFolder.h"
 #include "Error.h"
 #include "MessageService.h"
 #include "TPrinterSetupDialog.h"
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -399,13 +399,14 @@ bool TfrxPreviewForm::ExportPdf(const QString& path)
 
 void TfrxPreviewForm::OpenClicked()
 {
-    const QString path = AskFile(false, kPreparedFilter, QString());
+    const QString path = AskFile(false, kPreparedFilter, DocumentsFolder());
     if (!path.isEmpty()) Guard([&]() { LoadPrepared(path); });
 }
 
 void TfrxPreviewForm::SaveClicked()
 {
-    QString path = AskFile(true, kPreparedFilter, (m_title.isEmpty() ? QStringLiteral("reporte") : m_title) + QStringLiteral(".zrp"));
+    QString path = AskFile(true, kPreparedFilter,
+                           QDir(DocumentsFolder()).filePath((m_title.isEmpty() ? QStringLiteral("reporte") : m_title) + QStringLiteral(".zrp")));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".zrp");
     Guard([&]() {
@@ -416,8 +417,7 @@ void TfrxPreviewForm::SaveClicked()
 
 void TfrxPreviewForm::ExportClicked()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = AskFile(true, kPdfFilter, QDir(folder).filePath((m_title.isEmpty() ? QStringLiteral("reporte") : m_title) +
+    QString path = AskFile(true, kPdfFilter, QDir(DocumentsFolder()).filePath((m_title.isEmpty() ? QStringLiteral("reporte") : m_title) +
                                                                     QStringLiteral(".pdf")));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");

@@ -43,8 +43,9 @@ public:
                     const PdfExportSettings& pdf, const QString& title, QWidget* parent = nullptr);
     ~TfrxPreviewForm() override;
 
-    // Asks for a file to save (save true) or open; filter as QFileDialog takes it; empty: the user
-    // gave up. By default the system's file dialog; tests put their own.
+    // Asks for a file to save (save true) or open; filter as QFileDialog takes it; suggested: the
+    // file offered, or the folder the dialog opens in (always in the user's documents folder);
+    // empty: the user gave up. By default the system's file dialog; tests put their own.
     std::function<QString(bool save, const QString& filter, const QString& suggested)> AskFileName;
 
     const ReportDocument& Pages() const { return *m_pages; }

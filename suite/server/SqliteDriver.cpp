@@ -1,4 +1,5 @@
 #include "SqliteDriver.h"
+#include "SqliteFold.h"
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -315,6 +316,7 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
                           ErrorCode::ConnectionLost, QString());
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
+        if (const int rc = RegisterTextFold(m_db); rc != SQLITE_OK) Fail(rc);
     } catch (const DbError& e) {
         for (auto& c : m_cache) sqlite3_finalize(c.stmt);
         m_cache.clear();

@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "TDBEdit.h"
 #include "TDBNavigator.h"
+#include "THelpWindow.h"
 #include "TZNavegador.h"
 #include "TZNotas.h"
 #include "TZSDBQbe.h"
@@ -175,6 +176,7 @@ void TfrmFormaMaestro::CrearTeclas()
     actRefrescar = accion(u"actRefrescar", {QKeySequence(Qt::Key_F5)}, navegar(TDBNavigator::nbRefresh));
     actBuscar = accion(u"actBuscar", {QKeySequence(Qt::Key_F3)}, [this] { Guard([this] { AbrirBusqueda(); }); });
     actVistaPrevia = accion(u"actVistaPrevia", {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { spbPreview->click(); });
+    actAyuda = accion(u"actAyuda", {QKeySequence(Qt::Key_F1)}, [this] { THelpWindow::Open(this); });
     ZNvgdrFrm->SetShortcutText(TDBNavigator::nbInsert, QStringLiteral("Ctrl+N"));
     ZNvgdrFrm->SetShortcutText(TDBNavigator::nbPost, QStringLiteral("Ctrl+S, F10"));
     ZNvgdrFrm->SetShortcutText(TDBNavigator::nbCancel, QStringLiteral("Esc"));

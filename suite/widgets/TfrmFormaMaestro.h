@@ -19,8 +19,9 @@
 // Keyboard: Ctrl+N new record, Ctrl+S or F10 save, Escape cancel (when no field is being typed in;
 // a new record holding what the user entered is not thrown away unasked: Escape then asks as a
 // close does, ConfirmarCambiosPendientes),
-// Ctrl+Supr delete, F5 refresh, F3 the form's lookup (AbrirBusqueda), Ctrl+P preview; "Salir" in
-// the File menu closes the window. Each is shown in its button's tooltip.
+// Ctrl+Supr delete, F5 refresh, F3 the form's lookup (AbrirBusqueda), Ctrl+P preview, F1 the
+// program's help (THelpWindow); "Salir" in the File menu closes the window. Each is shown in its
+// button's tooltip.
 //
 // Status line (under the form): what was last done (MostrarEstado; TextoGrabado after a save), the
 // current record's place in the list ("3 de 12") and "Filtrado" while the list holds a
@@ -161,6 +162,7 @@ public:
     QAction* actRefrescar;
     QAction* actBuscar;
     QAction* actVistaPrevia;
+    QAction* actAyuda;
     TZNavegador* ZNvgdrFrm;
     TZSDBQbe* DBQbe1;
     TZNotas* NotasZentra;

@@ -2,6 +2,10 @@
 #include "PdfTools.h"
 #include "PgSession.h"
 #include "TestDatabase.h"
+#include "TinyDisk.h"
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -193,6 +197,80 @@ TEST(Launcher, ReportPdfOfAListAnotherSessionKeepsLockedIsRefusedNotExportedEmpt
         << r.errores.toStdString();
     EXPECT_TRUE(r.errores.contains(QStringLiteral("no se exportó el reporte"))) << r.errores.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// What the launcher answers on a terminal needs no display: it is what a new user runs first.
+TEST(Launcher, HelpAndVersionAnswerWithoutADisplay)
+{
+    const struct {
+        const char* opcion;
+        int codigo;
+        const char* salida;   // in stdout
+        const char* errores;  // in stderr
+    } casos[] = {
+        {"--help", 0, "--report-pdf <archivo>", ""},
+        {"-h", 0, "--database <base>", ""},
+        {"--help-all", 0, "--report-pdf <archivo>", ""},
+        {"--version", 0, "zentra 1.0", ""},
+        {"--ayuda", 1, "", "ayuda"},
+    };
+    const QList<QPair<QString, QString>> sinPantalla{{QStringLiteral("DISPLAY"), QString()},
+                                                     {QStringLiteral("WAYLAND_DISPLAY"), QString()},
+                                                     {QStringLiteral("QT_QPA_PLATFORM"), QString()}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.opcion);
+        const Resultado r = Ejecutar({QString::fromLatin1(c.opcion)}, sinPantalla);
+        EXPECT_EQ(r.codigo, c.codigo) << r.errores.toStdString();
+        EXPECT_TRUE(r.salida.contains(QString::fromUtf8(c.salida))) << r.salida.toStdString();
+        EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.errores))) << r.errores.toStdString();
+        EXPECT_FALSE(r.errores.contains(QStringLiteral("display"), Qt::CaseInsensitive)) << r.errores.toStdString();
+    }
+}
+
+// The batch export never replaces a file it may not write (root included: we run as root here)
+// and names a disk that fills up; either way the file there stays as it was.
+TEST(Launcher, ReportPdfRefusesAReadOnlyFileAndNamesAFullDisk)
+{
+    zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
+    const zentra::test::TestUser admin = db.InstallDemo();
+    const zentra::test::TinyDisk disco(16);
+    QTemporaryDir carpeta;
+    const struct {
+        const char* nombre;
+        QString archivo;
+        bool soloLectura;
+        QString mensaje;
+    } casos[] = {
+        {"a read-only file", carpeta.filePath(QStringLiteral("anticipos.pdf")), true, QStringLiteral("es de solo lectura y no se reemplaza")},
+        {"a full disk", disco.FilePath(QStringLiteral("anticipos.pdf")), false,
+         QStringLiteral("el disco de la carpeta «%1» está lleno").arg(disco.Path())},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (!c.soloLectura && !disco.Mounted()) {
+            std::printf("%s: not tried here, %s\n", c.nombre, disco.Why().toLocal8Bit().constData());
+            continue;
+        }
+        {
+            QFile anterior(c.archivo);
+            ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+            anterior.write("el reporte de ayer");
+        }
+        if (c.soloLectura) {
+            ASSERT_TRUE(QFile::setPermissions(c.archivo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const Resultado r = Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), admin.code,
+                                      QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report-pdf"), c.archivo},
+                                     {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                      {QStringLiteral("DISPLAY"), QString()}});
+        EXPECT_NE(r.codigo, 0);
+        EXPECT_TRUE(r.errores.contains(c.mensaje)) << r.errores.toStdString();
+        QFile anterior(c.archivo);
+        ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+        EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
+        EXPECT_EQ(QDir(QFileInfo(c.archivo).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("anticipos.pdf")});
+    }
 }
 
 TEST(Launcher, APasswordOnTheCommandLineIsRefused)

@@ -125,7 +125,6 @@ TEST_P(DataSetEngineFaults, AHugeQueryByExampleCriterionIsToldInSpanishWhereTheE
     auto ds = fx->Advances(&fx->connection);
     const QString base = ds->CommandText();
     QbeConditionBuilder builder(base, QbeConditionBuilder::FieldsOf(*ds));
-    builder.SetUpperCase(true);
     QVariantMap params;
     const QString condition = builder.Build({{S("OBS_ERVA"), QString(1 << 20, QLatin1Char('A'))}}, &params);
     ds->SetCommandText(SqlAnalyzer(base).WithCondition(condition));
