@@ -754,6 +754,7 @@ TEST_P(LookupDialogConTildes, AQueryByExampleThatFailsKeepsTheListThatWasOpen)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         mensajes.messages.clear();
+        mensajes.details.clear();
         lt::Responder(*dialogo, {{QStringLiteral("ape_empl"), QStringLiteral("gomez")}}, true);
         QStringList antes, despues;
         QString sentenciaAntes, sentenciaDespues, valorAntes, valorDespues;
@@ -794,7 +795,10 @@ TEST_P(LookupDialogConTildes, AQueryByExampleThatFailsKeepsTheListThatWasOpen)
             EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("uno"))) << mensajes.messages[0].toStdString();
         }
         if (c.falla == Falla::Patron) {
-            EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("too complex"))) << mensajes.messages[0].toStdString();
+            // The clerk reads Spanish; the engine's own words are in the message's details.
+            EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("demasiado larga o compleja"))) << mensajes.messages[0].toStdString();
+            ASSERT_EQ(mensajes.details.size(), 1);
+            EXPECT_TRUE(mensajes.details[0].contains(QStringLiteral("too complex"))) << mensajes.details[0].toStdString();
         }
     }
 }
