@@ -35,6 +35,13 @@ public:
     QString LockOneRow() const;
     // Counts the tables of that name (one parameter, lower-case name).
     QString TableExistsSql() const;
+    // `select` made to keep the rows it reads from another transaction that selects them the same
+    // way, until this transaction ends; empty when the engine's write transaction already keeps
+    // every other writer waiting (SQLite's BEGIN IMMEDIATE), and nothing need be run.
+    QString LockRowsUntilCommit(const QString& select) const;
+    // A statement that holds the pair of integer keys :K1, :K2 until the transaction ends, for what
+    // has no row to lock; empty as above.
+    QString HoldKeysUntilCommit() const;
 
 private:
     Engine m_engine;
