@@ -75,7 +75,9 @@ void TdtmNmAntce::QryNmAntceBeforePost(SClientDataSet* DataSet)
 
     if (insertando) QryNmAntceRMT_ANTI->SetAsInteger(SiguienteConsecutivo());
 
-    if (FMainForm) FMainForm->FDestinoClick(nullptr);
+    Liquidar([this](const QString& nombre, const QVariant& argumentos, QVariant& resultado, QString& error) {
+        return FuncionRemotaDelServidor(nombre, argumentos, resultado, error);
+    });
 }
 
 void TdtmNmAntce::QryNmAntceBeforeDelete(SClientDataSet* DataSet)

@@ -115,7 +115,8 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
     ScBFrm->viewport()->installEventFilter(this);
 
     // The data module's datasets work through this form's connection from now on.
-    if (dtmNmAntce) dtmNmAntce->SetMainForm(this, DCOMCnction, CdsGnEmpre);
+    FDtm = dtmNmAntce;
+    if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
 }
 
@@ -123,7 +124,7 @@ TfrmNmAntCe::~TfrmNmAntCe()
 {
     // The data module outlives this form (the unload frees it afterwards): it must not keep the
     // form, its connection or its company list.
-    if (dtmNmAntce && dtmNmAntce->MainForm() == this) dtmNmAntce->SetMainForm(nullptr, nullptr, nullptr);
+    if (FDtm && FDtm->MainForm() == this) FDtm->SetMainForm(nullptr, nullptr, nullptr);
 }
 
 void TfrmNmAntCe::ColocarControles()

@@ -3,6 +3,7 @@
 // interleaves another client's work. Without hooks it behaves exactly as the server behind it.
 #include "AppServer.h"
 #include "Error.h"
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -31,12 +32,14 @@ public:
     std::function<void(const char* peticion)> AntesDePeticion;
 
     QStringList ejecutadas;  // texts given to EjecutarSQL, in order
+    QHash<QString, int> aperturas;  // Open requests by provider, as named
 
     QString UserCode() const override { return m_real->UserCode(); }
     QString UserType() const override { return m_real->UserType(); }
     void SetCompany(int company) override { m_real->SetCompany(company); }
     zentra::ResultSet Open(const QString& provider, const zentra::ParsedSql& sql, const QVariantList& values) override
     {
+        ++aperturas[provider];
         if (AntesDeAbrir) AntesDeAbrir(sql.Text());
         Peticion("Open");
         return m_real->Open(provider, sql, values);
