@@ -167,10 +167,22 @@ public:
     void QryNmDAntcBeforePost(zentra::SClientDataSet* DataSet);
     void QryNmDAntcCalcFields(zentra::SClientDataSet* DataSet);
 
+    // The balance of the advance in QryNmAntce (DtfSaldo) as its parts, for who shows how it comes
+    // about: the consolidated severance of the year before (CES_CONS), plus the accrued severance of
+    // the latest settlement that the balance added (0 in SENA mode), less the advances of the year
+    // (TOT_ANTI). Nothing is asked of the server. None when QryNmAntce is closed or empty.
+    struct DesgloseSaldo {
+        double consolidado = 0;
+        double causado = 0;
+        double anticipos = 0;
+        double saldo = 0;   // DtfSaldo: consolidado + causado - anticipos
+        bool sena = false;  // SENA mode: no accrued severance counts
+    };
+    std::optional<DesgloseSaldo> DesgloseDelSaldo() const;
+
     // Half-to-even rounding to a whole number, as the definitive severance is used.
     static double RedondearPar(long double pExValor);
-    // Whether a tax identification number is the SENA's (899999034, read as a number; a text that is
-    // no number is not).
+    // Whether a tax identification number is the SENA's (zentra::SessionCompanies::IsSenaNit).
     static bool NitEsSena(const QString& pStNit);
 
     // Save attempts of a new advance whose number another user took meanwhile.

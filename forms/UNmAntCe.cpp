@@ -329,23 +329,11 @@ void TfrmNmAntCe::FormCreate(QObject* Sender)
     NvAsignarRptPreview({dtmNmAntce}, 0);
 }
 
-bool TfrmNmAntCe::EsEmpresaSena(int pInEmpresa) const
-{
-    SField* codigo = CdsGnEmpre->FindField(QStringLiteral("COD_EMPR"));
-    SField* nit = CdsGnEmpre->FindField(QStringLiteral("NIT_EMPR"));
-    if (!CdsGnEmpre->Active() || !codigo || !nit) return false;
-    for (int fila = 0; fila < CdsGnEmpre->RowCount(); ++fila) {
-        if (CdsGnEmpre->RowValue(fila, codigo).toInt() == pInEmpresa)
-            return TdtmNmAntce::NitEsSena(CdsGnEmpre->RowValue(fila, nit).toString());
-    }
-    return false;
-}
-
 void TfrmNmAntCe::cmbEmpresaChange(QObject* Sender)
 {
     // The list the master reopens computes every balance at once, so the new company's SENA mode
     // comes first, and stays whatever then happens to the help keys.
-    if (dtmNmAntce) dtmNmAntce->gBoSena = EsEmpresaSena(cmbEmpresa->Codigo().toInt());
+    if (FDtm) FDtm->gBoSena = Companies().IsSena(cmbEmpresa->Codigo().toInt());
     TfrmFormaMaestro::cmbEmpresaChange(Sender);
 
     QVariant nombres = QVariantList{QStringLiteral("\"ZBiEmple\"")};
@@ -408,22 +396,17 @@ bool TfrmNmAntCe::ConfirmarBorrado()
 
 QString TfrmNmAntCe::DesgloseSaldo() const
 {
-    TdtmNmAntce* d = dtmNmAntce;
-    if (!d || !d->QryNmAntce->Active() || d->QryNmAntce->IsEmpty()) return QString();
-    const double consolidado = d->QryNmAntceCES_CONS->AsFloat();
-    const double anticipos = d->QryNmAntceTOT_ANTI->AsFloat();
-    const double saldo = d->QryNmAntceDtfSaldo->AsFloat();
+    const std::optional<TdtmNmAntce::DesgloseSaldo> desglose = FDtm ? FDtm->DesgloseDelSaldo() : std::nullopt;
+    if (!desglose) return QString();
     const auto monto = [](double v) { return FormatFloat(QStringLiteral("#,##0.00"), v); };
-    // The balance is computed from these three and the accrued severance: what it added is known.
     // Each part on two lines, its name over its figure: the room beside the detail is narrow.
     const auto parte = [](const QString& nombre, const QString& cifra) {
         return QStringLiteral("<tr><td>%1</td></tr><tr><td align=right>%2</td></tr>").arg(nombre, cifra);
     };
-    QString filas = parte(QStringLiteral("Consolidado año anterior"), monto(consolidado));
-    if (!d->gBoSena)
-        filas += parte(QStringLiteral("+ Causado última liquidación"), monto(saldo - consolidado + anticipos));
-    filas += parte(QString::fromUtf16(u"− Anticipos del año"), monto(anticipos));
-    filas += parte(QStringLiteral("<b>= Saldo</b>"), QStringLiteral("<b>%1</b>").arg(monto(saldo)));
+    QString filas = parte(QStringLiteral("Consolidado año anterior"), monto(desglose->consolidado));
+    if (!desglose->sena) filas += parte(QStringLiteral("+ Causado última liquidación"), monto(desglose->causado));
+    filas += parte(QString::fromUtf16(u"− Anticipos del año"), monto(desglose->anticipos));
+    filas += parte(QStringLiteral("<b>= Saldo</b>"), QStringLiteral("<b>%1</b>").arg(monto(desglose->saldo)));
     return QStringLiteral("<table width=100% cellspacing=0 cellpadding=0>") + filas + QStringLiteral("</table>");
 }
 

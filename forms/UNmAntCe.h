@@ -85,8 +85,9 @@ public:
     void AbrirBusqueda() override;
     // "Anticipo N.º 18 grabado."
     QString TextoGrabado() const override;
-    // The balance shown beside "Saldo" as its parts: consolidated severance of the year before, plus the
-    // accrued severance of the latest settlement (outside SENA mode), less the advances of the year.
+    // The balance shown beside "Saldo" as its parts (the data module's DesgloseDelSaldo): consolidated
+    // severance of the year before, plus the accrued severance of the latest settlement (outside SENA
+    // mode), less the advances of the year.
     QString DesgloseSaldo() const;
 
     const QString& Titulo() const { return FTitulo; }
@@ -148,8 +149,6 @@ private:
     // The report objects under the data module (frxReporte, PrinterSetupDialog1 and the report's
     // three datasets), once.
     void CrearReporte();
-    // Whether the company's tax identification number (NIT_EMPR of CdsGnEmpre) is the SENA's.
-    bool EsEmpresaSena(int pInEmpresa) const;
     void ColocarControles();
     void ColumnasLista();
     QString FTitulo;
