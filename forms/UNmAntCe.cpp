@@ -65,7 +65,7 @@ TDBRadioGroup* Grupo(QWidget* parent, SDataSource* source, const QString& name, 
 
 }  // namespace
 
-TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
+TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNmAntce)
 {
     SetCaption(QStringLiteral("GESTION Y ADMON. DE REC. HUMANOS - Nómina - Anticipos sobre Cesantias"));
     // Designed 866 × 543 outside; the client area is that less the window frame.
@@ -115,7 +115,6 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
     ScBFrm->viewport()->installEventFilter(this);
 
     // The data module's datasets work through this form's connection from now on.
-    FDtm = dtmNmAntce;
     if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
 }
@@ -289,10 +288,10 @@ void TfrmNmAntCe::ColocarControles()
     };
     for (std::size_t i = 1; i < std::size(orden); ++i) setTabOrder(orden[i - 1].second, orden[i].second);
 
-    if (dtmNmAntce) {
-        ZNotas1->SetDataSet(dtmNmAntce->QryNmAntce);
-        ZPFBiEmple->SetDataSet(dtmNmAntce->QryNmAntce);
-        ZPFNmtprot->SetDataSet(dtmNmAntce->QryNmAntce);
+    if (FDtm) {
+        ZNotas1->SetDataSet(FDtm->QryNmAntce);
+        ZPFBiEmple->SetDataSet(FDtm->QryNmAntce);
+        ZPFNmtprot->SetDataSet(FDtm->QryNmAntce);
     }
 }
 
@@ -319,14 +318,14 @@ void TfrmNmAntCe::ColumnasLista()
 
 void TfrmNmAntCe::FormCreate(QObject* Sender)
 {
-    if (!dtmNmAntce) throw Error(QStringLiteral("La forma de anticipos necesita su módulo de datos, que no existe."));
-    dtsFrm->SetDataSet(dtmNmAntce->QryNmAntce);
-    DBQbe1->SetDataset(dtmNmAntce->QryNmAntce);
-    DtsNmDAntc->SetDataSet(dtmNmAntce->QryNmDAntc);
+    if (!FDtm) throw Error(QStringLiteral("La forma de anticipos necesita su módulo de datos, que no existe."));
+    dtsFrm->SetDataSet(FDtm->QryNmAntce);
+    DBQbe1->SetDataset(FDtm->QryNmAntce);
+    DtsNmDAntc->SetDataSet(FDtm->QryNmDAntc);
     gStNombProg = QStringLiteral("ZNmAntce");
     TfrmFormaMaestro::FormCreate(Sender);
     ZNotas1->SetUsuario(CodiUsua());
-    NvAsignarRptPreview({dtmNmAntce}, 0);
+    NvAsignarRptPreview({FDtm.data()}, 0);
 }
 
 void TfrmNmAntCe::cmbEmpresaChange(QObject* Sender)
@@ -375,13 +374,13 @@ void TfrmNmAntCe::AbrirBusqueda()
 
 QString TfrmNmAntCe::TextoGrabado() const
 {
-    if (!dtmNmAntce) return TfrmFormaMaestro::TextoGrabado();
-    return QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(dtmNmAntce->QryNmAntceRMT_ANTI->AsInteger());
+    if (!FDtm) return TfrmFormaMaestro::TextoGrabado();
+    return QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(FDtm->QryNmAntceRMT_ANTI->AsInteger());
 }
 
 bool TfrmNmAntCe::ConfirmarBorrado()
 {
-    TdtmNmAntce* d = dtmNmAntce;
+    TdtmNmAntce* d = FDtm;
     if (!d) return false;
     // Refused before asking: the question would only lead to the same refusal.
     if (d->QryNmAntcePRO_CESA->AsString() == QLatin1String("S"))
@@ -513,8 +512,8 @@ QString TfrmNmAntCe::getNomProg() const
 
 QList<SClientDataSet*> TfrmNmAntCe::DataSetsEditados() const
 {
-    if (!dtmNmAntce) return TfrmFormaMaestro::DataSetsEditados();
-    return {dtmNmAntce->QryNmDAntc, dtmNmAntce->QryNmAntce};
+    if (!FDtm) return TfrmFormaMaestro::DataSetsEditados();
+    return {FDtm->QryNmDAntc, FDtm->QryNmAntce};
 }
 
 void TfrmNmAntCe::ActivarValores(bool pBoActivar)
