@@ -3,6 +3,7 @@
 #include "DNmAntce.h"
 #include "Error.h"
 #include "Globals.h"
+#include "SessionCompanies.h"
 #include <cfenv>
 #include <cmath>
 #include <initializer_list>
@@ -265,7 +266,5 @@ QString TdtmNmAntce::SinEmpleado()
 
 bool TdtmNmAntce::NitEsSena(const QString& pStNit)
 {
-    bool esNumero = false;
-    const double valor = pStNit.trimmed().toDouble(&esNumero);
-    return esNumero && valor == 899999034.0;
+    return SessionCompanies::IsSenaNit(pStNit);
 }

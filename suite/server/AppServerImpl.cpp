@@ -32,6 +32,10 @@ const Provider& FindProvider(const QString& name)
                 ErrorCode::NotFound);
 }
 
+// The first key of the hold on a company's numbering without a counter; the company is the second.
+// Sites know the pair (README: the advisory keys), so it never changes.
+constexpr int kNumberingKey = 73020;
+
 QString LoginRefused() { return QStringLiteral("Usuario o contraseña incorrectos."); }
 
 QString ConflictText()
@@ -350,6 +354,23 @@ void AppServerImpl::CommitTransaction()
 }
 
 QString AppServerImpl::TakeReplicationWarning() { return m_driver->TakeReplicationWarning(); }
+
+void AppServerImpl::LockContractForSave(int company, double employee, const QString& contract)
+{
+    Serve([&] {
+        const QString sql = m_driver->GetDialect().LockRowsUntilCommit(QStringLiteral(
+            "SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT"));
+        if (!sql.isEmpty()) m_driver->Run(ParsedSql(sql), {company, employee, contract}, nullptr);
+    });
+}
+
+void AppServerImpl::SerializeNumbering(int company)
+{
+    Serve([&] {
+        const QString sql = m_driver->GetDialect().HoldKeysUntilCommit();
+        if (!sql.isEmpty()) m_driver->Run(ParsedSql(sql), {kNumberingKey, company}, nullptr);
+    });
+}
 
 void AppServerImpl::RollbackTransaction()
 {

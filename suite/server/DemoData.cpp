@@ -1,4 +1,5 @@
 #include "DemoData.h"
+#include "AdminDriver.h"
 #include "EmbeddedSql.h"
 #include "Error.h"
 #include "SqlTransaction.h"
@@ -25,7 +26,7 @@ void InstallDemo(AdminConnection& db, const QString& adminPassword, const QStrin
         throw Error(QStringLiteral("La base de datos ya tiene empresas; la demostración solo se instala "
                                    "en una base vacía."),
                     ErrorCode::General);
-    SqlTransaction transaction(db.Driver());
+    SqlTransaction transaction(AdminDriver::Of(db));
     db.RunScript(QString::fromUtf8(embedded::kDemoScript));
     db.Execute(QStringLiteral("UPDATE GN_EMPRE SET BMP_REPO = :LOGO"), {DemoLogoBase64()});
     NewUser admin;

@@ -97,6 +97,7 @@ qint64 AdminConnection::Execute(const QString& sql, const QVariantList& values)
 }
 
 void AdminConnection::RunScript(const QString& script) { m_driver->RunScript(script); }
+void AdminConnection::CreateDatabase(const QString& name) { m_driver->CreateDatabase(name); }
 void AdminConnection::Begin() { m_driver->Begin(); }
 void AdminConnection::Commit() { m_driver->Commit(); }
 void AdminConnection::Rollback() { m_driver->Rollback(); }

@@ -43,7 +43,7 @@ public:
     qint64 Execute(const QString& sql, const QVariantList& values = {});
     void RunScript(const QString& script);  // several statements, no parameters
 
-    // A transaction that may write; AddUser joins an open one (SqlTransaction is the scoped form).
+    // A transaction that may write; AddUser joins an open one.
     void Begin();
     void Commit();
     void Rollback();
@@ -60,12 +60,19 @@ public:
     // Either engine: GN_UEMPR rows for `companies`, replacing the old ones.
     void AddUser(const NewUser& user);
 
-    SqlDriver& Driver() { return *m_driver; }
+    // Creates an empty database of that name on this connection's server (PostgreSQL; refused on
+    // SQLite, whose database is the file, created by opening it).
+    void CreateDatabase(const QString& name);
 
 private:
     explicit AdminConnection(std::unique_ptr<SqlDriver> driver);
+    // The server library's own code and the drivers' tests reach the driver (private/AdminDriver.h).
+    friend class AdminDriver;
     std::unique_ptr<SqlDriver> m_driver;
 };
+
+// The schema version this program installs and needs.
+int LatestSchemaVersion();
 
 // SQLITE/SQLITE3 or POSTGRESQL/POSTGRES/PG in any case; throws General for anything else.
 // Answers "SQLITE" or "POSTGRESQL".

@@ -2,6 +2,7 @@
 // SQL (as psql would): the rows of its companies and nothing of the users, their companies or the
 // schema versions. Checked on a database installed at the latest version and on one upgraded from
 // the first version by the administrator.
+#include "AdminDriver.h"
 #include "EmbeddedSql.h"
 #include "SqlDriver.h"
 #include "PgSession.h"
@@ -54,7 +55,7 @@ void InstallFirstVersion(AdminConnection& admin)
 void GrantAsBefore(AdminConnection& admin, const TestUser& user)
 {
     admin.RunScript(S("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ")
-                    + admin.Driver().QuoteIdentifier(user.code));
+                    + AdminDriver::Of(admin).QuoteIdentifier(user.code));
 }
 
 enum class Made { Installed, Upgraded };

@@ -5,8 +5,8 @@
 #include "DataSetFixture.h"
 #include "Error.h"
 #include "QbeConditionBuilder.h"
+#include "ServerMessages.h"
 #include "SqlAnalyzer.h"
-#include "SqlDriver.h"
 #include "TestHelpers.h"
 #include <QDir>
 #include <QFile>

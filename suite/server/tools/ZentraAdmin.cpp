@@ -2,7 +2,6 @@
 #include "Backup.h"
 #include "DemoData.h"
 #include "Error.h"
-#include "SqlDriver.h"
 #include "ServerAdmin.h"
 #include "ServerAddress.h"
 #include <QCoreApplication>
@@ -131,7 +130,7 @@ void CreatePgDatabase(const ServerConfig& target)
 {
     ServerConfig maintenance = target;
     maintenance.database = QStringLiteral("postgres");
-    AdminConnection::Open(maintenance)->Driver().CreateDatabase(target.database);
+    AdminConnection::Open(maintenance)->CreateDatabase(target.database);
 }
 
 std::unique_ptr<AdminConnection> OpenTarget(const Args& a, bool createSqlite)

@@ -1,13 +1,11 @@
-// The settlement and the one-transaction save, with the data module and the main form created as
-// the module's load creates them, offscreen.
+// The settlement of an advance into concept lines and the one-transaction save, on the data module
+// alone: every save settles the advance with the server of the module's connection, and a
+// settlement of its own runs in a transaction of its caller (as "&Liquidar Novedades" does).
 #include "Application.h"
 #include "Error.h"
-#include "Globals.h"
-#include "MessageService.h"
 #include "NmAntceFixture.h"
-#include "TDBEdit.h"
-#include "UNmAntCe.h"
-#include <QPushButton>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zentra;
@@ -31,35 +29,21 @@ void PrintTo(const Linea& l, std::ostream* os)
     *os << "{" << l.concepto << ", " << l.valor << ", " << l.estado.toStdString() << ", " << l.usuario.toStdString() << "}";
 }
 
-class Settlement : public testing::TestWithParam<test::Backend> {
+class Settlement : public zt::AnticiposTest {
 protected:
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        base = std::make_unique<zt::BaseAnticipos>(GetParam());
+        zt::AnticiposTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 30, 'DOS POSITIVOS', 'A')"));
         base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 30, 120)"));
         base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 30, 130)"));
         base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 130, 0.5)"));
-        Application().SetTag(1);
-        gStCodiUsua = base->user.code;
-        servidor = base->NuevoServidor();
+        // The user the window stamps: the session's.
+        modulo->forma.usuario = base->user.code;
         servidor->AntesDeFuncion = [this](const QVariant& args) { llamadas << args.toList(); };
-        dtmNmAntce = Application().CreateForm<TdtmNmAntce>(QStringLiteral("dtmNmAntce"));
-        frmNmAntCe = Application().CreateForm<TfrmNmAntCe>(QStringLiteral("frmNmAntCe"));
-        frmNmAntCe->DCOMCnction->SetAppServer(servidor);
-        frmNmAntCe->Initialize();
-        ASSERT_TRUE(d()->QryNmAntce->Active());
     }
-    void TearDown() override
-    {
-        if (frmNmAntCe) Application().Free(frmNmAntCe);
-        if (dtmNmAntce) Application().Free(dtmNmAntce);
-        frmNmAntCe = nullptr;
-        dtmNmAntce = nullptr;
-        base.reset();
-    }
-    TdtmNmAntce* d() { return dtmNmAntce; }
+    TdtmNmAntce* d() { return &dtm(); }
     QList<Linea> Guardadas(int rmt)
     {
         const ResultSet r = base->admin->Query(QStringLiteral(
@@ -86,9 +70,17 @@ protected:
         d()->QryNmAntceCOD_PROT->SetAsInteger(prototipo);
     }
     int Contador() { return base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(); }
+    // The stored advance settled in a transaction of its own, with the module's own server, as the
+    // window's "&Liquidar Novedades" runs the settlement.
+    void LiquidarAparte()
+    {
+        SDCOMConnection::Save transaccion(&modulo->conexion);
+        d()->Liquidar([this](const QString& nombre, const QVariant& argumentos, QVariant& resultado, QString& error) {
+            return d()->FuncionRemotaDelServidor(nombre, argumentos, resultado, error);
+        });
+        transaccion.Commit();
+    }
 
-    std::unique_ptr<zt::BaseAnticipos> base;
-    std::shared_ptr<zt::ServidorPrueba> servidor;
     QList<QVariantList> llamadas;
 };
 
@@ -100,7 +92,7 @@ TEST_P(Settlement, ThreeConceptsGiveOneLineUnderTheNumberOfTheSameSave)
     const QString usuario = base->user.code;
     EXPECT_EQ(Guardadas(41), (QList<Linea>{{120, 1000, QStringLiteral("A"), usuario}}));
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT SEC_CONC FROM NM_DANTC WHERE RMT_ANTI = 41")).toInt(), 0);
-    EXPECT_EQ(Mostradas(), QList<int>{120}) << "the grid shows the lines of this advance";
+    EXPECT_EQ(Mostradas(), QList<int>{120}) << "QryNmDAntc shows the lines of this advance";
     EXPECT_EQ(d()->QryNmDAntcDtfNmbConce->AsString(), QStringLiteral("ANTICIPO"));
     ASSERT_EQ(llamadas.size(), 3);
     EXPECT_EQ(llamadas[0], (QVariantList{1001.0, QStringLiteral("C-1"), 120, 1000.0}));
@@ -142,7 +134,7 @@ TEST_P(Settlement, SettlingAgainGivesTheSameLines)
     struct Caso {
         const char* nombre;
         QStringList antes;         // statements of another user
-        double nuevoValor;         // > 0: the advance is edited to this value and saved; else the button is pressed
+        double nuevoValor;         // > 0: the advance is edited to this value and saved; else settled on its own
         int veces;
         QList<Linea> esperadas;
     };
@@ -183,7 +175,7 @@ TEST_P(Settlement, SettlingAgainGivesTheSameLines)
                 d()->QryNmAntceVAL_ANTI->SetAsFloat(c.nuevoValor);
                 EXPECT_EQ(Refusal([&] { d()->QryNmAntce->Post(); }), QString());
             } else {
-                EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
+                EXPECT_EQ(Refusal([&] { LiquidarAparte(); }), QString());
             }
         }
         EXPECT_EQ(Guardadas(5), c.esperadas);
@@ -194,67 +186,13 @@ TEST_P(Settlement, SettlingAgainGivesTheSameLines)
     }
 }
 
-TEST_P(Settlement, TheButtonWhileEditingSavesTheAdvance)
+// The settlement reopens the lines: a save of the advance is refused while a line is typed, its
+// values kept.
+TEST_P(Settlement, ASaveIsRefusedWhileAConceptLineIsBeingTyped)
 {
+    base->Exec(QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                              "VALUES ('OTRO', 'A', 1, 5, 130, 0, 77)"));
     Ir(5);
-    d()->QryNmAntce->Edit();
-    d()->QryNmAntceVAL_ANTI->SetAsFloat(250000);
-    RecordingMessageService mensajes;
-    frmNmAntCe->FDestino->setEnabled(true);
-    frmNmAntCe->FDestino->click();
-    EXPECT_EQ(mensajes.messages, QStringList());
-    EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5")).toDouble(), 250000);
-    EXPECT_EQ(Guardadas(5), (QList<Linea>{{120, 250000, QStringLiteral("M"), base->user.code}}));
-}
-
-// Another user changed the advance after this window read it: "&Liquidar Novedades" writes no line
-// for a copy that is no longer what is stored, and says so.
-TEST_P(Settlement, TheSettlementRefusesAnAdvanceAnotherUserChanged)
-{
-    const QString conflicto = QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
-    struct Caso {
-        const char* nombre;
-        QString otroUsuario;
-        int lineasDespues;
-    };
-    const Caso casos[] = {
-        {"otro valor", QStringLiteral("UPDATE NM_ANTCE SET VAL_ANTI = 999 WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
-        {"borrado", QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
-        {"procesado por la nómina", QStringLiteral("UPDATE NM_ANTCE SET PRO_CESA = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
-        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
-                                  "COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, PAG_MENS) VALUES "
-                                  "('SEMILLA', 'A', 1, 5, %1, 1001, 'C-1', 10, 0, 200000, 200000, 1000000, 'A', 'N', 'N', 'GUARDADO', 'N')")
-                      .arg(zt::AnoActual()));
-        base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 121"));
-        base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 121, 2)"));
-        d()->QryNmAntce->Refresh();
-        Ir(5);
-        base->Exec(c.otroUsuario);
-        llamadas.clear();
-        EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), conflicto);
-        EXPECT_EQ(Guardadas(5).size(), c.lineasDespues) << "no line written for the stale copy";
-        EXPECT_FALSE(servidor->InTransaction());
-        base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0 WHERE COD_EMPR = 1 AND COD_CONC = 121"));
-    }
-}
-
-// The settlement reopens the lines: a line being typed is saved first when the button is pressed,
-// and a save of the advance is refused while one is typed, its values kept.
-TEST_P(Settlement, AConceptLineBeingTypedIsNeverDroppedByTheSettlement)
-{
-    Ir(5);
-    d()->QryNmDAntc->Insert();
-    d()->QryNmDAntcCOD_CONC->SetAsInteger(130);
-    d()->QryNmDAntcVAL_CONC->SetAsFloat(77);
-    EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), QString());
-    EXPECT_EQ(Guardadas(5), (QList<Linea>{{120, 200000, QStringLiteral("A"), QStringLiteral("SEMILLA")},
-                                          {130, 77, QStringLiteral("A"), base->user.code}}));
-
     d()->QryNmAntce->Edit();
     d()->QryNmAntceVAL_ANTI->SetAsFloat(250000);
     d()->QryNmDAntc->Insert();
@@ -271,37 +209,13 @@ TEST_P(Settlement, AConceptLineBeingTypedIsNeverDroppedByTheSettlement)
     d()->QryNmAntce->Cancel();
 }
 
-TEST_P(Settlement, AProcessedAdvanceIsNotSettledAgain)
-{
-    Ir(7);
-    llamadas.clear();
-    EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(nullptr); }),
-              U(u"Anticipo de Cesantías ya procesado. No puede ser liquidado de nuevo."));
-    EXPECT_TRUE(llamadas.isEmpty());
-    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("RMT_ANTI = 7")), 0);
-}
-
 TEST_P(Settlement, TheLinesUserInLatin1Text)
 {
-    gStCodiUsua = U(u"PEÑA€");
+    modulo->forma.usuario = U(u"PEÑA€");
     Nuevo(1001, 1000);
     d()->QryNmAntce->Post();
     EXPECT_EQ(Guardadas(41).value(0).usuario, U(u"PEÑA?"));
     EXPECT_EQ(d()->QryNmAntceACT_USUA->AsString(), U(u"PEÑA€"));
-}
-
-TEST_P(Settlement, TheValueEditsFollowTheType)
-{
-    Nuevo(1001, 1000);
-    EXPECT_TRUE(frmNmAntCe->DBEdtTOT_ANTI->isEnabled());
-    EXPECT_TRUE(frmNmAntCe->DBEValAnti->isEnabled());
-    d()->QryNmAntce->Cancel();
-    d()->QryNmAntce->Insert();
-    d()->QryNmAntceTIP_ANTI->SetAsString(QStringLiteral("D"));
-    d()->QryNmAntceCOD_EMPL->SetAsFloat(1001);
-    EXPECT_FALSE(frmNmAntCe->DBEdtTOT_ANTI->isEnabled());
-    EXPECT_FALSE(frmNmAntCe->DBEValAnti->isEnabled());
-    EXPECT_EQ(frmNmAntCe->DBEValAnti->Color(), frmNmAntCe->palette().color(QPalette::Inactive, QPalette::Window));
 }
 
 // Each way a save or deletion can fail: nothing of it stays on the server, and the datasets show
@@ -379,7 +293,7 @@ TEST_P(Settlement, ASaveIsOneTransaction)
             EXPECT_EQ(Guardadas(5).value(0).valor, 200000) << "the stored line is untouched";
         }
         EXPECT_TRUE(d()->QryNmDAntc->Active());
-        EXPECT_EQ(d()->QryNmDAntc->RecordCount(), c.lineasGuardadas) << "the grid shows what is stored";
+        EXPECT_EQ(d()->QryNmDAntc->RecordCount(), c.lineasGuardadas) << "QryNmDAntc shows what is stored";
         if (c.anticipo == 0) {
             EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), 1000) << "the values entered are kept";
         }

@@ -12,7 +12,8 @@ class AppServerImpl final : public IAppServer {
 public:
     AppServerImpl(std::unique_ptr<SqlDriver> driver, QString userCode, QString userType);
 
-    QString Engine() const override;
+    // "SQLITE" or "POSTGRESQL": for the server's own tests; clients never ask.
+    QString Engine() const;
     QString UserCode() const override { return m_userCode; }
     QString UserType() const override { return m_userType; }
     void SetCompany(int company) override { m_company = company; }
@@ -28,6 +29,8 @@ public:
     void BeginTransaction() override;
     void CommitTransaction() override;
     QString TakeReplicationWarning() override;
+    void LockContractForSave(int company, double employee, const QString& contract) override;
+    void SerializeNumbering(int company) override;
     void RollbackTransaction() override;
     bool InTransaction() const override { return m_inTransaction; }
     QString LastErrorDetails() const override { return m_lastErrorDetails; }

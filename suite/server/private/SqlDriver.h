@@ -1,9 +1,12 @@
 #pragma once
-// The seam between the application server and an engine's C library. A driver owns one
-// connection, binds values natively by position and maps the engine's failures to DbError: a
-// Spanish message that says what happened and what to do (msg below), the engine's own words only
-// in its details. Drivers are used by one thread at a time.
+// The seam between the application server and an engine's C library, private to the server
+// library: above it nothing knows the engine (what differs is the Dialect's, reached through the
+// server's operations). A driver owns one connection, binds values natively by position and maps
+// the engine's failures to DbError: a Spanish message that says what happened and what to do
+// (ServerMessages.h), the engine's own words only in its details. Drivers are used by one thread
+// at a time.
 #include "Error.h"
+#include "ServerMessages.h"
 #include "SqlTypes.h"
 #include <memory>
 
@@ -32,6 +35,13 @@ public:
     QString LockOneRow() const;
     // Counts the tables of that name (one parameter, lower-case name).
     QString TableExistsSql() const;
+    // `select` made to keep the rows it reads from another transaction that selects them the same
+    // way, until this transaction ends; empty when the engine's write transaction already keeps
+    // every other writer waiting (SQLite's BEGIN IMMEDIATE), and nothing need be run.
+    QString LockRowsUntilCommit(const QString& select) const;
+    // A statement that holds the pair of integer keys :K1, :K2 until the transaction ends, for what
+    // has no row to lock; empty as above.
+    QString HoldKeysUntilCommit() const;
 
 private:
     Engine m_engine;
@@ -86,41 +96,6 @@ public:
     // Creates an empty database of that name on this connection's server.
     virtual void CreateDatabase(const QString& name) = 0;
 };
-
-// Spanish texts shared by both drivers: what happened and what to do next, without the engine's
-// words (they go to the error's details). `where` names the database: the SQLite file, or the
-// PostgreSQL server and database.
-namespace msg {
-// Another writer holds the database: SQLite's busy timeout, PostgreSQL's lock and statement
-// timeouts.
-QString Busy();
-// Any other failure the engine reported.
-QString ServerRefused();
-// Without the engine's words, which name constraints and columns rather than what the user did.
-QString Duplicate();
-QString DiskFull(const QString& where);
-QString ReadOnly(const QString& where);
-// The folder of a SQLite file where its -wal and -shm files cannot be made.
-QString FolderReadOnly(const QString& file);
-QString Damaged(const QString& file);
-QString NotADatabase(const QString& file);
-// The SQLite file was removed, renamed or replaced under the open connection.
-QString FileMoved(const QString& file);
-QString CannotOpen(const QString& file);
-QString OutOfRange();
-// A search pattern or statement beyond the engine's limits (SQLite's LIKE pattern length,
-// PostgreSQL's stack depth, an unreadable regular expression).
-QString TooComplex();
-QString CommitInDoubt(const QString& where);
-QString NulInValue();
-QString NulInStatement();
-// Half of a UTF-16 surrogate pair without the other half: no engine can store it (it would become
-// "?").
-QString LoneSurrogateInValue();
-QString LoneSurrogateInStatement();
-// An administration operation the engine does not have.
-QString NotApplicable(const QString& engine, const QString& operation);
-}  // namespace msg
 
 // What every driver checks before the engine sees a statement, the one place that does: one value
 // per placeholder (else General, naming the placeholders), and no NUL character in the text or in
