@@ -110,6 +110,47 @@ const Danado kDanados[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePreparedReport, testing::ValuesIn(kDanados),
                          [](const testing::TestParamInfo<Danado>& i) { return std::string(i.param.nombre); });
 
+// A primitive read back must be of a kind this program knows and refer to what the file holds.
+struct PrimitivaDanada {
+    const char* nombre;
+    quint8 clase;
+    qint32 indice;  // of the style or the picture it refers to
+};
+void PrintTo(const PrimitivaDanada& c, std::ostream* os) { *os << c.nombre; }
+
+class DamagedPrimitive : public testing::TestWithParam<PrimitivaDanada> {};
+
+TEST_P(DamagedPrimitive, MakesThePreparedReportDamaged)
+{
+    ReportDocument doc;
+    const int estilo = doc.AddStyle({QStringLiteral("Arial"), 8.25, false, false, 0xff000000});
+    ReportDocument::Item bueno;
+    bueno.text = QStringLiteral("Total Embargo");
+    bueno.index = estilo;
+    ReportDocument::Item malo;
+    malo.kind = static_cast<ReportDocument::Kind>(GetParam().clase);
+    malo.index = GetParam().indice;
+    malo.text = QStringLiteral("x");
+    ReportDocument::Page& pagina = doc.AddPage(QSizeF(215.9, 279.4));
+    pagina.items = {bueno, malo};
+    QTemporaryDir carpeta;
+    const QString path = carpeta.filePath(QStringLiteral("r.zrp"));
+    doc.SaveToFile(path);
+    EXPECT_EQ(Refusal([&path] { ReportDocument::LoadFromFile(path); }), U(u"El reporte preparado está dañado o incompleto: «r.zrp»."));
+    pagina.items = {bueno};
+    doc.SaveToFile(path);
+    EXPECT_EQ(ReportDocument::LoadFromFile(path).ToText(), doc.ToText()) << "the same file without it reads back";
+}
+
+const PrimitivaDanada kPrimitivas[] = {
+    {"DeUnaClaseDesconocida", 200, 0},
+    {"TextoSinSuEstilo", static_cast<quint8>(ReportDocument::Kind::Text), 5},
+    {"ImagenSinSuImagen", static_cast<quint8>(ReportDocument::Kind::Picture), 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPrimitive, testing::ValuesIn(kPrimitivas),
+                         [](const testing::TestParamInfo<PrimitivaDanada>& i) { return std::string(i.param.nombre); });
+
 // The printer renderer on a printer whose output is a file, read back like the export.
 TEST(Document, PrintsOnAPrinter)
 {
