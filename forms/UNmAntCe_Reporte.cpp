@@ -4,6 +4,7 @@
 #include "DNmAntce.h"
 #include "Error.h"
 #include "MessageService.h"
+#include "ReportWindows.h"
 #include "TPrinterSetupDialog.h"
 #include "TfrxDBDataset.h"
 #include "TfrxReport.h"
@@ -55,8 +56,8 @@ void TfrmNmAntCe::BitBtnReporte(QObject* Sender)
         if (actual > 0 && lista->Active() && lista->RecNo() != actual) lista->SetRecNo(actual);
     };
     try {
-        if (IsPreviewCommand(Sender)) reporte->ShowReport(this);
-        else reporte->Print(this);
+        if (IsPreviewCommand(Sender)) ReportWindows::ShowReport(*reporte, this);
+        else ReportWindows::Print(*reporte, this);
     } catch (...) {
         try {
             volver();
