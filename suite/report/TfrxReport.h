@@ -23,7 +23,7 @@
 //
 // Errors: zentra::Error with a Spanish message, from loading (a faulty definition: the report
 // keeps its previous one), preparing (a dataset not bound, a field that does not exist, whatever a
-// dataset's handler throws: the earlier pages are then dropped), printing and exporting. Nothing is
+// dataset's handler throws: the earlier pages are then dropped) and exporting. Nothing is
 // shown to the user from here: GUI callers run these through zentra::Guard.
 #include "IReportDataSource.h"
 #include "PdfExportSettings.h"
