@@ -1,6 +1,7 @@
 // The record model of the data module: its datasets, their statements, parameters and fields, the
 // handlers bound to them, and what every rule needs of the main form and the server.
 #include "DNmAntce.h"
+#include "DNmAntce_Tramite.h"
 #include "Error.h"
 #include "Globals.h"
 #include <cfenv>
@@ -194,6 +195,8 @@ TdtmNmAntce::TdtmNmAntce(QObject* owner) : QObject(owner)
     QryNmDAntc->OnCalcFields = [this](SClientDataSet* d) { QryNmDAntcCalcFields(d); };
 
     DataModuleCreate(this);
+    // Around the handlers bound above.
+    Tramite = new TdtmNmTramite(this);
 }
 
 TdtmNmAntce::~TdtmNmAntce()
@@ -212,6 +215,7 @@ void TdtmNmAntce::SetMainForm(INmAntceForm* form, SDCOMConnection* connection, S
     FMainForm = form;
     for (SClientDataSet* ds : {QryNmAntce, QryNmDAntc, QrEmple, QrProto, QryNmProto, QryTemporal, QryNmCesen})
         ds->SetRemoteServer(connection);
+    Tramite->SetRemoteServer(connection);
     QryNmAntcedtfNmbEmpresa->SetLookupDataSet(cdsGnEmpre);
 }
 

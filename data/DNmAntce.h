@@ -25,6 +25,8 @@
 #include <QStringList>
 #include <optional>
 
+class TdtmNmTramite;
+
 class TdtmNmAntce : public QObject {
     Q_OBJECT
 public:
@@ -96,6 +98,9 @@ public:
 
     // SENA mode; the main form sets it on every change of company.
     bool gBoSena = false;
+
+    // The procedure the law asks of each advance (DNmAntce_Tramite.h); owned.
+    TdtmNmTramite* Tramite;
 
     void DataModuleCreate(QObject* Sender);
 

@@ -61,6 +61,10 @@ public:
     // (PostgreSQL: the synchronous standby did not confirm it), the user's warning; then, and
     // otherwise, empty. A statement outside a transaction commits too and may leave it.
     virtual QString TakeReplicationWarning() { return {}; }
+    // The verified user whose work this connection does, for what the database records by itself
+    // (the history of the advances). PostgreSQL knows it as the session's role and ignores this;
+    // SQLite hands it to the schema's triggers (SqliteDriver).
+    virtual void SetSessionUser(const QString& user) { Q_UNUSED(user); }
 
     // --- administration (the admin tool, the demo installer). What an engine does not have is
     // refused with Error(General) saying so (msg::NotApplicable): SQLite has no logins of its own

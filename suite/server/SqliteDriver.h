@@ -1,6 +1,13 @@
 #pragma once
 // SQLite through its C API: WAL, full synchronous commits, foreign keys on, a busy timeout on the
 // connection, extended result codes, and prepared statements reused by their text.
+//
+// Two SQL functions on every connection, for the schema's triggers (the history of the advances):
+// zentra_usuario(), the user whose work the connection does (SetSessionUser; until then the
+// operating system's account, as an administrator's tool runs), and zentra_transaccion(), a number
+// of the write transaction in course, the same for every statement of one transaction (from Begin,
+// or of the one statement that runs outside a transaction) and drawn at random, so two
+// transactions, on this connection or another, almost never share it.
 #include "SqlDriver.h"
 #include <QHash>
 #include <functional>
@@ -40,6 +47,7 @@ public:
     void Commit() override;
     void Rollback() noexcept override;
     bool InTransaction() const override;
+    void SetSessionUser(const QString& user) override { m_sessionUser = user; }
 
     // Identifiers are quoted as SQL has it ("…", a quote doubled); the rest is not applicable.
     bool HasLogins() const override { return false; }
@@ -63,6 +71,10 @@ private:
     Dialect m_dialect{Engine::Sqlite};
     QHash<QString, Cached> m_cache;
     quint64 m_clock = 0;
+    void NewTransactionNumber();
+    void RegisterFunctions();
+    QString m_sessionUser;
+    qint64 m_transaction = 0;
 };
 
 }  // namespace zentra
