@@ -30,6 +30,16 @@ QString TdtmNmTramite::TipoDeArchivo(const QByteArray& pContenido)
     return QString();
 }
 
+void TdtmNmTramite::ComprobarTamano(const QString& pStArchivo, qint64 pInBytes)
+{
+    const QString archivo = QFileInfo(pStArchivo).fileName();
+    if (pInBytes <= 0) throw Error(QString::fromUtf16(u"El archivo «%1» está vacío.").arg(archivo));
+    if (pInBytes > kMaximoBytes)
+        throw Error(QString::fromUtf16(u"El archivo «%1» pesa %2 bytes; se aceptan hasta 10 MB (%3 bytes).")
+                        .arg(archivo, FormatFloat(QStringLiteral("#,##0"), double(pInBytes)),
+                             FormatFloat(QStringLiteral("#,##0"), double(kMaximoBytes))));
+}
+
 QList<SoporteRecibido> TdtmNmTramite::Soportes()
 {
     QList<SoporteRecibido> soportes;
@@ -95,11 +105,7 @@ void TdtmNmTramite::RecibirSoporte(const QString& pStRequisito, QDate pFechaDocu
         throw Error(QString::fromUtf16(u"El soporte «%1» no es de los que pide el destino del %2.").arg(pStRequisito, Nombre()));
 
     const QString archivo = QFileInfo(pStArchivo).fileName();
-    if (pContenido.isEmpty()) throw Error(QString::fromUtf16(u"El archivo «%1» está vacío.").arg(archivo));
-    if (pContenido.size() > kMaximoBytes)
-        throw Error(QString::fromUtf16(u"El archivo «%1» pesa %2 bytes; se aceptan hasta 10 MB (%3 bytes).")
-                        .arg(archivo, FormatFloat(QStringLiteral("#,##0"), double(pContenido.size())),
-                             FormatFloat(QStringLiteral("#,##0"), double(kMaximoBytes))));
+    ComprobarTamano(archivo, pContenido.size());
     const QString tipo = TipoDeArchivo(pContenido);
     if (tipo.isEmpty())
         throw Error(QString::fromUtf16(u"El archivo «%1» no es un PDF ni una imagen (PNG, JPEG o TIFF): adjunte el documento "

@@ -486,10 +486,12 @@ QString TdtmNmTramite::NoPrevista(QChar pDestino) const
     return QString::fromUtf16(u"El %1 está %2: no pasa a %3.").arg(Nombre(), NombreEstado(desde), NombreEstado(pDestino));
 }
 
-QString TdtmNmTramite::FaltanSoportes(QDate pHoy)
+QString TdtmNmTramite::FaltanSoportes(QDate pHoy, QString* pStCampo)
 {
-    if (QryNmAntdeCOD_DEST->AsString().trimmed().isEmpty())
+    if (QryNmAntdeCOD_DEST->AsString().trimmed().isEmpty()) {
+        *pStCampo = QStringLiteral("COD_DEST");
         return QString::fromUtf16(u"Elija el destino del %1 antes de verificar sus soportes.").arg(Nombre());
+    }
     QStringList faltan;
     for (const EstadoRequisito& e : EstadoSoportes(pHoy)) {
         if (!e.exigido || !e.requisito.obligatorio || e.vigente) continue;
@@ -499,68 +501,87 @@ QString TdtmNmTramite::FaltanSoportes(QDate pHoy)
                             : e.requisito.nombre);
     }
     if (faltan.isEmpty()) return QString();
+    *pStCampo = QStringLiteral("SOPORTES");
     return QString::fromUtf16(u"Faltan soportes obligatorios para el anticipo N.º %1: %2.").arg(Anticipo()).arg(faltan.join(QStringLiteral(", ")));
 }
 
-QString TdtmNmTramite::MotivoNoAprobable(QDate pHoy)
+QString TdtmNmTramite::MotivoNoAprobable(QDate pHoy, QString* pStCampo)
 {
-    const QString faltan = FaltanSoportes(pHoy);
+    const QString faltan = FaltanSoportes(pHoy, pStCampo);
     if (!faltan.isEmpty()) return faltan;
+    // The refusal, and the field the clerk corrects.
+    const auto en = [pStCampo](SField* pCampo, const QString& pMensaje) {
+        *pStCampo = pCampo ? pCampo->FieldName() : QString();
+        return pMensaje;
+    };
     const std::optional<DestinoAnticipo> destino = Destino(QryNmAntdeCOD_DEST->AsString().trimmed());
-    if (!destino) return QString::fromUtf16(u"Elija el destino del %1.").arg(Nombre());
+    if (!destino) return en(QryNmAntdeCOD_DEST, QString::fromUtf16(u"Elija el destino del %1.").arg(Nombre()));
     const auto vacio = [](SField* f) { return f->AsString().trimmed().isEmpty(); };
     if (QryNmAntdeVAL_SOPO->IsNull() || QryNmAntdeVAL_SOPO->AsFloat() <= 0)
-        return QString::fromUtf16(u"Registre el valor que soportan los documentos del %1.").arg(Nombre());
-    if (vacio(QryNmAntdeNOM_BENE) || vacio(QryNmAntdeDOC_BENE) || vacio(QryNmAntdePAR_BENE))
-        return QString::fromUtf16(u"Registre el beneficiario del %1: nombre, documento y parentesco.").arg(Nombre());
+        return en(QryNmAntdeVAL_SOPO, QString::fromUtf16(u"Registre el valor que soportan los documentos del %1.").arg(Nombre()));
+    for (SField* f : {QryNmAntdeNOM_BENE, QryNmAntdeDOC_BENE, QryNmAntdePAR_BENE})
+        if (vacio(f))
+            return en(f, QString::fromUtf16(u"Registre el beneficiario del %1: nombre, documento y parentesco.").arg(Nombre()));
     if (vacio(QryNmAntdeREF_BIEN))
-        return destino->EsEducacion()
-                   ? QString::fromUtf16(u"Registre el NIT de la institución, el programa y el periodo del %1.").arg(Nombre())
-                   : QString::fromUtf16(u"Registre la matrícula inmobiliaria del inmueble del %1.").arg(Nombre());
-    if (vacio(QryNmAntdeREG_CESA)) return QString::fromUtf16(u"Registre el régimen de cesantías del %1.").arg(Nombre());
-    if (vacio(QryNmAntdePAG_ANTI)) return QString::fromUtf16(u"Registre quién paga el %1.").arg(Nombre());
+        return en(QryNmAntdeREF_BIEN,
+                  destino->EsEducacion()
+                      ? QString::fromUtf16(u"Registre el NIT de la institución, el programa y el periodo del %1.").arg(Nombre())
+                      : QString::fromUtf16(u"Registre la matrícula inmobiliaria del inmueble del %1.").arg(Nombre()));
+    if (vacio(QryNmAntdeREG_CESA))
+        return en(QryNmAntdeREG_CESA, QString::fromUtf16(u"Registre el régimen de cesantías del %1.").arg(Nombre()));
+    if (vacio(QryNmAntdePAG_ANTI)) return en(QryNmAntdePAG_ANTI, QString::fromUtf16(u"Registre quién paga el %1.").arg(Nombre()));
     const QChar parentesco = QryNmAntdePAR_BENE->AsString().at(0);
     if (!destino->parentescos.contains(parentesco))
-        return QString::fromUtf16(u"El destino «%1» es para %2; el beneficiario del %3 es %4.")
-            .arg(destino->nombre, ListaParentescos(destino->parentescos), Nombre(), QuienEs(parentesco));
+        return en(QryNmAntdePAR_BENE, QString::fromUtf16(u"El destino «%1» es para %2; el beneficiario del %3 es %4.")
+                                          .arg(destino->nombre, ListaParentescos(destino->parentescos), Nombre(), QuienEs(parentesco)));
     const double valor = FDatos->QryNmAntceVAL_ANTI->AsFloat(), soportado = QryNmAntdeVAL_SOPO->AsFloat();
     if (valor > soportado)
-        return QStringLiteral("El valor del anticipo (%1) supera el valor soportado (%2); solo puede anticiparse lo requerido.")
-            .arg(Monto(valor), Monto(soportado));
+        return en(QryNmAntdeVAL_SOPO,
+                  QStringLiteral("El valor del anticipo (%1) supera el valor soportado (%2); solo puede anticiparse lo requerido.")
+                      .arg(Monto(valor), Monto(soportado)));
     const bool empleador = QryNmAntdePAG_ANTI->AsString() == QLatin1String("E");
     if (destino->EsEducacion() && empleador)
-        return QString::fromUtf16(u"Los anticipos para educación los paga el fondo de cesantías: genere la carta al fondo.");
+        return en(QryNmAntdePAG_ANTI,
+                  QString::fromUtf16(u"Los anticipos para educación los paga el fondo de cesantías: genere la carta al fondo."));
     if (destino->paga == u'F' && empleador)
-        return QString::fromUtf16(u"El destino «%1» lo paga el fondo de cesantías: elija «Fondo de cesantías» en quién paga el %2.")
-            .arg(destino->nombre, Nombre());
+        return en(QryNmAntdePAG_ANTI,
+                  QString::fromUtf16(u"El destino «%1» lo paga el fondo de cesantías: elija «Fondo de cesantías» en quién paga el %2.")
+                      .arg(destino->nombre, Nombre()));
     if (destino->paga == u'E' && !empleador)
-        return QString::fromUtf16(u"El destino «%1» lo paga el empleador: elija «Empleador» en quién paga el %2.").arg(destino->nombre, Nombre());
+        return en(QryNmAntdePAG_ANTI, QString::fromUtf16(u"El destino «%1» lo paga el empleador: elija «Empleador» en quién paga el %2.")
+                                          .arg(destino->nombre, Nombre()));
     const QString regimen = QryNmAntdeREG_CESA->AsString();
     if (regimen == QLatin1String("T") && !empleador)
-        return QString::fromUtf16(u"El %1 es del régimen tradicional: sus cesantías las tiene el empleador, que lo aprueba y lo paga; "
-                                  u"elija «Empleador» en quién paga.")
-            .arg(Nombre());
+        return en(QryNmAntdePAG_ANTI,
+                  QString::fromUtf16(u"El %1 es del régimen tradicional: sus cesantías las tiene el empleador, que lo aprueba y lo "
+                                     u"paga; elija «Empleador» en quién paga.")
+                      .arg(Nombre()));
     if (regimen == QLatin1String("L") && empleador && !Reglas().empleadorPagaLey50)
-        return QString::fromUtf16(u"El %1 es del régimen de la Ley 50: lo paga el fondo de cesantías con la carta de la empresa, que "
-                                  u"no anticipa ella misma las cesantías del año en curso.")
-            .arg(Nombre());
-    if (!empleador && (vacio(QryNmAntdeNIT_FOND) || vacio(QryNmAntdeNOM_FOND)))
-        return QString::fromUtf16(u"Registre el NIT y el nombre del fondo de cesantías que paga el %1.").arg(Nombre());
+        return en(QryNmAntdePAG_ANTI,
+                  QString::fromUtf16(u"El %1 es del régimen de la Ley 50: lo paga el fondo de cesantías con la carta de la empresa, "
+                                     u"que no anticipa ella misma las cesantías del año en curso.")
+                      .arg(Nombre()));
+    for (SField* f : {QryNmAntdeNIT_FOND, QryNmAntdeNOM_FOND})
+        if (!empleador && vacio(f))
+            return en(f, QString::fromUtf16(u"Registre el NIT y el nombre del fondo de cesantías que paga el %1.").arg(Nombre()));
     const QString registro = QryNmAntdeUSU_SOLI->AsString().trimmed();
     if (Reglas().aprobadorDistinto && registro.compare(Servidor()->UserCode().trimmed(), Qt::CaseInsensitive) == 0)
-        return QString::fromUtf16(u"El %1 lo registró %2: debe aprobarlo otro usuario.").arg(Nombre(), registro);
+        return en(nullptr, QString::fromUtf16(u"El %1 lo registró %2: debe aprobarlo otro usuario.").arg(Nombre(), registro));
     return QString();
 }
 
-QString TdtmNmTramite::MotivoNoPermitido(QChar pDestino, QDate pHoy)
+QString TdtmNmTramite::MotivoNoPermitido(QChar pDestino, QDate pHoy, QString* pStCampo)
 {
+    QString campo;
+    QString* destinoCampo = pStCampo ? pStCampo : &campo;
+    destinoCampo->clear();
     if (!HayTramite()) return QStringLiteral("Grabe el anticipo para iniciar su trámite.");
     if (Procesado()) return QString::fromUtf16(u"El %1 ya fue procesado por la nómina: su trámite no cambia.").arg(Nombre());
     if (!TransicionPrevista(Estado(), pDestino)) return NoPrevista(pDestino);
     if (IsEditing(FDatos->QryNmAntce->State()))
         return QString::fromUtf16(u"Grabe o cancele los cambios del %1 antes de mover su trámite.").arg(Nombre());
-    if (pDestino == kVerificado) return FaltanSoportes(pHoy);
-    if (pDestino == kAprobado) return MotivoNoAprobable(pHoy);
+    if (pDestino == kVerificado) return FaltanSoportes(pHoy, destinoCampo);
+    if (pDestino == kAprobado) return MotivoNoAprobable(pHoy, destinoCampo);
     return QString();
 }
 

@@ -185,8 +185,9 @@ public:
     QDate Vencimiento();
 
     // Why the current procedure may not move to pDestino today (the message the move would give);
-    // empty when it may. For R and N the reason is asked only by CambiarEstado.
-    QString MotivoNoPermitido(QChar pDestino, QDate pHoy);
+    // empty when it may. For R and N the reason is asked only by CambiarEstado. pStCampo receives
+    // the field of QryNmAntde to correct, "SOPORTES" for the documents, or nothing.
+    QString MotivoNoPermitido(QChar pDestino, QDate pHoy, QString* pStCampo = nullptr);
     // Moves the procedure (with its pending edits, in one save) and reads it back. pMotivo: the
     // reason, required for R and N. Refusals: MotivoNoPermitido's.
     void CambiarEstado(QChar pDestino, const QString& pMotivo, QDate pHoy);
@@ -217,6 +218,8 @@ public:
     // anything else.
     static QString TipoDeArchivo(const QByteArray& pContenido);
     static constexpr qint64 kMaximoBytes = 10 * 1024 * 1024;
+    // Refuses (zentra::Error) a file of that size before it is read: empty, or above 10 MB.
+    static void ComprobarTamano(const QString& pStArchivo, qint64 pInBytes);
 
 signals:
     // The procedure shown changed: another advance, a save, a move, a document.
@@ -244,8 +247,8 @@ private:
     QString Nombre() const;  // "anticipo N.º 18"
     // The text of a refusal for a move not foreseen from the current state.
     QString NoPrevista(QChar pDestino) const;
-    QString FaltanSoportes(QDate pHoy);
-    QString MotivoNoAprobable(QDate pHoy);
+    QString FaltanSoportes(QDate pHoy, QString* pStCampo);
+    QString MotivoNoAprobable(QDate pHoy, QString* pStCampo);
 
     TdtmNmAntce* FDatos;
     bool FSiguiendo = false;

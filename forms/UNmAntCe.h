@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class TPnlTramite;
 
 namespace zentra {
 class TDBEdit;
@@ -117,6 +118,8 @@ public:
     zentra::SClientDataSet* qryError;
     zentra::SClientDataSet* QryGnUempr;
     QLabel* LblDesgloseSaldo;
+    // The third tab, "Trámite": the procedure the law asks of the current advance.
+    TPnlTramite* PnlTramite = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
