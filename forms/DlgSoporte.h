@@ -1,8 +1,8 @@
 #pragma once
-// Receives a document of an advance's procedure: which requirement it meets, its own date (of
-// issue, typed as dd/mm/aaaa), and the file, chosen in a file dialog that opens in the user's
-// documents folder. Recibir does the work; a refusal is shown and the dialog stays, with the focus
-// on what to correct.
+// Receives a document of an advance's procedure: which requirement it meets, its own date (the
+// day it was made out, typed as dd/mm/aaaa), and the file, chosen in a file dialog that opens in
+// the user's documents folder. Recibir does the work; a refusal is shown and the dialog stays,
+// with the focus on what to correct.
 #include "DNmAntce_Tramite.h"
 #include <QDialog>
 #include <functional>

@@ -129,7 +129,8 @@ TPnlTramite::TPnlTramite(TfrmNmAntCe* pForma) : QWidget(nullptr), FForma(pForma)
         Recargar();
     });
     connect(DtsNmAntde, &SDataSource::stateChanged, this, [this] { Guard([this] { ActualizarBotones(); }); });
-    connect(dtmNmAntce->QryNmAntce, &SClientDataSet::posted, this, [this] { ContarVencimientos(); });
+    // A new request is due days from now, so a save changes no count; a deletion may.
+    connect(dtmNmAntce->QryNmAntce, &SClientDataSet::rowRemoved, this, [this] { ContarVencimientos(); });
     // Only while the tab is in sight does the procedure follow the advances.
     connect(FForma->PgCFrm, &QTabWidget::currentChanged, this, [this, desplazable](int) {
         const bool aLaVista = FForma->PgCFrm->currentWidget() == desplazable;
@@ -336,8 +337,8 @@ void TPnlTramite::Construir()
     for (QPushButton* b : {BtnRecibir, BtnAbrir}) b->setAutoDefault(false);
     FTeclaRecibir = QString::fromUtf16(u"Ctrl+Mayús+D");
     FTeclaAbrir = QString::fromUtf16(u"Ctrl+Mayús+O");
-    Atajo(BtnRecibir, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), FTeclaRecibir, [this] { RecibirSoporte(); });
-    Atajo(BtnAbrir, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), FTeclaAbrir, [this] { AbrirSoporte(); });
+    Atajo(BtnRecibir, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), [this] { RecibirSoporte(); });
+    Atajo(BtnAbrir, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { AbrirSoporte(); });
     const struct {
         QPushButton* boton;
         char16_t destino;
@@ -354,7 +355,7 @@ void TPnlTramite::Construir()
     for (const auto& m : mueven) {
         const QChar destino(m.destino);
         FMovimientos << Boton{m.boton, destino, QString::fromUtf16(m.accion), QString::fromUtf16(m.texto)};
-        Atajo(m.boton, QKeySequence(Qt::CTRL | Qt::SHIFT | m.tecla), QString::fromUtf16(m.texto), [this, destino] { Mover(destino); });
+        Atajo(m.boton, QKeySequence(Qt::CTRL | Qt::SHIFT | m.tecla), [this, destino] { Mover(destino); });
     }
     // The pending requests from anywhere in the window.
     BtnPendientes->setToolTip(QStringLiteral("Las solicitudes sin aprobar ni rechazar, con su plazo (F9)"));
@@ -383,9 +384,8 @@ void TPnlTramite::Construir()
     EnlazarCodigo(CmbParBene, DtsNmAntde, t->QryNmAntdePAR_BENE);
 }
 
-void TPnlTramite::Atajo(QPushButton* pBoton, const QKeySequence& pTecla, const QString& pTextoTecla, const std::function<void()>& pAccion)
+void TPnlTramite::Atajo(QPushButton* pBoton, const QKeySequence& pTecla, const std::function<void()>& pAccion)
 {
-    Q_UNUSED(pTextoTecla);
     // Anywhere in the window, while this tab is the one in sight.
     auto* accion = new QAction(FForma);
     accion->setObjectName(QStringLiteral("act") + pBoton->objectName().mid(3));
@@ -597,6 +597,7 @@ void TPnlTramite::ActualizarBotones()
     else if (!Editable()) recibir = QString::fromUtf16(u"El anticipo N.º %1 está %2: ya no recibe soportes.").arg(t->Anticipo()).arg(NombreEstado(t->Estado()));
     else if (t->QryNmAntdeCOD_DEST->AsString().trimmed().isEmpty())
         recibir = QString::fromUtf16(u"Elija el destino del anticipo N.º %1 antes de recibir sus soportes.").arg(t->Anticipo());
+    FNoRecibir = recibir;
     BtnRecibir->setEnabled(recibir.isEmpty());
     BtnRecibir->setToolTip(QStringLiteral("%1 (%2)").arg(recibir.isEmpty() ? QStringLiteral("Recibir un documento desde un archivo") : recibir, FTeclaRecibir));
     BtnAbrir->setToolTip(QStringLiteral("Abrir el documento con el visor del escritorio (%1)").arg(FTeclaAbrir));
@@ -668,9 +669,8 @@ void TPnlTramite::RecibirSoporte()
     Guard([&] {
         TdtmNmTramite* t = Tramite();
         ActualizarBotones();
-        if (!BtnRecibir->isEnabled()) {
-            const QString motivo = BtnRecibir->toolTip().section(QStringLiteral(" ("), 0, -2);
-            ShowMessage(motivo, MessageKind::Error);
+        if (!FNoRecibir.isEmpty()) {
+            ShowMessage(FNoRecibir, MessageKind::Error);
             if (t->HayTramite() && t->QryNmAntdeCOD_DEST->AsString().trimmed().isEmpty()) EnfocarCampo(QStringLiteral("COD_DEST"));
             return;
         }

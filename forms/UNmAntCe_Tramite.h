@@ -93,7 +93,8 @@ public:
 
 private:
     void Construir();
-    void Atajo(QPushButton* pBoton, const QKeySequence& pTecla, const QString& pTextoTecla, const std::function<void()>& pAccion);
+    // The button's command on a key of the window, while this tab is in sight.
+    void Atajo(QPushButton* pBoton, const QKeySequence& pTecla, const std::function<void()>& pAccion);
     void MostrarSoportes();
     void MostrarHistoria();
     void MostrarEstado();
@@ -116,4 +117,5 @@ private:
     QList<Boton> FMovimientos;
     QList<QAction*> FAtajos;
     QString FTeclaRecibir, FTeclaAbrir;
+    QString FNoRecibir;  // why no document may be received now; empty when one may
 };

@@ -661,7 +661,8 @@ TEST_P(Tramite, EverySaveIsOneEventListingEveryFieldItChanged)
     EXPECT_EQ(cambio(h[0], QStringLiteral("Valor Anticipo")).despues, QStringLiteral("100.000,00"));
     EXPECT_EQ(cambio(h[0], QStringLiteral("Línea del concepto 120: Valor Concepto")).despues, QStringLiteral("100.000,00"));
 
-    // The specification's edit, settled again: the value, the total and the line, one event.
+    // An edit of the advance as the module always saved it, settled again: the value, the total and
+    // the line, one event.
     dtm().QryNmAntce->Edit();
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(120000);
     dtm().QryNmAntce->Post();
@@ -699,7 +700,7 @@ TEST_P(Tramite, EverySaveIsOneEventListingEveryFieldItChanged)
 
 TEST_P(Tramite, AnAdvanceSavedBeforeTheProcedureIsARequestNotStarted)
 {
-    // The seeded advances were saved as the specification saves them: each has a procedure in "S".
+    // The seeded advances were saved as the module always saved them: each has a procedure in "S".
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTDE"), QStringLiteral("EST_TRAM = 'S'")),
               base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("1 = 1")));
     En(1, 5);

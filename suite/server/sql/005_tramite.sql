@@ -491,7 +491,8 @@ CREATE TABLE NM_PATRA (
 
 -- The documents received for an advance, with the file itself (its bytes in base64, as GN_EMPRE
 -- keeps the logo) so every user of the company sees it. Never changed nor deleted once received.
--- FEC_DOCU is the document's own date (of issue); USU_RECI and FEC_RECI who received it and when.
+-- FEC_DOCU is the document's own date (the day it was made out); USU_RECI and FEC_RECI who
+-- received it and when.
 -- TIP_ARCH is what the file's first bytes say it is, never its name.
 CREATE TABLE NM_ANSOP (
     ID_ANTI INTEGER NOT NULL,
