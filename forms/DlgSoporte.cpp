@@ -1,4 +1,5 @@
 #include "DlgSoporte.h"
+#include "DocumentsFolder.h"
 #include "Error.h"
 #include "MessageService.h"
 #include "TZsCmbCodigo.h"
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace zentra;
 
@@ -83,7 +83,7 @@ QString TDlgSoporte::Archivo() const { return EdtArchivo->text().trimmed(); }
 void TDlgSoporte::Examinar()
 {
     QFileDialog dialogo(this, QStringLiteral("Elegir el documento escaneado"),
-                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                        DocumentsFolder(),
                         QStringLiteral("Documentos (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;Todos los archivos (*)"));
     dialogo.setObjectName(QStringLiteral("DlgArchivo"));
     dialogo.setFileMode(QFileDialog::ExistingFile);

@@ -173,7 +173,7 @@ void TPnlTramite::Construir()
     CmbDestino = new TZsCmbCodigo(this, QStringLiteral("CmbDestino"));
     CmbDestino->setMinimumWidth(360);
     CmbDestino->setToolTip(QStringLiteral("Para qué se anticipan las cesantías, según la ley"));
-    LblDestino = Rotulo(this, QStringLiteral("LblDestino"), QStringLiteral("Destin&o"), CmbDestino);
+    LblDestino = Rotulo(this, QStringLiteral("LblDestino"), QStringLiteral("Destino"), CmbDestino);
     LblNorma = Rotulo(this, QStringLiteral("LblNorma"), QString());
     LblNorma->setStyleSheet(QStringLiteral("QLabel { color: #555555; }"));
     LblEstado = Rotulo(this, QStringLiteral("LblEstado"), QString());
@@ -197,7 +197,7 @@ void TPnlTramite::Construir()
     DBRRegCesa = new TDBRadioGroup(this, QStringLiteral("DBRRegCesa"));
     DBRRegCesa->SetDataSource(DtsNmAntde);
     DBRRegCesa->SetDataField(QStringLiteral("REG_CESA"));
-    DBRRegCesa->SetCaption(QString::fromUtf16(u"Ré&gimen de cesantías"));
+    DBRRegCesa->SetCaption(QString::fromUtf16(u"Régimen de cesantías"));
     DBRRegCesa->SetItems({QStringLiteral("Tradicional (retroactivo)"), QStringLiteral("Ley 50 de 1990")});
     DBRRegCesa->SetValues({QStringLiteral("T"), QStringLiteral("L")});
     DBRRegCesa->SetColumns(2);
@@ -209,7 +209,7 @@ void TPnlTramite::Construir()
     DBRPagAnti->SetItems({QStringLiteral("El empleador"), QString::fromUtf16(u"El fondo de cesantías")});
     DBRPagAnti->SetValues({QStringLiteral("E"), QStringLiteral("F")});
     DBRPagAnti->SetColumns(2);
-    auto* fondo = new QGroupBox(QString::fromUtf16(u"Fondo d&e cesantías"), this);
+    auto* fondo = new QGroupBox(QString::fromUtf16(u"Fondo de cesantías"), this);
     fondo->setObjectName(QStringLiteral("GrpFondo"));
     auto* capaFondo = new QGridLayout(fondo);
     capaFondo->setContentsMargins(6, 2, 6, 4);

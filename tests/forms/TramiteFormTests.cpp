@@ -152,16 +152,23 @@ TEST_P(TramiteForm, AHousingAdvanceFromRequestToApprovalWithTheKeyboardOnly)
     EXPECT_FALSE(P()->BtnRecibir->isEnabled());
 
     // The purpose, the regime (the fund pays), the fund, the beneficiary, the house, the value.
-    Alt(Qt::Key_O);
-    ASSERT_EQ(QApplication::focusWidget(), P()->CmbDestino);
+    // The purpose, the regime and the fund have no free letter in the window: Tab reaches them.
+    Alt(Qt::Key_Q);
+    Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+    Tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), P()->CmbDestino) << QApplication::focusWidget()->objectName().toStdString();
     Tecla(Qt::Key_Down);
     EXPECT_EQ(T()->QryNmAntdeCOD_DEST->AsString(), QStringLiteral("VIV_COMPRA"));
-    Alt(Qt::Key_G);
-    Tecla(Qt::Key_Right);
+    // Into the regime's group, on the choice not yet made.
+    Tecla(Qt::Key_Tab);
+    const auto* ley50 = qobject_cast<const QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_NE(ley50, nullptr);
+    ASSERT_EQ(ley50->text(), QStringLiteral("Ley 50 de 1990"));
     Tecla(Qt::Key_Space);
     EXPECT_EQ(T()->QryNmAntdeREG_CESA->AsString(), QStringLiteral("L"));
     EXPECT_EQ(T()->QryNmAntdePAG_ANTI->AsString(), QStringLiteral("F"));
-    Alt(Qt::Key_E);
+    Alt(Qt::Key_Q);
+    Tecla(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), P()->DBENitFond);
     Escribir(QStringLiteral("800227940-6"));
     Tecla(Qt::Key_Tab);
@@ -450,7 +457,8 @@ TEST_P(TramiteForm, TheTabsMarksAreUniqueInTheWholeWindow)
         if (m.isNull()) continue;
         (r.delTramite ? nuestras : otras)[m] << r.texto;
     }
-    EXPECT_GE(nuestras.size(), 9);
+    // Captions without a letter free in the window (Destino, Régimen, Fondo) have no mark.
+    EXPECT_GE(nuestras.size(), 6);
     for (auto it = nuestras.cbegin(); it != nuestras.cend(); ++it) {
         SCOPED_TRACE(QString(it.key()).toStdString());
         EXPECT_EQ(it.value().size(), 1) << it.value().join(u',').toStdString();
