@@ -241,16 +241,6 @@ void CreatePrivateFile(const QString& file)
                 ErrorCode::General);
 }
 
-QString SystemAccount()
-{
-    passwd entry {};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(geteuid());
-}
-
 }  // namespace
 
 bool StatfsType(const QString& folder, long* type)
@@ -385,6 +375,16 @@ void SqliteDriver::Fail(int code) const
 {
     m_lastFailure = code;
     throw SqliteFailure(code, EngineText(m_db), m_file);
+}
+
+QString SystemAccount()
+{
+    passwd entry {};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(geteuid());
 }
 
 void SqliteDriver::RefuseIfMoved() const
