@@ -445,6 +445,43 @@ TEST_P(Window, TabPassesOverWhatCannotBeTypedIntoWhichLooksReadOnly)
     }
 }
 
+// Each column of the two lists is headed by its field's label, in the order the clerk reads them,
+// and the amounts in the cells read as amounts: thousands and cents, in Colombian Spanish.
+TEST_P(Window, TheListsAreHeadedByTheirFieldsLabelsAndShowAmountsAsAmounts)
+{
+    base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, VAL_ANTI, TOT_ANTI, "
+                              "CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS) VALUES (1, 70, %1, 1006, 'X-1', 10, 1234567.89, "
+                              "1234567.89, 2469135.78, 'A', 'N', 'N', 'N')").arg(zt::AnoActual()));
+    base->Exec(QStringLiteral("INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (1, 70, 120, 0, 1234567.89)"));
+    d()->QryNmAntce->Refresh();
+    Mostrar();
+    Ir(70);
+    const auto titulos = [](TZentraDBgrid* lista) {
+        QStringList t;
+        for (int c = 0; c < lista->Model()->columnCount(); ++c) t << lista->Model()->headerData(c, Qt::Horizontal).toString();
+        return t;
+    };
+    EXPECT_EQ(titulos(frmNmAntCe->DBGFrm),
+              (QStringList{U(u"Identificación"), QStringLiteral("Nombre Empleado"), QStringLiteral("Nro. Contrato"), U(u"Fecha liquidación"),
+                           U(u"Año Liquidación"), U(u"Código Prototipo"), U(u"Código Registro"), QStringLiteral("Valor Anticipo"),
+                           QStringLiteral("Cesantias consolidadas"), QStringLiteral("Total Anticipos"), QStringLiteral("Procesado"),
+                           QStringLiteral("Tipo de Anticipo"), QStringLiteral("Estado Anticipo"), QStringLiteral("Observaciones"),
+                           QStringLiteral("Saldo"), QStringLiteral("Mensual")}));
+    EXPECT_EQ(titulos(frmNmAntCe->DBGrid1), (QStringList{U(u"Código Concepto"), QStringLiteral("Nombre Concepto"), QStringLiteral("Valor Concepto")}));
+
+    TZentraGridModel* lista = frmNmAntCe->DBGFrm->Model();
+    int fila = -1;
+    for (int r = 0; r < lista->rowCount(); ++r)
+        if (d()->QryNmAntce->RowValue(r, d()->QryNmAntceRMT_ANTI).toInt() == 70) fila = r;
+    ASSERT_GE(fila, 0);
+    EXPECT_EQ(lista->index(fila, 0).data().toString(), QStringLiteral("1006")) << "an identification is no amount";
+    EXPECT_EQ(lista->index(fila, 7).data().toString(), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(lista->index(fila, 8).data().toString(), QStringLiteral("2.469.135,78"));
+    EXPECT_EQ(lista->index(fila, 9).data().toString(), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(lista->index(fila, 14).data().toString(), QStringLiteral("1.234.567,89")) << "the balance";
+    EXPECT_EQ(frmNmAntCe->DBGrid1->Model()->index(0, 2).data().toString(), QStringLiteral("1.234.567,89"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Window, test::AllBackends(), test::BackendParamName);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <string>
 
 // Readable failures: gtest would print a QString as a list of QChar bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -13,6 +14,24 @@ namespace zentra::test {
 
 inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 inline QString U(const char16_t* utf16) { return QString::fromUtf16(utf16); }
+
+// The name a case of a table gives its test: its `name`, or `nombre` in the module's own tests
+// (letters, digits and underscores only, as test names take them).
+template <typename Case>
+std::string CaseName(const Case& c)
+{
+    if constexpr (requires { c.name; })
+        return std::string(c.name);
+    else
+        return std::string(c.nombre);
+}
+
+// INSTANTIATE_TEST_SUITE_P(Cases, X, testing::ValuesIn(kCases), zentra::test::CaseParamName<Case>).
+template <typename Case>
+std::string CaseParamName(const testing::TestParamInfo<Case>& info)
+{
+    return CaseName(info.param);
+}
 
 // The message of the refusal (zentra::Error) that fn raises; empty when it raised none.
 inline QString Refusal(const std::function<void()>& fn)
