@@ -15,15 +15,34 @@ namespace zentra::test {
 inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 inline QString U(const char16_t* utf16) { return QString::fromUtf16(utf16); }
 
-// The name a case of a table gives its test: its `name`, or `nombre` in the module's own tests
-// (letters, digits and underscores only, as test names take them).
+// The name a case of a table gives its test: its `name`, `nombre` or `what` in CamelCase, letters
+// and digits only ("a refused save" gives "ARefusedSave"), as test names take them.
+inline std::string CamelCaseName(const char* text)
+{
+    std::string out;
+    bool wordStart = true;
+    for (const char* p = text; *p; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+        if (!alnum) {
+            wordStart = true;
+            continue;
+        }
+        out += wordStart && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : static_cast<char>(ch);
+        wordStart = false;
+    }
+    return out;
+}
+
 template <typename Case>
 std::string CaseName(const Case& c)
 {
     if constexpr (requires { c.name; })
-        return std::string(c.name);
+        return CamelCaseName(c.name);
+    else if constexpr (requires { c.nombre; })
+        return CamelCaseName(c.nombre);
     else
-        return std::string(c.nombre);
+        return CamelCaseName(c.what);
 }
 
 // INSTANTIATE_TEST_SUITE_P(Cases, X, testing::ValuesIn(kCases), zentra::test::CaseParamName<Case>).
