@@ -15,15 +15,18 @@ using zentra::test::Thrown;
 namespace zt {
 namespace {
 
-class DataSetTest : public ::testing::TestWithParam<Backend> {
+class DataSetFixtureTest : public testing::Test {
 protected:
+    virtual zentra::test::Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        fx = std::make_unique<DataSetFixture>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        fx = std::make_unique<DataSetFixture>(Engine());
     }
     std::unique_ptr<DataSetFixture> fx;
 };
+
+class DataSetTest : public zentra::test::OnEngines<DataSetFixtureTest> {};
 
 // Records the events of a dataset as names, in order.
 struct EventLog {
@@ -318,35 +321,45 @@ TEST_P(DataSetTest, ParametersByNameInAnyCaseAndExtraColumnsIgnored)
     EXPECT_EQ(ds->FindField(QStringLiteral("PAG_MENS")), nullptr) << "only the persistent fields are held";
 }
 
-TEST_P(DataSetTest, ValuesThatDoNotFitAreRefusedBeforeTheServer)
+struct MisfitCase {
+    const char* name;
+    const char* field;
+    QVariant value;
+};
+void PrintTo(const MisfitCase& c, std::ostream* os) { *os << c.name; }
+
+const MisfitCase kMisfits[] = {
+    {"ThirteenCharactersInATwelveWideText", "NRO_CONT", QStringLiteral("1234567890123")},
+    {"BeyondSixteenBits", "COD_EMPR", 40000},
+    {"AFractionForAnInteger", "COD_EMPR", 1.5},
+    {"NoSuchDay", "FEC_LIQU", QStringLiteral("31/02/2026")},
+    {"LettersForAnAmount", "VAL_ANTI", QStringLiteral("abc")},
+    {"ANulInsideAText", "NRO_CONT", QStringLiteral(u"ANTES\u0000DESPUES")},  // an engine would cut the text at the NUL
+    {"ANulAtTheEndOfAText", "OBS_ERVA", QStringLiteral(u"OBS\u0000")},
+};
+
+class ValueThatDoesNotFit : public zentra::test::OnEnginesWithCases<DataSetFixtureTest, MisfitCase> {};
+
+TEST_P(ValueThatDoesNotFit, IsRefusedBeforeTheServer)
 {
+    const MisfitCase& c = TheCase();
     auto ds = fx->Advances(&fx->connection);
     ds->Open();
     ds->Append();
-    struct Case { const char* field; QVariant value; };
-    const std::vector<Case> cases = {
-        {"NRO_CONT", QStringLiteral("1234567890123")},  // 13 characters in a 12-wide text
-        {"COD_EMPR", 40000},                            // beyond 16 bits
-        {"COD_EMPR", 1.5},
-        {"FEC_LIQU", QStringLiteral("31/02/2026")},     // no such day
-        {"VAL_ANTI", QStringLiteral("abc")},
-        {"NRO_CONT", QStringLiteral(u"ANTES\u0000DESPUES")},  // an engine would cut the text at the NUL
-        {"OBS_ERVA", QStringLiteral(u"OBS\u0000")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
-        SField* f = ds->FieldByName(QString::fromLatin1(c.field));
-        const QVariant before = f->Value();
-        try {
-            f->SetValue(c.value);
-            ADD_FAILURE() << "accepted";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Code(), ErrorCode::Validation);
-        }
-        EXPECT_EQ(f->Value(), before);
+    SField* f = ds->FieldByName(QString::fromLatin1(c.field));
+    const QVariant before = f->Value();
+    try {
+        f->SetValue(c.value);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::Validation);
     }
+    EXPECT_EQ(f->Value(), before);
     ds->Cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ValueThatDoesNotFit, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kMisfits)),
+                         zentra::test::BackendCaseName<MisfitCase>);
 
 TEST_P(DataSetTest, OnlyRecordsThatAreReadAreCalculated)
 {

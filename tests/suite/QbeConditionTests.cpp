@@ -45,91 +45,100 @@ QbeConditionBuilder Builder(const Options& o)
     return b;
 }
 
-TEST(QbeConditionBuilder, CriteriaBecomeConditionsWithBoundValues)
+struct CriterionCase {
+    const char* what;
+    Options options;
+    QMap<QString, QString> criteria;
+    const char* condition;
+    QVariantMap params;
+};
+void PrintTo(const CriterionCase& c, std::ostream* os) { *os << c.what; }
+
+const Options kNoUpper{false, true, false, "dd/MM/yyyy"};
+const Options kNoOperators{true, false, false, "dd/MM/yyyy"};
+const Options kWithWhere{true, true, true, "dd/MM/yyyy"};
+const Options kIsoDates{true, true, false, "yyyy-MM-dd"};
+const CriterionCase kCriteria[] = {
+    {"text: a prefix, upper-cased", {}, {{S("NOMBRE"), S("ana")}}, " WHERE UPPER(a.nombre) LIKE :QBE1", {{S("QBE1"), S("ANA%")}}},
+    {"text as typed", kNoUpper, {{S("NOMBRE"), S("ana")}}, " WHERE a.nombre LIKE :QBE1", {{S("QBE1"), S("ana%")}}},
+    {"text with its own wildcard", {}, {{S("NOMBRE"), S("%ana")}}, " WHERE UPPER(a.nombre) LIKE :QBE1", {{S("QBE1"), S("%ANA")}}},
+    {"text with a quote", {}, {{S("NOMBRE"), S("o'brien")}}, " WHERE UPPER(a.nombre) LIKE :QBE1", {{S("QBE1"), S("O'BRIEN%")}}},
+    {"text with an operator: no prefix", {}, {{S("NOMBRE"), S("<> ana")}}, " WHERE UPPER(a.nombre) <> :QBE1", {{S("QBE1"), S("ANA")}}},
+    {"operators off: the sign is text", kNoOperators, {{S("NOMBRE"), S(">= ana")}}, " WHERE UPPER(a.nombre) LIKE :QBE1",
+     {{S("QBE1"), S(">= ANA%")}}},
+    {"blanks around are dropped", {}, {{S("NOMBRE"), S("  ana  ")}}, " WHERE UPPER(a.nombre) LIKE :QBE1", {{S("QBE1"), S("ANA%")}}},
+    {"integer", {}, {{S("ID"), S("7")}}, " WHERE a.id = :QBE1", {{S("QBE1"), QVariant(qlonglong(7))}}},
+    {"integer with an operator", {}, {{S("ID"), S(">=29")}}, " WHERE a.id >= :QBE1", {{S("QBE1"), QVariant(qlonglong(29))}}},
+    {"fraction in an integer field", {}, {{S("ID"), S("1,5")}}, " WHERE a.id = :QBE1", {{S("QBE1"), QVariant(1.5)}}},
+    {"amount as a clerk writes it", {}, {{S("VALOR"), S("1.234.567,89")}}, " WHERE VALOR = :QBE1", {{S("QBE1"), QVariant(1234567.89)}}},
+    {"date: the whole day", {}, {{S("FECHA"), S("10/01/2024")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
+     {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
+    {"date equal", {}, {{S("FECHA"), S("=10/01/2024")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
+     {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
+    {"date other than", {}, {{S("FECHA"), S("<>10/01/2024")}}, " WHERE (b.fecha < :QBE1 OR b.fecha >= :QBE2)",
+     {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
+    {"date after", {}, {{S("FECHA"), S(">10/01/2024")}}, " WHERE b.fecha >= :QBE1", {{S("QBE1"), Day(2024, 1, 11)}}},
+    {"date from", {}, {{S("FECHA"), S(">= 10/01/2024")}}, " WHERE b.fecha >= :QBE1", {{S("QBE1"), Day(2024, 1, 10)}}},
+    {"date before", {}, {{S("FECHA"), S("<10/01/2024")}}, " WHERE b.fecha < :QBE1", {{S("QBE1"), Day(2024, 1, 10)}}},
+    {"date up to", {}, {{S("FECHA"), S("<=10/01/2024")}}, " WHERE b.fecha < :QBE1", {{S("QBE1"), Day(2024, 1, 11)}}},
+    {"date in another format", kIsoDates, {{S("FECHA"), S("2024-01-10")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
+     {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
+    {"unknown type, a number", {}, {{S("LIBRE"), S("12")}}, " WHERE LIBRE = :QBE1", {{S("QBE1"), QVariant(12.0)}}},
+    {"unknown type, a text", {}, {{S("LIBRE"), S("abc")}}, " WHERE UPPER(LIBRE) LIKE :QBE1", {{S("QBE1"), S("ABC%")}}},
+    {"several, in the fields' order", kWithWhere, {{S("nombre"), S("b")}, {S("id"), S("<3")}},
+     " AND a.id < :QBE1 AND UPPER(a.nombre) LIKE :QBE2", {{S("QBE1"), QVariant(qlonglong(3))}, {S("QBE2"), S("B%")}}},
+    {"blank or unknown fields give nothing", {}, {{S("NOMBRE"), S("   ")}, {S("OTRO"), S("1")}}, "", {}},
+};
+class QbeCriteria : public testing::TestWithParam<CriterionCase> {};
+
+TEST_P(QbeCriteria, BecomeConditionsWithBoundValues)
 {
-    struct Case {
-        const char* what;
-        Options options;
-        QMap<QString, QString> criteria;
-        const char* condition;
-        QVariantMap params;
-    };
-    const Options noUpper{false, true, false, "dd/MM/yyyy"};
-    const Options noOperators{true, false, false, "dd/MM/yyyy"};
-    const Options withWhere{true, true, true, "dd/MM/yyyy"};
-    const Options isoDates{true, true, false, "yyyy-MM-dd"};
-    const Case cases[] = {
-        {"text: a prefix, upper-cased", {}, {{S("NOMBRE"), S("ana")}}, " WHERE UPPER(a.nombre) LIKE :QBE1", {{S("QBE1"), S("ANA%")}}},
-        {"text as typed", noUpper, {{S("NOMBRE"), S("ana")}}, " WHERE a.nombre LIKE :QBE1", {{S("QBE1"), S("ana%")}}},
-        {"text with its own wildcard", {}, {{S("NOMBRE"), S("%ana")}}, " WHERE UPPER(a.nombre) LIKE :QBE1", {{S("QBE1"), S("%ANA")}}},
-        {"text with a quote", {}, {{S("NOMBRE"), S("o'brien")}}, " WHERE UPPER(a.nombre) LIKE :QBE1", {{S("QBE1"), S("O'BRIEN%")}}},
-        {"text with an operator: no prefix", {}, {{S("NOMBRE"), S("<> ana")}}, " WHERE UPPER(a.nombre) <> :QBE1", {{S("QBE1"), S("ANA")}}},
-        {"operators off: the sign is text", noOperators, {{S("NOMBRE"), S(">= ana")}}, " WHERE UPPER(a.nombre) LIKE :QBE1",
-         {{S("QBE1"), S(">= ANA%")}}},
-        {"blanks around are dropped", {}, {{S("NOMBRE"), S("  ana  ")}}, " WHERE UPPER(a.nombre) LIKE :QBE1", {{S("QBE1"), S("ANA%")}}},
-        {"integer", {}, {{S("ID"), S("7")}}, " WHERE a.id = :QBE1", {{S("QBE1"), QVariant(qlonglong(7))}}},
-        {"integer with an operator", {}, {{S("ID"), S(">=29")}}, " WHERE a.id >= :QBE1", {{S("QBE1"), QVariant(qlonglong(29))}}},
-        {"fraction in an integer field", {}, {{S("ID"), S("1,5")}}, " WHERE a.id = :QBE1", {{S("QBE1"), QVariant(1.5)}}},
-        {"amount as a clerk writes it", {}, {{S("VALOR"), S("1.234.567,89")}}, " WHERE VALOR = :QBE1", {{S("QBE1"), QVariant(1234567.89)}}},
-        {"date: the whole day", {}, {{S("FECHA"), S("10/01/2024")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
-         {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
-        {"date equal", {}, {{S("FECHA"), S("=10/01/2024")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
-         {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
-        {"date other than", {}, {{S("FECHA"), S("<>10/01/2024")}}, " WHERE (b.fecha < :QBE1 OR b.fecha >= :QBE2)",
-         {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
-        {"date after", {}, {{S("FECHA"), S(">10/01/2024")}}, " WHERE b.fecha >= :QBE1", {{S("QBE1"), Day(2024, 1, 11)}}},
-        {"date from", {}, {{S("FECHA"), S(">= 10/01/2024")}}, " WHERE b.fecha >= :QBE1", {{S("QBE1"), Day(2024, 1, 10)}}},
-        {"date before", {}, {{S("FECHA"), S("<10/01/2024")}}, " WHERE b.fecha < :QBE1", {{S("QBE1"), Day(2024, 1, 10)}}},
-        {"date up to", {}, {{S("FECHA"), S("<=10/01/2024")}}, " WHERE b.fecha < :QBE1", {{S("QBE1"), Day(2024, 1, 11)}}},
-        {"date in another format", isoDates, {{S("FECHA"), S("2024-01-10")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
-         {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
-        {"unknown type, a number", {}, {{S("LIBRE"), S("12")}}, " WHERE LIBRE = :QBE1", {{S("QBE1"), QVariant(12.0)}}},
-        {"unknown type, a text", {}, {{S("LIBRE"), S("abc")}}, " WHERE UPPER(LIBRE) LIKE :QBE1", {{S("QBE1"), S("ABC%")}}},
-        {"several, in the fields' order", withWhere, {{S("nombre"), S("b")}, {S("id"), S("<3")}},
-         " AND a.id < :QBE1 AND UPPER(a.nombre) LIKE :QBE2", {{S("QBE1"), QVariant(qlonglong(3))}, {S("QBE2"), S("B%")}}},
-        {"blank or unknown fields give nothing", {}, {{S("NOMBRE"), S("   ")}, {S("OTRO"), S("1")}}, "", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QVariantMap params;
-        EXPECT_EQ(Builder(c.options).Build(c.criteria, &params).toStdString(), c.condition);
-        EXPECT_EQ(params, c.params);
-    }
+    const CriterionCase& c = GetParam();
+    QVariantMap params;
+    EXPECT_EQ(Builder(c.options).Build(c.criteria, &params).toStdString(), c.condition);
+    EXPECT_EQ(params, c.params);
 }
 
-TEST(QbeConditionBuilder, ACriterionThatIsNoNumberOrDateIsRefusedNamingTheField)
+INSTANTIATE_TEST_SUITE_P(Cases, QbeCriteria, testing::ValuesIn(kCriteria), zentra::test::CaseParamName<CriterionCase>);
+
+struct RefusalCase {
+    const char* what;
+    QString field;
+    QString typed;
+    const char* says;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+
+const RefusalCase kRefusals[] = {
+    {"thousands that do not group by three", S("VALOR"), S("1.2.3"), "«1.2.3» no es un número válido para 'Valor'"},
+    {"letters for a number", S("ID"), S("uno"), "«uno» no es un número válido para 'Identificación'"},
+    {"digits beyond the cents", S("VALOR"), S("0,001"), "«0,001» no es un número válido para 'Valor'"},
+    {"an exponent", S("VALOR"), S(">4.9e-324"), "«4.9e-324» no es un número válido para 'Valor'"},
+    {"an operator and no number", S("ID"), S(">="), "«» no es un número válido"},
+    {"no such day", S("FECHA"), S("31/02/2024"), "'31/02/2024' no es una fecha válida para 'Fecha' (formato dd/MM/yyyy)"},
+    {"another date format", S("FECHA"), S("2024-01-10"), "no es una fecha válida"},
+    {"a NUL character", S("NOMBRE"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "El criterio de 'Nombre' contiene un carácter nulo."},
+};
+class QbeRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(QbeRefusal, ACriterionThatIsNoNumberOrDateIsRefusedNamingTheField)
 {
-    struct Case {
-        const char* what;
-        QString field;
-        QString typed;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"thousands that do not group by three", S("VALOR"), S("1.2.3"), "«1.2.3» no es un número válido para 'Valor'"},
-        {"letters for a number", S("ID"), S("uno"), "«uno» no es un número válido para 'Identificación'"},
-        {"digits beyond the cents", S("VALOR"), S("0,001"), "«0,001» no es un número válido para 'Valor'"},
-        {"an exponent", S("VALOR"), S(">4.9e-324"), "«4.9e-324» no es un número válido para 'Valor'"},
-        {"an operator and no number", S("ID"), S(">="), "«» no es un número válido"},
-        {"no such day", S("FECHA"), S("31/02/2024"), "'31/02/2024' no es una fecha válida para 'Fecha' (formato dd/MM/yyyy)"},
-        {"another date format", S("FECHA"), S("2024-01-10"), "no es una fecha válida"},
-        {"a NUL character", S("NOMBRE"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "El criterio de 'Nombre' contiene un carácter nulo."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QVariantMap params;
-        const Error e = Thrown([&] { Builder({}).Build({{c.field, c.typed}}, &params); });
-        EXPECT_EQ(e.Code(), ErrorCode::Validation);
-        EXPECT_TRUE(e.Message().contains(S(c.says))) << e.Message().toStdString();
-    }
+    const RefusalCase& c = GetParam();
+    QVariantMap params;
+    const Error e = Thrown([&] { Builder({}).Build({{c.field, c.typed}}, &params); });
+    EXPECT_EQ(e.Code(), ErrorCode::Validation);
+    EXPECT_TRUE(e.Message().contains(S(c.says))) << e.Message().toStdString();
 }
 
-class QbeOnEngine : public testing::TestWithParam<Backend> {
+INSTANTIATE_TEST_SUITE_P(Cases, QbeRefusal, testing::ValuesIn(kRefusals), zentra::test::CaseParamName<RefusalCase>);
+
+class QbeOnEngineFixture : public testing::Test {
 protected:
+    virtual Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        fx = std::make_unique<zt::DataSetFixture>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        fx = std::make_unique<zt::DataSetFixture>(Engine());
         fx->Exec(S("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU, NRO_CONT, VAL_ANTI) VALUES "
                    "(1, 1, '2024-01-10 08:30:00.000', 'ab-1', 1000.5), (1, 2, '2024-01-10 23:59:59.999', 'AB-2', 2000), "
                    "(1, 3, '2024-01-11 00:00:00.000', 'cd-3', 1234.5), (2, 4, '2024-01-09 12:00:00.000', 'O''Brien', 0)"));
@@ -137,42 +146,47 @@ protected:
     std::unique_ptr<zt::DataSetFixture> fx;
 };
 
+struct SelectionCase {
+    const char* name;
+    QMap<QString, QString> criteria;
+    QList<int> advances;
+};
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
+
+const SelectionCase kSelections[] = {
+    {"APrefixInAnyCase", {{S("NRO_CONT"), S("ab")}}, {1, 2}},
+    {"AQuote", {{S("NRO_CONT"), S("o'b")}}, {4}},
+    {"TheWholeDay", {{S("FEC_LIQU"), S("10/01/2024")}}, {1, 2}},
+    {"AfterTheDay", {{S("FEC_LIQU"), S(">10/01/2024")}}, {3}},
+    {"OtherThanTheDay", {{S("FEC_LIQU"), S("<>10/01/2024")}}, {3, 4}},
+    {"UpToTheDay", {{S("FEC_LIQU"), S("<=10/01/2024")}}, {1, 2, 4}},
+    {"AnAmountAsAClerkWritesIt", {{S("VAL_ANTI"), S("1.234,5")}}, {3}},
+    {"FromAnAmount", {{S("VAL_ANTI"), S(">= 1000,5")}}, {1, 2, 3}},
+    {"TwoCriteria", {{S("RMT_ANTI"), S("<3")}, {S("COD_EMPR"), S("1")}}, {1, 2}},
+};
+
+class QbeOnEngine : public zentra::test::OnEnginesWithCases<QbeOnEngineFixture, SelectionCase> {};
+
 // The bound values meet the engine's own types: timestamps by whole days, doubles, texts.
 TEST_P(QbeOnEngine, ConditionsSelectTheMatchingRows)
 {
-    struct Case {
-        QMap<QString, QString> criteria;
-        QList<int> advances;
-    };
-    const Case cases[] = {
-        {{{S("NRO_CONT"), S("ab")}}, {1, 2}},
-        {{{S("NRO_CONT"), S("o'b")}}, {4}},
-        {{{S("FEC_LIQU"), S("10/01/2024")}}, {1, 2}},
-        {{{S("FEC_LIQU"), S(">10/01/2024")}}, {3}},
-        {{{S("FEC_LIQU"), S("<>10/01/2024")}}, {3, 4}},
-        {{{S("FEC_LIQU"), S("<=10/01/2024")}}, {1, 2, 4}},
-        {{{S("VAL_ANTI"), S("1.234,5")}}, {3}},
-        {{{S("VAL_ANTI"), S(">= 1000,5")}}, {1, 2, 3}},
-        {{{S("RMT_ANTI"), S("<3")}, {S("COD_EMPR"), S("1")}}, {1, 2}},
-    };
+    const SelectionCase& c = TheCase();
     auto ds = fx->Advances(&fx->connection);
     const QString base = ds->CommandText();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.criteria.first().toStdString());
-        QbeConditionBuilder builder(base, QbeConditionBuilder::FieldsOf(*ds));
-        builder.SetUpperCase(true);
-        QVariantMap params;
-        const QString condition = builder.Build(c.criteria, &params);
-        ds->Close();
-        ds->SetCommandText(SqlAnalyzer(base).WithCondition(condition));
-        for (auto it = params.cbegin(); it != params.cend(); ++it) ds->ParamByName(it.key()).SetValue(it.value());
-        ds->Open();
-        QList<int> found;
-        for (ds->First(); !ds->Eof(); ds->Next()) found << ds->FieldByName(S("RMT_ANTI"))->AsInteger();
-        EXPECT_EQ(found, c.advances) << ds->CommandText().toStdString();
-    }
+    QbeConditionBuilder builder(base, QbeConditionBuilder::FieldsOf(*ds));
+    builder.SetUpperCase(true);
+    QVariantMap params;
+    const QString condition = builder.Build(c.criteria, &params);
+    ds->Close();
+    ds->SetCommandText(SqlAnalyzer(base).WithCondition(condition));
+    for (auto it = params.cbegin(); it != params.cend(); ++it) ds->ParamByName(it.key()).SetValue(it.value());
+    ds->Open();
+    QList<int> found;
+    for (ds->First(); !ds->Eof(); ds->Next()) found << ds->FieldByName(S("RMT_ANTI"))->AsInteger();
+    EXPECT_EQ(found, c.advances) << ds->CommandText().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QbeOnEngine, zentra::test::AllBackends(), zentra::test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, QbeOnEngine, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kSelections)),
+                         zentra::test::BackendCaseName<SelectionCase>);
 
 }  // namespace
