@@ -20,15 +20,19 @@ using namespace zentra;
 
 namespace {
 
-class EmployeeLookup : public zt::FormaAnticipos {
+class Busqueda : public zt::EntornoForma {
 protected:
     bool ConDialogo() const override { return true; }
     void SetUp() override
     {
-        zt::FormaAnticipos::SetUp();
+        zt::EntornoForma::SetUp();
         if (frmNmAntCe) frmNmAntCe->MostrarDetalle(true);
     }
 };
+
+class EmployeeLookup : public test::OnEngines<Busqueda> {};
+template <typename Caso>
+using BusquedaCasos = test::OnEnginesWithCases<Busqueda, Caso>;
 
 // Employee 1001 (ANA MARIA ROJAS) has contracts C-1 (the first, by IND_ACTI) and C-2, whose
 // previous year consolidated 500,000. With the keys: Ctrl+N, F3, the surname in the prompt, C-2
@@ -94,9 +98,20 @@ TEST_P(EmployeeLookup, AClerkPicksTheSecondContractOfAnEmployeeAndSavesTheAdvanc
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
+struct CasoEmpresa {
+    const char* nombre;
+    int empresa;
+    const char* texto;
+};
+void PrintTo(const CasoEmpresa& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoEmpresa kEmpresas[] = {{"CompanySeven", 7, "7"}, {"CompanyTwelve", 12, "12"}};
+
+class LookupStatements : public BusquedaCasos<CasoEmpresa> {};
+
 // The statements hold the company current when they are asked for, the last line padded as given;
 // a click after a change of company lists the new one's.
-TEST_P(EmployeeLookup, BothStatementsCarryTheCompanyOfTheMoment)
+TEST_P(LookupStatements, BothCarryTheCompanyOfTheMoment)
 {
     const auto empleados = [](const char* empresa) {
         return QStringList{QStringLiteral("select a.cod_empl,a.nom_empl,a.ape_empl,b.nro_cont "),
@@ -109,17 +124,11 @@ TEST_P(EmployeeLookup, BothStatementsCarryTheCompanyOfTheMoment)
         return QStringList{QStringLiteral("select cod_prot,nom_prot "), QStringLiteral("from nm_tprot            "),
                            QStringLiteral("where act_esta<>'B'   and"), QStringLiteral("      cod_empr= ") + QLatin1String(empresa)};
     };
-    const struct {
-        int empresa;
-        const char* texto;
-    } casos[] = {{7, "7"}, {12, "12"}};
-    Mostrar();
-    d()->QryNmAntce->Insert();
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.empresa);
-        Application().SetTag(c.empresa);
+    const auto conEmpresa = [&](int empresa, const char* texto) {
+        SCOPED_TRACE(empresa);
+        Application().SetTag(empresa);
         frmNmAntCe->ZPFNmtprot->AssignSQL(frmNmAntCe->ZPFNmtprot);
-        EXPECT_EQ(frmNmAntCe->ZPFNmtprot->SQL().Lines(), prototipos(c.texto));
+        EXPECT_EQ(frmNmAntCe->ZPFNmtprot->SQL().Lines(), prototipos(texto));
         QString abierta;
         EXPECT_TRUE(lt::DentroDelDialogo(
             *Captura,
@@ -128,11 +137,18 @@ TEST_P(EmployeeLookup, BothStatementsCarryTheCompanyOfTheMoment)
                 QTest::mouseClick(Captura->BitBtn2, Qt::LeftButton);
             },
             [&] { QTest::mouseClick(frmNmAntCe->ZPFBiEmple, Qt::LeftButton); }));
-        EXPECT_EQ(frmNmAntCe->ZPFBiEmple->SQL().Lines(), empleados(c.texto));
-        EXPECT_TRUE(abierta.startsWith(empleados(c.texto).join(QStringLiteral("\r\n")))) << abierta.toStdString();
-    }
+        EXPECT_EQ(frmNmAntCe->ZPFBiEmple->SQL().Lines(), empleados(texto));
+        EXPECT_TRUE(abierta.startsWith(empleados(texto).join(QStringLiteral("\r\n")))) << abierta.toStdString();
+    };
+    Mostrar();
+    d()->QryNmAntce->Insert();
+    conEmpresa(1, "1");
+    conEmpresa(TheCase().empresa, TheCase().texto);
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LookupStatements, testing::Combine(test::AllBackends(), testing::ValuesIn(kEmpresas)),
+                         test::BackendCaseName<CasoEmpresa>);
 
 // The prototype button has no click handler of its own: enabled, it opens the suite's list at once
 // (tag 0), without the withdrawn prototype 30 or another company's, and the chosen one fills the
@@ -168,34 +184,44 @@ TEST_P(EmployeeLookup, PrototypesMarkedBAreNeverListedAndTheChosenOneFillsTheAdv
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
+enum class Estado { Consultando, Editando, Insertando };
+
+struct CasoBoton {
+    const char* nombre;
+    Estado estado;
+    bool conTecla;  // F3, else a click
+    bool abre;
+};
+void PrintTo(const CasoBoton& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoBoton kBotones[] = {
+    {"BrowsingClick", Estado::Consultando, false, false}, {"BrowsingF3", Estado::Consultando, true, false},
+    {"EditingClick", Estado::Editando, false, false},     {"EditingF3", Estado::Editando, true, false},
+    {"InsertingClick", Estado::Insertando, false, true},  {"InsertingF3", Estado::Insertando, true, true},
+};
+
+class EmployeeButton : public BusquedaCasos<CasoBoton> {};
+
 // Click() is what a keyboard shortcut calls: like the mouse, it opens the list only while a new
 // advance is being inserted, so a stored advance's employee and contract stay.
-TEST_P(EmployeeLookup, TheEmployeeButtonOpensTheListOnlyWhileInserting)
+TEST_P(EmployeeButton, OpensTheListOnlyWhileInserting)
 {
-    enum class Estado { Consultando, Editando, Insertando };
-    const struct {
-        const char* nombre;
-        Estado estado;
-        bool abre;
-    } casos[] = {{"browsing", Estado::Consultando, false}, {"editing", Estado::Editando, false}, {"inserting", Estado::Insertando, true}};
+    const CasoBoton& c = TheCase();
     Mostrar();
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        if (c.estado == Estado::Editando) d()->QryNmAntce->Edit();
-        if (c.estado == Estado::Insertando) d()->QryNmAntce->Insert();
-        EXPECT_EQ(frmNmAntCe->ZPFBiEmple->isEnabled(), c.abre);
-        for (const bool conTecla : {false, true}) {
-            SCOPED_TRACE(conTecla ? "F3" : "click");
-            Activa();  // before the dialog's steps are armed
-            const bool abrio = lt::DentroDelDialogo(
-                *Captura, [&] { QTest::keyClick(Captura, Qt::Key_Escape); },
-                [&] { conTecla ? Tecla(Qt::Key_F3) : frmNmAntCe->ZPFBiEmple->Click(); });
-            EXPECT_EQ(abrio, c.abre);
-        }
-        d()->QryNmAntce->Cancel();
-    }
+    if (c.estado == Estado::Editando) d()->QryNmAntce->Edit();
+    if (c.estado == Estado::Insertando) d()->QryNmAntce->Insert();
+    EXPECT_EQ(frmNmAntCe->ZPFBiEmple->isEnabled(), c.abre);
+    Activa();  // before the dialog's steps are armed
+    const bool abrio = lt::DentroDelDialogo(
+        *Captura, [&] { QTest::keyClick(Captura, Qt::Key_Escape); },
+        [&] { c.conTecla ? Tecla(Qt::Key_F3) : frmNmAntCe->ZPFBiEmple->Click(); });
+    EXPECT_EQ(abrio, c.abre);
+    d()->QryNmAntce->Cancel();
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EmployeeButton, testing::Combine(test::AllBackends(), testing::ValuesIn(kBotones)),
+                         test::BackendCaseName<CasoBoton>);
 
 INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookup, test::AllBackends(), test::BackendParamName);
 
