@@ -65,7 +65,7 @@ protected:
 
 class MainForm : public test::OnEngines<Principal> {};
 template <typename Caso>
-using PrincipalCasos = PrincipalCasos<Caso>;
+using PrincipalCasos = test::OnEnginesWithCases<Principal, Caso>;
 
 // Company 1 adds the latest accrued severance to a balance, company 2 (SENA) does not: the
 // balances the list and the detail show right after each change are the new company's.

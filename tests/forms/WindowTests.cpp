@@ -66,7 +66,7 @@ protected:
 
 class Window : public test::OnEngines<Ventana> {};
 template <typename Caso>
-using VentanaCasos = VentanaCasos<Caso>;
+using VentanaCasos = test::OnEnginesWithCases<Ventana, Caso>;
 
 struct CasoNota {
     const char* nombre;
