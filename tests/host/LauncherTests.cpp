@@ -67,41 +67,54 @@ TEST(Launcher, FirstRunCreatesTheDemoDatabaseAndOpensTheWindow)
     EXPECT_TRUE(otra.salida.contains(kTitulo));
 }
 
-TEST(Launcher, RefusalsEndWithAClearMessageAndWriteNothing)
+struct CasoRechazo {
+    const char* nombre;
+    QStringList args;
+    bool claveErrada;
+    bool sinModulo;
+    const char* mensaje;  // %1: the administrator's code
+};
+void PrintTo(const CasoRechazo& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoRechazo kRechazos[] = {
+    {"AWrongPassword", {}, true, false, "Usuario o contraseña incorrectos."},
+    {"AnUnknownUser", {QStringLiteral("--user"), QStringLiteral("NADIE")}, false, false, "Usuario o contraseña incorrectos."},
+    {"ACompanyNotTheUsers", {QStringLiteral("--company"), QStringLiteral("77")}, false, false,
+     "El usuario %1 no puede abrir la empresa 77."},
+    {"NoModule", {}, false, true, "No se encontró el módulo de anticipos"},
+};
+
+class LauncherRefusal : public testing::TestWithParam<CasoRechazo> {};
+
+TEST_P(LauncherRefusal, EndsWithAClearMessageAndWritesNothing)
+{
+    const CasoRechazo& caso = GetParam();
+    zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
+    const zentra::test::TestUser admin = db.InstallDemo();
+    QTemporaryDir vacia;
+    QList<QPair<QString, QString>> env{{QStringLiteral("ZENTRA_PASSWORD"), admin.password + (caso.claveErrada ? QStringLiteral("x") : QString())}};
+    if (caso.sinModulo) env.append({QStringLiteral("ZENTRA_MODULE_DIR"), vacia.path()});
+    const QString mensaje = QString::fromUtf8(caso.mensaje).contains(QStringLiteral("%1")) ? QString::fromUtf8(caso.mensaje).arg(admin.code)
+                                                                                        : QString::fromUtf8(caso.mensaje);
+    const QByteArray antes = Huella(db.SqliteFile());
+    QStringList args{QStringLiteral("--exit-after-load"), QStringLiteral("--database"), db.SqliteFile()};
+    if (!caso.args.contains(QStringLiteral("--user"))) args << QStringLiteral("--user") << admin.code;
+    args << caso.args;
+    const Resultado r = Ejecutar(args, env);
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_TRUE(r.errores.contains(mensaje)) << r.errores.toStdString();
+    EXPECT_FALSE(r.salida.contains(kTitulo));
+    EXPECT_EQ(Huella(db.SqliteFile()), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherRefusal, testing::ValuesIn(kRechazos), zentra::test::CaseParamName<CasoRechazo>);
+
+TEST(Launcher, AMissingDatabaseOrDemoPasswordEndsWithAClearMessageAndCreatesNothing)
 {
     zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
     const zentra::test::TestUser admin = db.InstallDemo();
     QTemporaryDir vacia;
     const QString falta = vacia.filePath(QStringLiteral("no-esta.sqlite"));
-
-    const struct {
-        const char* caso;
-        QStringList args;
-        QList<QPair<QString, QString>> env;
-        QString mensaje;
-    } casos[] = {
-        {"clave errada", {}, {{QStringLiteral("ZENTRA_PASSWORD"), admin.password + QStringLiteral("x")}},
-         QStringLiteral("Usuario o contraseña incorrectos.")},
-        {"usuario inexistente", {QStringLiteral("--user"), QStringLiteral("NADIE")},
-         {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}}, QStringLiteral("Usuario o contraseña incorrectos.")},
-        {"empresa ajena", {QStringLiteral("--company"), QStringLiteral("77")},
-         {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}},
-         QStringLiteral("El usuario %1 no puede abrir la empresa 77.").arg(admin.code)},
-        {"sin módulo", {}, {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("ZENTRA_MODULE_DIR"), vacia.path()}},
-         QStringLiteral("No se encontró el módulo de anticipos")},
-    };
-    const QByteArray antes = Huella(db.SqliteFile());
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.caso);
-        QStringList args{QStringLiteral("--exit-after-load"), QStringLiteral("--database"), db.SqliteFile()};
-        if (!caso.args.contains(QStringLiteral("--user"))) args << QStringLiteral("--user") << admin.code;
-        args << caso.args;
-        const Resultado r = Ejecutar(args, caso.env);
-        EXPECT_NE(r.codigo, 0);
-        EXPECT_TRUE(r.errores.contains(caso.mensaje)) << r.errores.toStdString();
-        EXPECT_FALSE(r.salida.contains(kTitulo));
-        EXPECT_EQ(Huella(db.SqliteFile()), antes);
-    }
 
     const Resultado sinBase = Ejecutar({QStringLiteral("--exit-after-load"), QStringLiteral("--database"), falta,
                                         QStringLiteral("--user"), admin.code},

@@ -62,42 +62,61 @@ TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
     EXPECT_EQ(LoginVerificationCount(), before);
 }
 
-TEST_F(SessionReuse, AnotherLoadIsVerifiedOnItsOwn)
+enum class Other { User, Database, WrongPassword, HostsPasswordElsewhere };
+
+struct OtherLoadCase {
+    const char* what;
+    Other other;
+    const char* refusal;  // null: the window opens
+};
+void PrintTo(const OtherLoadCase& c, std::ostream* os) { *os << c.what; }
+
+const OtherLoadCase kOtherLoads[] = {
+    {"another user", Other::User, nullptr},
+    {"another database, same user", Other::Database, nullptr},
+    {"the host's user with a wrong password", Other::WrongPassword, "Usuario o contraseña incorrectos."},
+    {"the host's password for another database", Other::HostsPasswordElsewhere, "Usuario o contraseña incorrectos."},
+};
+
+class OtherLoad : public SessionReuse, public testing::WithParamInterface<OtherLoadCase> {};
+
+TEST_P(OtherLoad, IsVerifiedOnItsOwn)
 {
+    const OtherLoadCase& c = GetParam();
     const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(admin));
     const test::TestUser clerk = db->MakeUser(S("OP"), {1});
     test::TestDatabase elsewhere(test::Backend::Sqlite);
     const test::TestUser otherAdmin = elsewhere.InstallDemo();
-    struct Case {
-        const char* what;
-        QString database, user, password;
-        const char* refusal;  // null: the window opens
-    };
-    const Case cases[] = {
-        {"another user", db->SqliteFile(), clerk.code, clerk.password, nullptr},
-        {"another database, same user", elsewhere.SqliteFile(), otherAdmin.code, otherAdmin.password, nullptr},
-        {"the host's user with a wrong password", db->SqliteFile(), admin.code, admin.password + S("x"),
-         "Usuario o contraseña incorrectos."},
-        {"the host's password for another database", elsewhere.SqliteFile(), admin.code, admin.password,
-         "Usuario o contraseña incorrectos."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        messages.messages.clear();
-        gStCodiUsua = c.user;
-        const qint64 before = LoginVerificationCount();
-        TfrmFormaMaestro* form = module.Load(c.database, c.user, c.password);
-        EXPECT_EQ(LoginVerificationCount(), before + 1);
-        if (c.refusal) {
-            EXPECT_EQ(form, nullptr);
-            EXPECT_TRUE(messages.messages.contains(S(c.refusal))) << messages.messages.join(u'\n').toStdString();
-        } else {
-            ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
-            EXPECT_NE(form->DCOMCnction->AppServer(), host.get());
-            EXPECT_EQ(form->DCOMCnction->AppServer()->UserCode(), c.user);
-        }
-        module.Unload();
+    QString database = db->SqliteFile(), user = admin.code, password = admin.password;
+    switch (c.other) {
+    case Other::User:
+        user = clerk.code;
+        password = clerk.password;
+        break;
+    case Other::Database:
+        database = elsewhere.SqliteFile();
+        user = otherAdmin.code;
+        password = otherAdmin.password;
+        break;
+    case Other::WrongPassword: password += S("x"); break;
+    case Other::HostsPasswordElsewhere: database = elsewhere.SqliteFile(); break;
     }
+    messages.messages.clear();
+    gStCodiUsua = user;
+    const qint64 before = LoginVerificationCount();
+    TfrmFormaMaestro* form = module.Load(database, user, password);
+    EXPECT_EQ(LoginVerificationCount(), before + 1);
+    if (c.refusal) {
+        EXPECT_EQ(form, nullptr);
+        EXPECT_TRUE(messages.messages.contains(S(c.refusal))) << messages.messages.join(u'\n').toStdString();
+    } else {
+        ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
+        EXPECT_NE(form->DCOMCnction->AppServer(), host.get());
+        EXPECT_EQ(form->DCOMCnction->AppServer()->UserCode(), user);
+    }
+    module.Unload();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, OtherLoad, testing::ValuesIn(kOtherLoads), test::CaseParamName<OtherLoadCase>);
 
 }  // namespace
