@@ -4,9 +4,8 @@
 #include "Application.h"
 #include "Globals.h"
 #include "MessageService.h"
-#include "ModuleLibrary.h"
+#include "ModuleHostTest.h"
 #include "SessionRegistry.h"
-#include "TestDatabase.h"
 #include "TestHelpers.h"
 #include <gtest/gtest.h>
 
@@ -17,14 +16,8 @@ using zentra::test::Thrown;
 
 namespace {
 
-class SessionReuse : public testing::Test {
+class SessionReuse : public test::ModuleHostTest {
 protected:
-    void SetUp() override
-    {
-        db = std::make_unique<test::TestDatabase>(test::Backend::Sqlite);
-        admin = db->InstallDemo();
-    }
-    void TearDown() override { module.Unload(); }
     // What the launcher does at its login: the session through the process's registry, then the
     // session globals of the verified user.
     std::shared_ptr<IAppServer> HostLogin(const ServerConfig& config)
@@ -40,16 +33,13 @@ protected:
     }
 
     RecordingMessageService messages;
-    std::unique_ptr<test::TestDatabase> db;
-    test::TestUser admin;
-    test::ModuleLibrary module;
 };
 
 TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
 {
-    const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(admin));
+    const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(user));
     const qint64 before = LoginVerificationCount();
-    TfrmFormaMaestro* form = module.Load(*db, admin);
+    TfrmFormaMaestro* form = module.Load(*db, user);
     ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
     EXPECT_EQ(LoginVerificationCount(), before) << "the password was verified again";
     EXPECT_EQ(form->DCOMCnction->AppServer(), host.get());
@@ -58,7 +48,7 @@ TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
 
     // Unloaded and loaded again in the same run: still the host's session.
     module.Unload();
-    ASSERT_NE(module.Load(*db, admin), nullptr);
+    ASSERT_NE(module.Load(*db, user), nullptr);
     EXPECT_EQ(LoginVerificationCount(), before);
 }
 
@@ -83,28 +73,28 @@ class OtherLoad : public SessionReuse, public testing::WithParamInterface<OtherL
 TEST_P(OtherLoad, IsVerifiedOnItsOwn)
 {
     const OtherLoadCase& c = GetParam();
-    const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(admin));
+    const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(user));
     const test::TestUser clerk = db->MakeUser(S("OP"), {1});
     test::TestDatabase elsewhere(test::Backend::Sqlite);
     const test::TestUser otherAdmin = elsewhere.InstallDemo();
-    QString database = db->SqliteFile(), user = admin.code, password = admin.password;
+    QString database = db->SqliteFile(), code = user.code, password = user.password;
     switch (c.other) {
     case Other::User:
-        user = clerk.code;
+        code = clerk.code;
         password = clerk.password;
         break;
     case Other::Database:
         database = elsewhere.SqliteFile();
-        user = otherAdmin.code;
+        code = otherAdmin.code;
         password = otherAdmin.password;
         break;
     case Other::WrongPassword: password += S("x"); break;
     case Other::HostsPasswordElsewhere: database = elsewhere.SqliteFile(); break;
     }
     messages.messages.clear();
-    gStCodiUsua = user;
+    gStCodiUsua = code;
     const qint64 before = LoginVerificationCount();
-    TfrmFormaMaestro* form = module.Load(database, user, password);
+    TfrmFormaMaestro* form = module.Load(database, code, password);
     EXPECT_EQ(LoginVerificationCount(), before + 1);
     if (c.refusal) {
         EXPECT_EQ(form, nullptr);
@@ -112,7 +102,7 @@ TEST_P(OtherLoad, IsVerifiedOnItsOwn)
     } else {
         ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
         EXPECT_NE(form->DCOMCnction->AppServer(), host.get());
-        EXPECT_EQ(form->DCOMCnction->AppServer()->UserCode(), user);
+        EXPECT_EQ(form->DCOMCnction->AppServer()->UserCode(), code);
     }
     module.Unload();
 }
