@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers every test folder uses.
 #include "Error.h"
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,13 +17,17 @@ inline QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 inline QString U(const char16_t* utf16) { return QString::fromUtf16(utf16); }
 
 // The name a case of a table gives its test: its `name`, `nombre` or `what` in CamelCase, letters
-// and digits only ("a refused save" gives "ARefusedSave"), as test names take them.
+// and digits only, accents dropped ("a refused save" gives "ARefusedSave", "la nómina" "LaNomina"),
+// as test names take them.
 inline std::string CamelCaseName(const char* text)
 {
+    // Decomposed, an accented letter is its plain letter and a mark that is left out.
+    const QByteArray plain = QString::fromUtf8(text).normalized(QString::NormalizationForm_D).toUtf8();
     std::string out;
     bool wordStart = true;
-    for (const char* p = text; *p; ++p) {
+    for (const char* p = plain.constData(); *p; ++p) {
         const unsigned char ch = static_cast<unsigned char>(*p);
+        if (ch >= 0x80 || ch == '\'') continue;  // "the provider's" gives "TheProviders"
         const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
         if (!alnum) {
             wordStart = true;
