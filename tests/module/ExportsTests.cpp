@@ -321,20 +321,42 @@ TEST_F(ModuleExports, ResizeExports)
     s_x.tamanoW(u"640", u" 480 ");
     EXPECT_EQ(form->size(), QSize(640, 480));
     EXPECT_TRUE(messages.messages.isEmpty());
-
-    const struct {
-        const char16_t* primero;
-        const char16_t* segundo;
-    } malos[] = {{u"12x", u"480"}, {u"640", u""}, {u"6.5", u"480"}, {u"640", u"99999999999"}};
-    for (const auto& malo : malos) {
-        SCOPED_TRACE(QString::fromUtf16(malo.primero).toStdString() + " / " + QString::fromUtf16(malo.segundo).toStdString());
-        messages.messages.clear();
-        s_x.tamanoW(malo.primero, malo.segundo);
-        EXPECT_EQ(form->size(), QSize(640, 480));
-        ASSERT_EQ(messages.messages.size(), 1);
-        EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("no es un valor entero válido")));
-    }
 }
+
+struct CasoTamano {
+    const char* nombre;
+    const char16_t* primero;
+    const char16_t* segundo;
+};
+void PrintTo(const CasoTamano& c, std::ostream* os)
+{
+    *os << QString::fromUtf16(c.primero).toStdString() << " / " << QString::fromUtf16(c.segundo).toStdString();
+}
+
+const CasoTamano kTamanosMalos[] = {
+    {"LettersInTheWidth", u"12x", u"480"},
+    {"NoHeight", u"640", u""},
+    {"AFractionForTheWidth", u"6.5", u"480"},
+    {"AHeightBeyondAnInteger", u"640", u"99999999999"},
+};
+
+class TextSize : public ModuleExports, public testing::WithParamInterface<CasoTamano> {};
+
+// A size given as text that is no integer is refused with a message and leaves the window as it was.
+TEST_P(TextSize, ThatIsNoIntegerIsRefusedAndTheSizeStays)
+{
+    ASSERT_NE(Load(), 0u);
+    auto* form = qobject_cast<QWidget*>(Owned("frmNmAntCe"));
+    s_x.tamanoW(u"640", u"480");
+    ASSERT_EQ(form->size(), QSize(640, 480));
+    messages.messages.clear();
+    s_x.tamanoW(GetParam().primero, GetParam().segundo);
+    EXPECT_EQ(form->size(), QSize(640, 480));
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("no es un valor entero válido")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextSize, testing::ValuesIn(kTamanosMalos), test::CaseParamName<CasoTamano>);
 
 // The form as the module created it: the company change of its creation fetched the label's
 // help keys, and the header of an advance is open only while one is being inserted.
