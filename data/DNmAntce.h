@@ -4,8 +4,8 @@
 // advance together. Links no widgets: it reaches the main form only through INmAntceForm.
 //
 // One file per concern: the record model (DNmAntce.cpp), the severance balance (DNmAntce_Saldos),
-// the field rules (DNmAntce_Reglas), the lifecycle with the numbering (DNmAntce_Ciclo) and the
-// concept lines (DNmAntce_Lineas).
+// the field rules (DNmAntce_Reglas), the lifecycle with the numbering (DNmAntce_Ciclo), the
+// concept lines (DNmAntce_Lineas) and the settlement into concept lines (DNmAntce_Liquidacion).
 //
 // Contract for the main form: it calls SetMainForm once it exists, and SetMainForm(nullptr, ...)
 // before it goes; without a main form the datasets have no remote server and must not be opened.
@@ -13,7 +13,9 @@
 // stored advances is skipped past and left after the number handed out). Every save of
 // QryNmAntce, whoever starts it, is redone when its number was taken by another user at the same
 // moment, up to kIntentosNumero attempts; then it is refused with a Spanish message
-// (QryNmAntcePostError).
+// (QryNmAntcePostError). Every save settles the advance (Liquidar) inside its own transaction,
+// with the server of the module's connection, so a save without any window refuses what the
+// settlement refuses.
 //
 // Errors: every refusal is a zentra::Error carrying the user's message; nothing is caught here.
 #include "INmAntceForm.h"
@@ -23,7 +25,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+class TdtmNmTramite;
 
 class TdtmNmAntce : public QObject {
     Q_OBJECT
@@ -97,6 +102,9 @@ public:
     // SENA mode; the main form sets it on every change of company.
     bool gBoSena = false;
 
+    // The procedure the law asks of each advance (DNmAntce_Tramite.h); owned.
+    TdtmNmTramite* Tramite;
+
     void DataModuleCreate(QObject* Sender);
 
     // --- severance lookups (extended precision; the callers round and store)
@@ -129,16 +137,57 @@ public:
     // it is.
     void frxReporteGetValue(const QString& VarName, QVariant& Value);
 
+    // --- the settlement of the current advance into concept lines
+    // A remote function as the server runs it: 0 when it ran (result then holds its result list),
+    // any other value on failure, the reason in error; it never throws.
+    using FuncionRemota =
+        std::function<int(const QString& nombre, const QVariant& argumentos, QVariant& resultado, QString& error)>;
+    // What a settlement did to the stored lines of the advance.
+    struct CambiosLiquidacion {
+        int nuevas = 0;
+        int cambiadas = 0;
+        int eliminadas = 0;
+    };
+    // Settles the advance in QryNmAntce (inserting, editing or browsing) into concept lines under
+    // its RMT_ANTI: each concept of its prototype is valued by "LiquidarConcepto" through
+    // pFuncion, and keeps one line when its value is positive, none otherwise; a concept whose call
+    // fails is left as it is, and lines of concepts outside the prototype are the user's. The
+    // caller holds the transaction the lines are written in (the advance's save, or one of its
+    // own). Refuses, before any line is written, a concept line being typed in QryNmDAntc, a
+    // VAL_ANTI of 0 or none ("Valor para anticipo debe ser mayor a cero ") and a prototype without
+    // concepts in the company ("Debe seleccionar un prototipo..."). Any other failure (a value that
+    // is no number, a server request, a line's post) ends it with its error; no line is left
+    // begun. QryNmDAntc then shows the advance's lines; QryNmAntce is never posted or moved.
+    CambiosLiquidacion Liquidar(const FuncionRemota& pFuncion);
+    // The remote function as this module's connection runs it, with Liquidar's contract: a throw
+    // (no connection, a lost server) is a result of 1 with its message in pStError.
+    int FuncionRemotaDelServidor(const QString& pStNombre, const QVariant& pArgumentos, QVariant& pResultado, QString& pStError);
+    // A concept line being typed in QryNmDAntc is saved (its own save), one begun and left
+    // untouched is dropped, so that a settlement of its own finds none.
+    void GrabarLineaEnCurso();
+
     // --- handlers of QryNmDAntc
     void QryNmDAntcNewRecord(zentra::SClientDataSet* DataSet);
     void QryNmDAntcAfterEdit(zentra::SClientDataSet* DataSet);
     void QryNmDAntcBeforePost(zentra::SClientDataSet* DataSet);
     void QryNmDAntcCalcFields(zentra::SClientDataSet* DataSet);
 
+    // The balance of the advance in QryNmAntce (DtfSaldo) as its parts, for who shows how it comes
+    // about: the consolidated severance of the year before (CES_CONS), plus the accrued severance of
+    // the latest settlement that the balance added (0 in SENA mode), less the advances of the year
+    // (TOT_ANTI). Nothing is asked of the server. None when QryNmAntce is closed or empty.
+    struct DesgloseSaldo {
+        double consolidado = 0;
+        double causado = 0;
+        double anticipos = 0;
+        double saldo = 0;   // DtfSaldo: consolidado + causado - anticipos
+        bool sena = false;  // SENA mode: no accrued severance counts
+    };
+    std::optional<DesgloseSaldo> DesgloseDelSaldo() const;
+
     // Half-to-even rounding to a whole number, as the definitive severance is used.
     static double RedondearPar(long double pExValor);
-    // Whether a tax identification number is the SENA's (899999034, read as a number; a text that is
-    // no number is not).
+    // Whether a tax identification number is the SENA's (zentra::SessionCompanies::IsSenaNit).
     static bool NitEsSena(const QString& pStNit);
 
     // Save attempts of a new advance whose number another user took meanwhile.
@@ -168,6 +217,13 @@ private:
     int MayorConsecutivoGuardado();
 
     QString CodiUsua() const;
+    // Whether a concept line with changes is being typed in QryNmDAntc (one begun and left
+    // untouched is dropped).
+    bool LineaEnCurso();
+    // Brings the lines of one concept to the value the server gave: one line when it is positive,
+    // none otherwise.
+    void AjustarLineas(int pInConcepto, double pExValor, const QVariant& pConsecutivo, const QString& pStUsuario,
+                       CambiosLiquidacion& pCambios);
     zentra::IAppServer* Servidor() const;
     // Runs QryTemporal's statement on the server; throws pStMensaje, a carriage return and the
     // server's text when it fails, with the server's LastErrorDetails as the error's details.

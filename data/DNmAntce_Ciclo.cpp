@@ -11,13 +11,6 @@
 using namespace zentra;
 using namespace nmantce;
 
-namespace {
-
-// First key of PostgreSQL's advisory lock on a company's numbering without a counter.
-constexpr int kBloqueoNumeracion = 73020;
-
-}  // namespace
-
 void TdtmNmAntce::QryNmAntceNewRecord(SClientDataSet* DataSet)
 {
     Q_UNUSED(DataSet);
@@ -63,21 +56,9 @@ void TdtmNmAntce::QryNmAntceBeforePost(SClientDataSet* DataSet)
         throw Error(SinEmpleado());
     }
 
-    // Two clerks saving for one contract at once are checked one after the other. SQLite's
-    // BEGIN IMMEDIATE already serialises the saves; PostgreSQL needs the row lock.
-    if (Servidor()->Engine() == QLatin1String("POSTGRESQL") && !QryNmAntceCOD_EMPL->IsNull()
-        && !QryNmAntceNRO_CONT->IsNull()) {
-        const double empleado = QryNmAntceCOD_EMPL->AsFloat();
-        const QString contrato = QryNmAntceNRO_CONT->AsString();
-        QryTemporal->Close();
-        QryTemporal->SQL().Assign({QStringLiteral("SELECT NRO_CONT"), QStringLiteral("  FROM NM_CONTR"),
-                                   QStringLiteral(" WHERE COD_EMPR = ") + Numero(Empresa()),
-                                   QStringLiteral("   AND COD_EMPL = :COD_EMPL"), QStringLiteral("   AND NRO_CONT = :NRO_CONT"),
-                                   QStringLiteral("   FOR UPDATE")});
-        QryTemporal->ParamByName(QStringLiteral("COD_EMPL")).SetAsFloat(empleado);
-        QryTemporal->ParamByName(QStringLiteral("NRO_CONT")).SetAsString(contrato);
-        QryTemporal->Open();
-    }
+    // Two clerks saving for one contract at once are checked one after the other.
+    if (!QryNmAntceNRO_CONT->IsNull())
+        Servidor()->LockContractForSave(Empresa(), QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString());
 
     long double tomado = 0;
     if (QryNmAntceTIP_ANTI->AsString() == QLatin1String("D"))
@@ -94,7 +75,9 @@ void TdtmNmAntce::QryNmAntceBeforePost(SClientDataSet* DataSet)
 
     if (insertando) QryNmAntceRMT_ANTI->SetAsInteger(SiguienteConsecutivo());
 
-    if (FMainForm) FMainForm->FDestinoClick(nullptr);
+    Liquidar([this](const QString& nombre, const QVariant& argumentos, QVariant& resultado, QString& error) {
+        return FuncionRemotaDelServidor(nombre, argumentos, resultado, error);
+    });
 }
 
 void TdtmNmAntce::QryNmAntceBeforeDelete(SClientDataSet* DataSet)
@@ -151,15 +134,10 @@ int TdtmNmAntce::SiguienteConsecutivo()
         QryTemporal->Open();
         SField* maximo = QryTemporal->FindField(QStringLiteral("RMT_MAXI"));
         if (!maximo || maximo->IsNull()) {
-            // Without a counter the number follows the highest stored one. On PostgreSQL the
-            // company's numbering is held until this save ends, so a client saving at the same
-            // time waits and then reads past our number instead of colliding with it.
-            if (Servidor()->Engine() == QLatin1String("POSTGRESQL")) {
-                QryTemporal->Close();
-                QryTemporal->SQL().Assign({QStringLiteral("SELECT pg_advisory_xact_lock(") + Numero(kBloqueoNumeracion)
-                                           + QStringLiteral(", ") + empresa + QLatin1Char(')')});
-                QryTemporal->Open();
-            }
+            // Without a counter the number follows the highest stored one. The company's
+            // numbering is held until this save ends, so a client saving at the same time waits
+            // and then reads past our number instead of colliding with it.
+            Servidor()->SerializeNumbering(Empresa());
             return MayorConsecutivoGuardado() + 1;
         }
         const qint64 leido = maximo->AsInteger();

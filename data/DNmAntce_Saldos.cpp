@@ -146,3 +146,17 @@ void TdtmNmAntce::QryNmAntceCalcFields(SClientDataSet* DataSet)
     if (!gBoSena) saldo += CesantiasConsolidadasUltimas(QryNmAntce);
     QryNmAntceDtfSaldo->SetAsFloat(static_cast<double>(saldo));
 }
+
+std::optional<TdtmNmAntce::DesgloseSaldo> TdtmNmAntce::DesgloseDelSaldo() const
+{
+    if (!QryNmAntce->Active() || QryNmAntce->IsEmpty()) return std::nullopt;
+    DesgloseSaldo desglose;
+    desglose.consolidado = QryNmAntceCES_CONS->AsFloat();
+    desglose.anticipos = QryNmAntceTOT_ANTI->AsFloat();
+    desglose.saldo = QryNmAntceDtfSaldo->AsFloat();
+    desglose.sena = gBoSena;
+    // The balance was calculated from the other two and the latest accrued severance: what it
+    // added is known without asking again.
+    if (!gBoSena) desglose.causado = desglose.saldo - desglose.consolidado + desglose.anticipos;
+    return desglose;
+}

@@ -2,9 +2,7 @@
 // What the data module's rules need of the main form, and nothing more, so that the rules library
 // links no widgets. The main form TfrmNmAntCe implements it and hands itself to the data module
 // when it is created.
-#include <QObject>
 #include <QString>
-#include <QVariant>
 
 class INmAntceForm {
 public:
@@ -13,9 +11,6 @@ public:
     virtual QString CodiUsua() = 0;
     // The module's program name (the session's gStNombProg).
     virtual QString getNomProg() const = 0;
-    // The settlement of the current advance's concept lines (the "&Liquidar Novedades" button's
-    // handler). Throws zentra::Error on a refusal; called directly, also while the button is disabled.
-    virtual void FDestinoClick(QObject* sender) = 0;
     // Enables (true) or disables (false) the edits of TOT_ANTI and VAL_ANTI; enabled ones are painted
     // as what they are (the total read-only, the value to be typed), disabled ones in the colour of
     // an inactive window frame.

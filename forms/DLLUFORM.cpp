@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
@@ -159,6 +160,20 @@ TCaptura::TCaptura(QWidget* AOwner)
     DBGrid1->SetColorFilaA(QColor(Qt::white));
     DBGrid1->SetColorFilaB(palette().color(QPalette::ToolTipBase));
     DBGrid1->SetColorFoco(palette().color(QPalette::Highlight));
+    // An empty list says so where the rows would be; clicks go through to the grid.
+    LblSinFilas = new QLabel(this);
+    LblSinFilas->setObjectName(QStringLiteral("LblSinFilas"));
+    LblSinFilas->setGeometry(DBGrid1->geometry().adjusted(40, 40, -40, -40));
+    LblSinFilas->setAlignment(Qt::AlignCenter);
+    LblSinFilas->setWordWrap(true);
+    LblSinFilas->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont aviso = LblSinFilas->font();
+    aviso.setPointSizeF(aviso.pointSizeF() * 1.2);
+    LblSinFilas->setFont(aviso);
+    QPalette gris = LblSinFilas->palette();
+    gris.setColor(QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
+    LblSinFilas->setPalette(gris);
+    LblSinFilas->hide();
 
     ZNavegador1 = Colocar(new TZNavegador(this, QStringLiteral("ZNavegador1")), 8, 337, 120, 25);
     ZNavegador1->SetDataSource(Datos1);
@@ -191,10 +206,18 @@ TCaptura::TCaptura(QWidget* AOwner)
     ImgZentra->setPixmap(LogoZentra());
     ImgZentra->adjustSize();
     ImgZentra->setToolTip(QStringLiteral("Acerca de Zentra"));
-    LblZentra = Etiqueta(sistemas, QStringLiteral("LblZentra"), QStringLiteral("Zentra Software"), 80, 12);
+    LblZentra = Etiqueta(sistemas, QStringLiteral("LblZentra"), QStringLiteral("Norvale"), 80, 12);
     LblVersion = Etiqueta(sistemas, QStringLiteral("LblVersion"), QString(), 500, 12);
     LblNmVersion = Etiqueta(sistemas, QStringLiteral("LblNmVersion"), QStringLiteral("by Velora"), 640, 12);
 
+    // After a query by example the clerk goes on in the list (arrows, Enter); typing there goes
+    // on into the incremental search.
+    connect(ZSDBQbe1, &TZSDBQbe::queried, this, [this] {
+        if (FAbriendoVacia) return;
+        FConsultada = true;
+        MostrarSinFilas();
+        if (isVisible()) DBGrid1->setFocus(Qt::OtherFocusReason);
+    });
     connect(CmbCampos, &QComboBox::activated, this, [this] { Guard([this] { CmbCamposClick(CmbCampos); }); });
     connect(edtBusqueda, &QLineEdit::textChanged, this, [this] { Guard([this] { edtBusquedaChange(edtBusqueda); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guard([this] { SpeedButton1Click(SpeedButton1); }); });
@@ -269,7 +292,12 @@ bool TCaptura::EjecutarCaptura(SDCOMConnection* pRemoteServer, SClientDataSet* p
 
     ZSDBQbe1->SetFiltrar(true);
     ZSDBQbe1->Inicializar(false);
-    ZSDBQbe1->Zquery(conWhere ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
+    FConsultada = false;
+    {
+        FAbriendoVacia = true;
+        const auto fin = qScopeGuard([this] { FAbriendoVacia = false; });
+        ZSDBQbe1->Zquery(conWhere ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
+    }
 
     DBGrid1->setEnabled(true);
     const int modal = exec();
@@ -300,8 +328,24 @@ void TCaptura::showEvent(QShowEvent* event)
     // Once shown, the window's frame is known.
     CentrarEnPantalla();
     Guard([this] { FormShow(this); });
-    // The clerk begins by typing what is sought.
-    edtBusqueda->setFocus(Qt::OtherFocusReason);
+    MostrarSinFilas();
+    // The full list: the clerk begins by typing what is sought. After the prompt: the rows found,
+    // or, when it was cancelled, the button that asks again.
+    if (FBoAbrir) edtBusqueda->setFocus(Qt::OtherFocusReason);
+    else if (FConsultada) DBGrid1->setFocus(Qt::OtherFocusReason);
+    else ZSDBQbe1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCaptura::MostrarSinFilas()
+{
+    const bool vacia = CdsTmp->Active() && CdsTmp->RecordCount() == 0;
+    if (vacia) {
+        LblSinFilas->setText(!FConsultada ? QStringLiteral("Pulse «Query» para escribir lo que busca.")
+                             : ZSDBQbe1->Criterios().isEmpty() ? QStringLiteral("La lista no tiene registros.")
+                                                               : QStringLiteral("No se encontró ningún registro con esos criterios."));
+        LblSinFilas->raise();
+    }
+    LblSinFilas->setVisible(vacia);
 }
 
 bool TCaptura::eventFilter(QObject* watched, QEvent* event)
@@ -322,6 +366,15 @@ bool TCaptura::eventFilter(QObject* watched, QEvent* event)
             // Enter on a row accepts it, as the default button would from anywhere else.
             if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
                 if (BitBtnAceptar->isEnabled()) BitBtnAceptar->click();
+                return true;
+            }
+            // What is typed on the list searches it, from the incremental search box.
+            const auto* pulsada = static_cast<QKeyEvent*>(event);
+            const QString texto = pulsada->text();
+            if (!texto.isEmpty() && texto.at(0).isPrint() && !(pulsada->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                edtBusqueda->setFocus(Qt::OtherFocusReason);
+                QKeyEvent copia(QEvent::KeyPress, tecla, pulsada->modifiers(), texto);
+                QCoreApplication::sendEvent(edtBusqueda, &copia);
                 return true;
             }
         }
@@ -372,6 +425,7 @@ void TCaptura::CdsTmpAfterOpen(SClientDataSet* DataSet)
 void TCaptura::Datos1DataChange(QObject*, SField*)
 {
     BitBtnAceptar->setEnabled(CdsTmp->Active() && CdsTmp->RecordCount() > 0);
+    MostrarSinFilas();
 }
 
 void TCaptura::CmbCamposClick(QObject*)
@@ -449,7 +503,8 @@ void TCaptura::edtBusquedaChange(QObject*)
         edtValor->clear();
         return;
     }
-    CdsTmp->Locate(columna->FieldName(), QVariantList{valor}, loPartialKey | loCaseInsensitive);
+    // Texts by their beginning, as a clerk types them: without regard to case or accents.
+    CdsTmp->Locate(columna->FieldName(), QVariantList{valor}, loPartialKey | loCaseInsensitive | loAccentInsensitive);
 }
 
 void TCaptura::SpeedButton1Click(QObject*)

@@ -70,8 +70,9 @@ public:
     void FormShow(QObject* Sender);
     void CmbCamposClick(QObject* Sender);
     void edtBusquedaKeyPress(QObject* Sender);
-    // Locates the first row whose chosen column starts with the text (case-insensitive); a text
-    // that does not convert to the column's type gives way silently to the text before it.
+    // Locates the first row, in the list's order, whose chosen column starts with the text (texts
+    // without regard to case or accents: "perez" finds "PÉREZ"); a text that does not convert to
+    // the column's type gives way silently to the text before it.
     void edtBusquedaChange(QObject* Sender);
     void SpeedButton1Click(QObject* Sender);
     // On a list with rows: the transfer, then the dialog closes (as a cancel) and counts as accepted.
@@ -95,6 +96,8 @@ public:
     QLabel* LblZentra;
     QLabel* LblVersion;
     QLabel* LblNmVersion;
+    // Over the grid while the list holds no row: why (nothing asked yet, nothing found).
+    QLabel* LblSinFilas;
     zentra::SDataSource* Datos1;
     zentra::SClientDataSet* CdsTmp;
 
@@ -112,6 +115,7 @@ private:
     // the field's when the value is null); false when it does not convert.
     static bool ConvertirBusqueda(const QString& pStTexto, const zentra::SField* pField, QVariant* pValor);
     void CentrarEnPantalla();
+    void MostrarSinFilas();
 
     bool FBoAbrir = true;
     QStringList* FValores = nullptr;
@@ -120,6 +124,10 @@ private:
     QPointer<zentra::SClientDataSet> FDataSet;
     // The previous search text is being put back: its own search must not put back again.
     bool FRestaurando = false;
+    // The list opened empty on purpose (its columns only) is no query of the clerk's.
+    bool FAbriendoVacia = false;
+    // A query by example or the full list has been asked for since the dialog opened.
+    bool FConsultada = false;
 };
 
 extern TCaptura* Captura;

@@ -1,9 +1,11 @@
 #include "UNmAntCe.h"
+#include "UNmAntCe_Tramite.h"
 #include "Application.h"
 #include "CommaText.h"
 #include "DLLUFORM.h"
 #include "Etiqueta.h"
 #include "DNmAntce.h"
+#include "DNmAntce_Tramite.h"
 #include "Error.h"
 #include "FormatSettings.h"
 #include "Globals.h"
@@ -65,7 +67,7 @@ TDBRadioGroup* Grupo(QWidget* parent, SDataSource* source, const QString& name, 
 
 }  // namespace
 
-TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
+TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNmAntce)
 {
     SetCaption(QStringLiteral("GESTION Y ADMON. DE REC. HUMANOS - Nómina - Anticipos sobre Cesantias"));
     // Designed 866 × 543 outside; the client area is that less the window frame.
@@ -115,15 +117,16 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent)
     ScBFrm->viewport()->installEventFilter(this);
 
     // The data module's datasets work through this form's connection from now on.
-    if (dtmNmAntce) dtmNmAntce->SetMainForm(this, DCOMCnction, CdsGnEmpre);
+    if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
+    PnlTramite = new TPnlTramite(this);
 }
 
 TfrmNmAntCe::~TfrmNmAntCe()
 {
     // The data module outlives this form (the unload frees it afterwards): it must not keep the
     // form, its connection or its company list.
-    if (dtmNmAntce && dtmNmAntce->MainForm() == this) dtmNmAntce->SetMainForm(nullptr, nullptr, nullptr);
+    if (FDtm && FDtm->MainForm() == this) FDtm->SetMainForm(nullptr, nullptr, nullptr);
 }
 
 void TfrmNmAntCe::ColocarControles()
@@ -288,10 +291,10 @@ void TfrmNmAntCe::ColocarControles()
     };
     for (std::size_t i = 1; i < std::size(orden); ++i) setTabOrder(orden[i - 1].second, orden[i].second);
 
-    if (dtmNmAntce) {
-        ZNotas1->SetDataSet(dtmNmAntce->QryNmAntce);
-        ZPFBiEmple->SetDataSet(dtmNmAntce->QryNmAntce);
-        ZPFNmtprot->SetDataSet(dtmNmAntce->QryNmAntce);
+    if (FDtm) {
+        ZNotas1->SetDataSet(FDtm->QryNmAntce);
+        ZPFBiEmple->SetDataSet(FDtm->QryNmAntce);
+        ZPFNmtprot->SetDataSet(FDtm->QryNmAntce);
     }
 }
 
@@ -318,34 +321,23 @@ void TfrmNmAntCe::ColumnasLista()
 
 void TfrmNmAntCe::FormCreate(QObject* Sender)
 {
-    if (!dtmNmAntce) throw Error(QStringLiteral("La forma de anticipos necesita su módulo de datos, que no existe."));
-    dtsFrm->SetDataSet(dtmNmAntce->QryNmAntce);
-    DBQbe1->SetDataset(dtmNmAntce->QryNmAntce);
-    DtsNmDAntc->SetDataSet(dtmNmAntce->QryNmDAntc);
+    if (!FDtm) throw Error(QStringLiteral("La forma de anticipos necesita su módulo de datos, que no existe."));
+    dtsFrm->SetDataSet(FDtm->QryNmAntce);
+    DBQbe1->SetDataset(FDtm->QryNmAntce);
+    DtsNmDAntc->SetDataSet(FDtm->QryNmDAntc);
     gStNombProg = QStringLiteral("ZNmAntce");
     TfrmFormaMaestro::FormCreate(Sender);
     ZNotas1->SetUsuario(CodiUsua());
-    NvAsignarRptPreview({dtmNmAntce}, 0);
-}
-
-bool TfrmNmAntCe::EsEmpresaSena(int pInEmpresa) const
-{
-    SField* codigo = CdsGnEmpre->FindField(QStringLiteral("COD_EMPR"));
-    SField* nit = CdsGnEmpre->FindField(QStringLiteral("NIT_EMPR"));
-    if (!CdsGnEmpre->Active() || !codigo || !nit) return false;
-    for (int fila = 0; fila < CdsGnEmpre->RowCount(); ++fila) {
-        if (CdsGnEmpre->RowValue(fila, codigo).toInt() == pInEmpresa)
-            return TdtmNmAntce::NitEsSena(CdsGnEmpre->RowValue(fila, nit).toString());
-    }
-    return false;
+    NvAsignarRptPreview({FDtm.data()}, 0);
 }
 
 void TfrmNmAntCe::cmbEmpresaChange(QObject* Sender)
 {
     // The list the master reopens computes every balance at once, so the new company's SENA mode
     // comes first, and stays whatever then happens to the help keys.
-    if (dtmNmAntce) dtmNmAntce->gBoSena = EsEmpresaSena(cmbEmpresa->Codigo().toInt());
+    if (FDtm) FDtm->gBoSena = Companies().IsSena(cmbEmpresa->Codigo().toInt());
     TfrmFormaMaestro::cmbEmpresaChange(Sender);
+    if (PnlTramite) PnlTramite->ContarVencimientos();
 
     QVariant nombres = QVariantList{QStringLiteral("\"ZBiEmple\"")};
     const QString usuario = gStCodiUsua + QLatin1Char(' ') + gStPassUsua + QLatin1Char(' ') + gStCodiEmpr + gStTipoUsuario;
@@ -386,13 +378,13 @@ void TfrmNmAntCe::AbrirBusqueda()
 
 QString TfrmNmAntCe::TextoGrabado() const
 {
-    if (!dtmNmAntce) return TfrmFormaMaestro::TextoGrabado();
-    return QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(dtmNmAntce->QryNmAntceRMT_ANTI->AsInteger());
+    if (!FDtm) return TfrmFormaMaestro::TextoGrabado();
+    return QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(FDtm->QryNmAntceRMT_ANTI->AsInteger());
 }
 
 bool TfrmNmAntCe::ConfirmarBorrado()
 {
-    TdtmNmAntce* d = dtmNmAntce;
+    TdtmNmAntce* d = FDtm;
     if (!d) return false;
     // Refused before asking: the question would only lead to the same refusal.
     if (d->QryNmAntcePRO_CESA->AsString() == QLatin1String("S"))
@@ -407,22 +399,17 @@ bool TfrmNmAntCe::ConfirmarBorrado()
 
 QString TfrmNmAntCe::DesgloseSaldo() const
 {
-    TdtmNmAntce* d = dtmNmAntce;
-    if (!d || !d->QryNmAntce->Active() || d->QryNmAntce->IsEmpty()) return QString();
-    const double consolidado = d->QryNmAntceCES_CONS->AsFloat();
-    const double anticipos = d->QryNmAntceTOT_ANTI->AsFloat();
-    const double saldo = d->QryNmAntceDtfSaldo->AsFloat();
+    const std::optional<TdtmNmAntce::DesgloseSaldo> desglose = FDtm ? FDtm->DesgloseDelSaldo() : std::nullopt;
+    if (!desglose) return QString();
     const auto monto = [](double v) { return FormatFloat(QStringLiteral("#,##0.00"), v); };
-    // The balance is computed from these three and the accrued severance: what it added is known.
     // Each part on two lines, its name over its figure: the room beside the detail is narrow.
     const auto parte = [](const QString& nombre, const QString& cifra) {
         return QStringLiteral("<tr><td>%1</td></tr><tr><td align=right>%2</td></tr>").arg(nombre, cifra);
     };
-    QString filas = parte(QStringLiteral("Consolidado año anterior"), monto(consolidado));
-    if (!d->gBoSena)
-        filas += parte(QStringLiteral("+ Causado última liquidación"), monto(saldo - consolidado + anticipos));
-    filas += parte(QString::fromUtf16(u"− Anticipos del año"), monto(anticipos));
-    filas += parte(QStringLiteral("<b>= Saldo</b>"), QStringLiteral("<b>%1</b>").arg(monto(saldo)));
+    QString filas = parte(QStringLiteral("Consolidado año anterior"), monto(desglose->consolidado));
+    if (!desglose->sena) filas += parte(QStringLiteral("+ Causado última liquidación"), monto(desglose->causado));
+    filas += parte(QString::fromUtf16(u"− Anticipos del año"), monto(desglose->anticipos));
+    filas += parte(QStringLiteral("<b>= Saldo</b>"), QStringLiteral("<b>%1</b>").arg(monto(desglose->saldo)));
     return QStringLiteral("<table width=100% cellspacing=0 cellpadding=0>") + filas + QStringLiteral("</table>");
 }
 
@@ -529,8 +516,8 @@ QString TfrmNmAntCe::getNomProg() const
 
 QList<SClientDataSet*> TfrmNmAntCe::DataSetsEditados() const
 {
-    if (!dtmNmAntce) return TfrmFormaMaestro::DataSetsEditados();
-    return {dtmNmAntce->QryNmDAntc, dtmNmAntce->QryNmAntce};
+    if (!FDtm) return TfrmFormaMaestro::DataSetsEditados();
+    return {FDtm->QryNmDAntc, FDtm->QryNmAntce, FDtm->Tramite->QryNmAntde};
 }
 
 void TfrmNmAntCe::ActivarValores(bool pBoActivar)

@@ -6,13 +6,17 @@
 // member, so hosts and tests find it with findChild.
 //
 // Created after the data module (dtmNmAntce), whose datasets take this form's DCOMCnction as
-// their remote server when the form is constructed; FormCreate (run by Initialize, after the
-// constructor) binds the data sources and runs the master's FormCreate.
+// their remote server when the form is constructed (the form keeps that data module as its own);
+// FormCreate (run by Initialize, after the constructor) binds the data sources and runs the
+// master's FormCreate.
 #include "INmAntceForm.h"
 #include "TfrmFormaMaestro.h"
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
+class TdtmNmAntce;
+class TPnlTramite;
 
 namespace zentra {
 class TDBEdit;
@@ -48,10 +52,16 @@ public:
     // the accepted employee and contract go into the advance being inserted.
     void ZPFBiEmpleClick(QObject* Sender);
 
+    // "&Liquidar Novedades" (UNmAntCe_Liquidacion.cpp). While the advance is being entered or
+    // changed it saves it, which settles it; otherwise it settles the stored advance as this window
+    // shows it, in a transaction of its own (a processed advance, or one another user changed or
+    // deleted since it was read, is refused; a concept line being typed is saved first), and says
+    // on the status line what changed. Throws zentra::Error on a refusal; called directly, also
+    // while the button is disabled.
+    void FDestinoClick(QObject* Sender);
+
     // INmAntceForm
     QString CodiUsua() override;
-    // The settlement of the current advance's concept lines (UNmAntCe_Liquidacion.cpp).
-    void FDestinoClick(QObject* Sender) override;
     // Enabled: the total in the window's background (QPalette::Window: it is never typed into),
     // the value in the background of edits (QPalette::Base); disabled: both in the colour of an
     // inactive window's frame (QPalette::Inactive, QPalette::Window).
@@ -76,8 +86,9 @@ public:
     void AbrirBusqueda() override;
     // "Anticipo N.º 18 grabado."
     QString TextoGrabado() const override;
-    // The balance shown beside "Saldo" as its parts: consolidated severance of the year before, plus the
-    // accrued severance of the latest settlement (outside SENA mode), less the advances of the year.
+    // The balance shown beside "Saldo" as its parts (the data module's DesgloseDelSaldo): consolidated
+    // severance of the year before, plus the accrued severance of the latest settlement (outside SENA
+    // mode), less the advances of the year.
     QString DesgloseSaldo() const;
 
     const QString& Titulo() const { return FTitulo; }
@@ -120,12 +131,16 @@ public:
     zentra::SClientDataSet* qryError;
     zentra::SClientDataSet* QryGnUempr;
     QLabel* LblDesgloseSaldo;
+    // The third tab, "Trámite": the procedure the law asks of the current advance.
+    TPnlTramite* PnlTramite = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QSize TamanoMinimoDetalle() const override;
 
 private:
+    // The data module this form bound to when it was created (null when there was none).
+    QPointer<TdtmNmAntce> FDtm;
     void EnfocarCabezaNueva();
     bool m_insertando = false;
     QString m_textoBorrado;  // the status line's text once the advance asked about is gone
@@ -137,8 +152,6 @@ private:
     // The report objects under the data module (frxReporte, PrinterSetupDialog1 and the report's
     // three datasets), once.
     void CrearReporte();
-    // Whether the company's tax identification number (NIT_EMPR of CdsGnEmpre) is the SENA's.
-    bool EsEmpresaSena(int pInEmpresa) const;
     void ColocarControles();
     void ColumnasLista();
     QString FTitulo;

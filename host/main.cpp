@@ -18,59 +18,82 @@ public:
     }
 };
 
+// The options, read before any application object exists: --help, --version and a mistyped option
+// need no display.
+struct Options {
+    QCommandLineParser parser;
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version = parser.addVersionOption();
+    QCommandLineOption protocol{QStringLiteral("protocol"), QStringLiteral("SQLITE o POSTGRESQL."), QStringLiteral("protocolo")};
+    QCommandLineOption database{QStringLiteral("database"), QStringLiteral("Archivo SQLite o base de datos de PostgreSQL."),
+                                QStringLiteral("base")};
+    QCommandLineOption server{QStringLiteral("server"), QStringLiteral("Servidor PostgreSQL, servidor:puerto; o la lista del principal y sus réplicas, servidor1:puerto,servidor2:puerto."), QStringLiteral("servidor")};
+    QCommandLineOption user{QStringLiteral("user"), QStringLiteral("Código del usuario."), QStringLiteral("usuario")};
+    QCommandLineOption company{QStringLiteral("company"), QStringLiteral("Código de la empresa."), QStringLiteral("empresa")};
+    QCommandLineOption moduleDir{QStringLiteral("module-dir"), QStringLiteral("Carpeta de CNmAntce.zmod (también ZENTRA_MODULE_DIR)."),
+                                 QStringLiteral("carpeta")};
+    QCommandLineOption exitAfterLoad{QStringLiteral("exit-after-load"), QStringLiteral("Escribe el título de la ventana y termina.")};
+    QCommandLineOption reportPdf{QStringLiteral("report-pdf"),
+                                 QStringLiteral("Exporta el reporte de anticipos de la empresa a este archivo PDF y termina, sin "
+                                                "ventana (requiere ZENTRA_PASSWORD)."),
+                                 QStringLiteral("archivo")};
+
+    Options()
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "Zentra - Nómina - Anticipos sobre Cesantias.\n"
+            "Sin --database abre la base de datos de demostración (ZENTRA_DEMO_DB, o demo.sqlite en la "
+            "carpeta de datos del usuario) y la crea la primera vez.\n"
+            "La contraseña se pide en la ventana de ingreso; ZENTRA_PASSWORD la da sin preguntar (y "
+            "entonces cualquier fallo termina el programa con su mensaje)."));
+        parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf});
+    }
+};
+
+void NameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Zentra"));
+    QCoreApplication::setApplicationName(QStringLiteral("zentra"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZENTRA_CLIENT_VERSION));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    // The report's export needs no display: batch jobs run it on machines without one.
-    // The option is looked for as the parser below reads it: the file in the next argument or after "=".
-    for (int i = 1; i < argc; ++i) {
-        const QByteArrayView argumento(argv[i]);
-        const bool exporta = argumento == "--report-pdf" || argumento.startsWith("--report-pdf=");
-        if (exporta && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Options o;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (!o.parser.parse(arguments) || o.parser.isSet(o.help) || o.parser.isSet(QStringLiteral("help-all")) ||
+        o.parser.isSet(o.version)) {
+        // Answered on the terminal and ended there (process() exits), without a window system; the
+        // options made again once Qt's Spanish texts are in.
+        QCoreApplication consola(argc, argv);
+        NameApplication();
+        zentra::InstallSpanish();
+        Options enEspanol;
+        enEspanol.parser.process(consola);
+        return 0;
     }
+    // The report's export needs no display: batch jobs run it on machines without one.
+    if (o.parser.isSet(o.reportPdf) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Zentra"));
-    QApplication::setApplicationName(QStringLiteral("zentra"));
-    QApplication::setApplicationVersion(QStringLiteral(ZENTRA_CLIENT_VERSION));
+    NameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Zentra"));
     zentra::InstallSpanish();
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Zentra - Nómina - Anticipos sobre Cesantias.\n"
-        "Sin --database abre la base de datos de demostración (ZENTRA_DEMO_DB, o demo.sqlite en la "
-        "carpeta de datos del usuario) y la crea la primera vez.\n"
-        "La contraseña se pide en la ventana de ingreso; ZENTRA_PASSWORD la da sin preguntar (y "
-        "entonces cualquier fallo termina el programa con su mensaje)."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption protocol(QStringLiteral("protocol"), QStringLiteral("SQLITE o POSTGRESQL."), QStringLiteral("protocolo"));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Archivo SQLite o base de datos de PostgreSQL."), QStringLiteral("base"));
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Servidor PostgreSQL, servidor:puerto; o la lista del principal y sus réplicas, servidor1:puerto,servidor2:puerto."), QStringLiteral("servidor"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Código del usuario."), QStringLiteral("usuario"));
-    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Código de la empresa."), QStringLiteral("empresa"));
-    const QCommandLineOption moduleDir(QStringLiteral("module-dir"), QStringLiteral("Carpeta de CNmAntce.zmod (también ZENTRA_MODULE_DIR)."), QStringLiteral("carpeta"));
-    const QCommandLineOption exitAfterLoad(QStringLiteral("exit-after-load"), QStringLiteral("Escribe el título de la ventana y termina."));
-    const QCommandLineOption reportPdf(QStringLiteral("report-pdf"),
-                                       QStringLiteral("Exporta el reporte de anticipos de la empresa a este archivo PDF y termina, sin "
-                                                      "ventana (requiere ZENTRA_PASSWORD)."),
-                                       QStringLiteral("archivo"));
-    parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf});
-    parser.process(app);
-
     LauncherOptions options;
-    options.protocol = parser.value(protocol);
-    options.database = parser.value(database);
-    options.server = parser.value(server);
-    options.user = parser.value(user);
-    options.company = parser.value(company);
-    options.moduleDir = parser.value(moduleDir);
-    options.exitAfterLoad = parser.isSet(exitAfterLoad);
-    options.reportPdf = parser.value(reportPdf);
+    options.protocol = o.parser.value(o.protocol);
+    options.database = o.parser.value(o.database);
+    options.server = o.parser.value(o.server);
+    options.user = o.parser.value(o.user);
+    options.company = o.parser.value(o.company);
+    options.moduleDir = o.parser.value(o.moduleDir);
+    options.exitAfterLoad = o.parser.isSet(o.exitAfterLoad);
+    options.reportPdf = o.parser.value(o.reportPdf);
 
     const bool interactive = !qEnvironmentVariableIsSet("ZENTRA_PASSWORD");
-    if (parser.isSet(reportPdf) && (interactive || options.reportPdf.isEmpty())) {
+    if (o.parser.isSet(o.reportPdf) && (interactive || options.reportPdf.isEmpty())) {
         std::fprintf(stderr, "zentra: --report-pdf necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD.\n");
         return 2;
     }

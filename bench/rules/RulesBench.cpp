@@ -46,6 +46,12 @@ struct Conteo {
             ++porClase[sql.startsWith(QStringLiteral("UPDATE GN_CORMT")) ? "contador: subir" : "EjecutarSQL"];
             return false;
         };
+        // The server's operations by intent: each a request of its own.
+        s.AntesDePeticion = [this](const char* peticion) {
+            const std::string p(peticion);
+            if (p == "LockContractForSave") ++porClase["bloqueo del contrato"];
+            else if (p == "SerializeNumbering") ++porClase["numeracion sin contador"];
+        };
     }
     static void Desinstalar(zt::ServidorPrueba& s)
     {
@@ -53,11 +59,11 @@ struct Conteo {
         s.AntesDeActualizar = nullptr;
         s.AntesDeFuncion = nullptr;
         s.FallarEjecucion = nullptr;
+        s.AntesDePeticion = nullptr;
     }
     static std::string Clase(const QString& sql)
     {
         const QString s = sql.simplified().toLower();
-        if (s.contains(QLatin1String("for update"))) return "bloqueo del contrato";
         if (s.startsWith(QLatin1String("select nom_empl,ape_empl"))) return "empleado: existe";
         if (s.startsWith(QLatin1String("select nro_cont from nm_contr"))) return "empleado: contratos";
         if (s.startsWith(QLatin1String("select ces_cons,ces_caus"))) return "ultima liquidacion (causadas)";
@@ -165,7 +171,8 @@ int main(int argc, char** argv)
         {"nombre del empleado (QrEmple)", "calculated fields (every calculation)"},
         {"nombre del prototipo (QrProto)", "calculated fields (every calculation)"},
         {"nombre del concepto", "concept name (every line read)"},
-        {"bloqueo del contrato", "contract lock: concurrent saves respect the ceiling (PostgreSQL only)"},
+        {"bloqueo del contrato", "contract lock: concurrent saves respect the ceiling (a request on either engine)"},
+        {"numeracion sin contador", "numbering held for a company without a counter"},
         {"contador: leer", "numbering"},
         {"contador: mayor guardado", "numbering: a counter behind the stored advances is skipped past"},
         {"contador: subir", "numbering (conditional update: same count)"},
@@ -243,7 +250,8 @@ int main(int argc, char** argv)
         // contract's lock; one statement for the ceiling's figures and the counter; the ceiling checked;
         // the counter raised only from what was read (one row, else the save fails); the positive
         // concept lines inserted from the factors; the advance row with the columns the rules write.
-        const bool bloqueo = servidor->Engine() == QLatin1String("POSTGRESQL");
+        // The direct side knows its engine: only PostgreSQL needs the contract's row lock.
+        const bool bloqueo = postgres;
         const ParsedSql sqlBloqueo(QStringLiteral(
             "SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT FOR UPDATE"));
         const ParsedSql sqlCifras(QStringLiteral(

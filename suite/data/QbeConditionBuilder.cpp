@@ -60,14 +60,11 @@ QString QbeConditionBuilder::Build(const QMap<QString, QString>& criterios, QVar
         if (type == FieldType::Unknown) type = ParseFloat(text, &number) ? FieldType::Float : FieldType::String;
 
         if (IsText(type)) {
-            const QString lhs = m_upper ? QStringLiteral("UPPER(%1)").arg(column) : column;
-            QString value = m_upper ? text.toUpper() : text;
-            if (op.isEmpty()) {
-                if (!value.contains(QLatin1Char('%'))) value += QLatin1Char('%');
-                parts << lhs + QStringLiteral(" LIKE ") + bind(value);
-            } else {
-                parts << lhs + QLatin1Char(' ') + op + QLatin1Char(' ') + bind(value);
-            }
+            const QString lhs = QStringLiteral("ZFOLD(%1)").arg(column);
+            if (op.isEmpty())
+                parts << lhs + QStringLiteral(" LIKE ZFOLD(") + bind(QString(QLatin1Char('%') + text + QLatin1Char('%'))) + QLatin1Char(')');
+            else
+                parts << lhs + QLatin1Char(' ') + op + QStringLiteral(" ZFOLD(") + bind(text) + QLatin1Char(')');
         } else if (type == FieldType::DateTime) {
             const QDate day = QDate::fromString(text, m_dateFormat);
             if (!day.isValid())

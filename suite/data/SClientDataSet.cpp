@@ -1,6 +1,7 @@
 #include "SClientDataSet.h"
 #include "SDCOMConnection.h"
 #include "Error.h"
+#include "TextFold.h"
 #include "WallClock.h"
 #include <algorithm>
 
@@ -338,7 +339,34 @@ void SClientDataSet::Open()
     if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
     if (BeforeOpen) BeforeOpen(this);
     EnsureParsed();
-    ResultSet result = m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values());
+    Adopt(m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values()));
+}
+
+void SClientDataSet::Requery(const QString& commandText, const QVariantMap& params)
+{
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    const QString previousText = CommandText();
+    QList<QPair<QString, QVariant>> previousValues;
+    for (int i = 0; i < Params().Count(); ++i) previousValues.append({m_params[i].Name(), m_params[i].Value()});
+    ResultSet result;
+    try {
+        SetCommandText(commandText);
+        for (auto it = params.cbegin(); it != params.cend(); ++it) ParamByName(it.key()).SetValue(it.value());
+        EnsureParsed();
+        result = m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values());
+    } catch (...) {
+        SetCommandText(previousText);
+        EnsureParsed();
+        for (const auto& [name, value] : previousValues) m_params.ParamByName(name).SetValue(value);
+        throw;
+    }
+    Close();
+    if (BeforeOpen) BeforeOpen(this);
+    Adopt(std::move(result));
+}
+
+void SClientDataSet::Adopt(ResultSet result)
+{
     BindFields(result);
     m_columnCount = static_cast<int>(result.columns.size());
     m_rows = std::move(result.rows);
@@ -502,6 +530,11 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
     else wanted = values.toList();
     const bool caseless = options & loCaseInsensitive;
     const bool partial = options & loPartialKey;
+    const bool folded = options & loAccentInsensitive;
+    // Each wanted text folded once, not once per row.
+    QStringList foldedWanted;
+    if (folded)
+        for (const QVariant& w : std::as_const(wanted)) foldedWanted << FoldText(w.toString());
     for (int r = 0; r < m_rows.size(); ++r) {
         if (m_inserting && r == m_current) continue;
         bool match = true;
@@ -510,7 +543,10 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
             const QVariant w = wanted.value(static_cast<qsizetype>(i));
             const bool vn = !v.isValid() || v.isNull(), wn = !w.isValid() || w.isNull();
             if (vn || wn) { match = vn && wn; continue; }
-            if (v.typeId() == QMetaType::QString || w.typeId() == QMetaType::QString) {
+            if (folded && (v.typeId() == QMetaType::QString || w.typeId() == QMetaType::QString)) {
+                const QString& b = foldedWanted.at(static_cast<qsizetype>(i));
+                match = partial ? FoldedStartsWith(v.toString(), b) : FoldText(v.toString()) == b;
+            } else if (v.typeId() == QMetaType::QString || w.typeId() == QMetaType::QString) {
                 const QString a = v.toString(), b = w.toString();
                 const Qt::CaseSensitivity cs = caseless ? Qt::CaseInsensitive : Qt::CaseSensitive;
                 match = partial ? a.startsWith(b, cs) : a.compare(b, cs) == 0;

@@ -40,6 +40,7 @@
 #include "Error.h"
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,7 +52,9 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 // A record is being inserted or edited.
 inline bool IsEditing(DataSetState s) { return s == DataSetState::Insert || s == DataSetState::Edit; }
 
-enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+// loAccentInsensitive: texts compare in their search form (FoldText: without regard to case or
+// accents), as a clerk types them.
+enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2, loAccentInsensitive = 4 };
 
 // What OnPostError decides about a save that failed (and was rolled back).
 enum class DataAction { Fail, Retry };
@@ -105,6 +108,13 @@ public:
 
     // --- opening and moving
     void Open();
+    // A new statement that must not cost the rows shown: the server runs `commandText` with the
+    // parameters given (by name) first, and only once it answers does the dataset close and open
+    // on the new rows (BeforeClose … AfterOpen, AfterScroll; BeforeOpen then comes after the rows,
+    // so it cannot change what was asked). When the server refuses, or a value does not fit its
+    // parameter, nothing changes: the statement, the parameters' values, the rows and the current
+    // record stay as they were, and the error goes out. Pending edits are the caller's to post.
+    void Requery(const QString& commandText, const QVariantMap& params = {});
     void Close();
     bool Active() const { return m_state != DataSetState::Inactive; }
     void SetActive(bool on) { on ? Open() : Close(); }
@@ -222,6 +232,8 @@ private:
     QVariant LookupRowValue(const QStringList& keyFields, const QVariantList& keyValues,
                             const QString& resultField) const;
     void BindFields(const ResultSet& result);
+    // The rows of an opening: fields bound, Browse on the first row, the open's events.
+    void Adopt(ResultSet result);
     void SetState(DataSetState state);
     void SetCurrent(int row, bool fireScroll);
     void ClearCalcCache();

@@ -8,11 +8,15 @@
 // prints before the first row of a data band whose condition takes a new value, its footer after
 // the last such row; a master row whose detail source is empty prints its band alone. The report
 // summary prints once, after the last row. A band that does not fit above the page footer goes to
-// a new page (unless the page holds nothing yet: then it prints and overflows).
+// a new page (unless the page holds nothing yet: then it prints and overflows). Some bands go
+// together: a master row with the group header and first row of the detail it introduces, a
+// group header with its first row, a group footer with its group's last row; when the later one
+// does not fit, the earlier ones move to the new page with it (a run that would not fit on an
+// empty page, or that shows the page number, breaks as any band does).
 //
-// Within a band, a stretching text grows with its wrapped lines, objects set to shift move down
-// when an object above them grows into them, and a band that may stretch grows to hold them;
-// texts that stretch to the band then reach its bottom.
+// Within a band each object is laid out by its kind (ReportItem: a stretching text grows with its
+// wrapped lines, say); objects set to shift move down when an object above them grows into them,
+// and a band that may stretch grows to hold them; objects that reach to the band then do so.
 //
 // Variables are asked of the value event each time a text shows them, with an invalid QVariant: a
 // variable the event leaves unset shows empty. DATE and TIME are those of runMoment.

@@ -68,7 +68,10 @@ bool ReportPdfExporter::Export(const ReportDocument& document, const QString& pa
         writer.setDocumentXmpMetadata(XmpMetadata(settings, title, producer, created));
         writer.setPageLayout(LayoutFor(document.PageAt(0).sizeMm));
         QPainter painter;
-        if (!painter.begin(&writer)) throw Error(QStringLiteral("No se pudo empezar el PDF «%1».").arg(path));
+        if (!painter.begin(&writer)) {
+            file.CheckWritten();
+            throw Error(QStringLiteral("No se pudo empezar el PDF «%1».").arg(path));
+        }
         ReportPainter pages(document);
         const double dotsPerMm = kResolution / 25.4;
         for (int i = 0; i < document.PageCount(); ++i) {
@@ -85,7 +88,14 @@ bool ReportPdfExporter::Export(const ReportDocument& document, const QString& pa
         }
         painter.end();
     }
-    PdfInfoUpdate::Append(file.Device(), {title, settings.author, settings.subject, settings.creator, producer, created});
+    // QPdfWriter does not tell a write the disk refused: the file does.
+    file.CheckWritten();
+    try {
+        PdfInfoUpdate::Append(file.Device(), {title, settings.author, settings.subject, settings.creator, producer, created});
+    } catch (const Error&) {
+        file.CheckWritten();
+        throw;
+    }
     file.Commit();
     return true;
 }

@@ -4,9 +4,11 @@
 // fonts embedded (Arial, or Liberation Sans where Arial is absent). Author and subject go into the
 // document information (PdfInfoUpdate) and into XMP metadata alike.
 //
-// The file is written beside the chosen name and renamed at the end (SaveBesideFile): on failure
-// or cancel nothing is left under the name and a file already there stays as it was. A file there
-// is replaced without asking (the interactive export asks when its settings say so).
+// The file appears under the chosen name only when complete (SaveBesideFile): on failure, cancel
+// or a killed program nothing is left under the name and a file already there stays as it was. A
+// file there is replaced without asking (the interactive export asks when its settings say so),
+// unless its permissions make it read-only. A disk that fills up while the file is written is
+// named in the error.
 #include "PdfExportSettings.h"
 #include "ReportDocument.h"
 #include <QDateTime>

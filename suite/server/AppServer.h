@@ -1,6 +1,8 @@
 #pragma once
 // The application server as the client side sees it: what the suite's DCOM server offered, served
-// in-process over SQLite or PostgreSQL. Nothing above this interface knows which engine is behind.
+// in-process over SQLite or PostgreSQL. Nothing above this interface knows which engine is behind:
+// what a client needs of the engine it asks by intent (LockContractForSave, SerializeNumbering),
+// and the server does it in its engine's way (the drivers' Dialect, private to the server library).
 // Every failure is thrown as zentra::Error with a clear Spanish message (what happened, what to
 // do) and, when the engine reported it, the engine's own words in Error::Details; except
 // EjecutarSQL and ExecRemoteFunction, which report failure through their results as the callers
@@ -33,7 +35,6 @@ class IAppServer {
 public:
     virtual ~IAppServer() = default;
 
-    virtual QString Engine() const = 0;        // "SQLITE" or "POSTGRESQL"
     virtual QString UserCode() const = 0;      // the verified user of this connection
     virtual QString UserType() const = 0;      // TIP_USUA of that user
 
@@ -89,6 +90,21 @@ public:
     // empty. Saved all the same: never a reason to redo the save.
     virtual QString TakeReplicationWarning() { return {}; }
 
+    // What a save holds from the request until its transaction ends, so that the saves that would
+    // disturb each other run one after the other: another save asking for the same waits (up to
+    // the session's limits, then busy: ServerOptions.h), any other goes on. Each is one request on
+    // either engine; the engine's way is the server's (SQLite: the transaction's BEGIN IMMEDIATE
+    // already makes every other writer wait, so nothing more is done; PostgreSQL: a lock that the
+    // transaction holds). Outside a transaction the hold ends with the request. A failure rolls
+    // the transaction back, as any request's does.
+    //
+    // The contract of an employee in a company: two saves of advances of one contract are checked
+    // against its ceiling one after the other.
+    virtual void LockContractForSave(int company, double employee, const QString& contract) = 0;
+    // The numbering of a company's advances where it has no counter row (a new number follows the
+    // highest stored one): a save numbering at the same time waits, then reads past this one's.
+    virtual void SerializeNumbering(int company) = 0;
+
     // The engine's own words about the last request that failed (empty when the engine said
     // nothing, as for the server's own refusals), for the details of the message the caller makes
     // of an EjecutarSQL or ExecRemoteFunction result. Kept until the next failure. A server that
@@ -96,7 +112,8 @@ public:
     virtual QString LastErrorDetails() const { return {}; }
 
     // Number of requests served (Open, ApplyUpdate, EjecutarSQL, BuscarPathProgramaArreglo,
-    // ExecRemoteFunction, and the transaction statements), for benchmarks.
+    // ExecRemoteFunction, LockContractForSave, SerializeNumbering, and the transaction
+    // statements), for benchmarks.
     virtual qint64 RequestCount() const = 0;
 };
 

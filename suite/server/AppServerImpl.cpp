@@ -22,6 +22,8 @@ constexpr Provider kProviders[] = {
     {"DtsPNmCesen", nullptr},    {"DtsPError", nullptr},      {"DtsPGnUempr", nullptr},
     {"DtsPGnEmpre", "GN_EMPRE"}, {"DtsPGnNotas", "GN_NOTAS"}, {"DtsPGnAyuda", nullptr},
     {"DtsPGnRespa", nullptr},
+    // The procedure of the advances: each one's row, the documents received, and what is only read.
+    {"DtsPNmAntde", "NM_ANTDE"}, {"DtsPNmAnsop", "NM_ANSOP"}, {"DtsPTramite", nullptr},
 };
 
 const Provider& FindProvider(const QString& name)
@@ -31,6 +33,10 @@ const Provider& FindProvider(const QString& name)
     throw Error(QStringLiteral("El servidor de aplicaciones no tiene el proveedor «%1».").arg(name),
                 ErrorCode::NotFound);
 }
+
+// The first key of the hold on a company's numbering without a counter; the company is the second.
+// Sites know the pair (README: the advisory keys), so it never changes.
+constexpr int kNumberingKey = 73020;
 
 QString LoginRefused() { return QStringLiteral("Usuario o contraseña incorrectos."); }
 
@@ -158,6 +164,7 @@ bool IsNumber(const QVariant& v)
 AppServerImpl::AppServerImpl(std::unique_ptr<SqlDriver> driver, QString userCode, QString userType)
     : m_driver(std::move(driver)), m_userCode(std::move(userCode)), m_userType(std::move(userType))
 {
+    m_driver->SetSessionUser(m_userCode);
 }
 
 QString AppServerImpl::Engine() const { return m_driver->GetDialect().Name(); }
@@ -351,6 +358,23 @@ void AppServerImpl::CommitTransaction()
 
 QString AppServerImpl::TakeReplicationWarning() { return m_driver->TakeReplicationWarning(); }
 
+void AppServerImpl::LockContractForSave(int company, double employee, const QString& contract)
+{
+    Serve([&] {
+        const QString sql = m_driver->GetDialect().LockRowsUntilCommit(QStringLiteral(
+            "SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT"));
+        if (!sql.isEmpty()) m_driver->Run(ParsedSql(sql), {company, employee, contract}, nullptr);
+    });
+}
+
+void AppServerImpl::SerializeNumbering(int company)
+{
+    Serve([&] {
+        const QString sql = m_driver->GetDialect().HoldKeysUntilCommit();
+        if (!sql.isEmpty()) m_driver->Run(ParsedSql(sql), {kNumberingKey, company}, nullptr);
+    });
+}
+
 void AppServerImpl::RollbackTransaction()
 {
     ++m_requests;
@@ -396,6 +420,7 @@ std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
     if (sqlite && !VerifyPassword(rows.rows.first().value(1).toString(), config.password))
         throw Error(LoginRefused(), ErrorCode::Login);
     // An application role owns no table, so on PostgreSQL only the administrator can upgrade.
+    const QList<int> missing = MissingSchemaVersions(*driver);
     if (!sqlite && installed < LatestSchemaVersion())
         throw Error(QStringLiteral("La base de datos %1 tiene la versión %2 del esquema y este programa "
                                    "necesita la %3. Un administrador debe actualizarla con "
@@ -404,8 +429,15 @@ std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
                         .arg(installed)
                         .arg(LatestSchemaVersion()),
                     ErrorCode::General);
-    // The version was read above: an older SQLite file is brought up to date, a current one left.
-    if (installed < LatestSchemaVersion()) ApplySchema(*driver);
+    if (!sqlite && !missing.isEmpty())
+        throw Error(QStringLiteral("A la base de datos %1 le falta la versión %2 del esquema, que este programa "
+                                   "necesita. Un administrador debe actualizarla con «zentra-admin install-schema» "
+                                   "antes de que los usuarios entren.")
+                        .arg(config.database)
+                        .arg(missing.first()),
+                    ErrorCode::General);
+    // The versions were read above: an older SQLite file is brought up to date, a current one left.
+    if (!missing.isEmpty()) ApplySchema(*driver);
     return std::make_unique<AppServerImpl>(std::move(driver), config.user, type);
 }
 

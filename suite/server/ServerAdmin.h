@@ -43,7 +43,7 @@ public:
     qint64 Execute(const QString& sql, const QVariantList& values = {});
     void RunScript(const QString& script);  // several statements, no parameters
 
-    // A transaction that may write; AddUser joins an open one (SqlTransaction is the scoped form).
+    // A transaction that may write; AddUser joins an open one.
     void Begin();
     void Commit();
     void Rollback();
@@ -53,19 +53,29 @@ public:
     // PostgreSQL: the LOGIN role named exactly `code` (created, or its password replaced; the
     // password travels as a SCRAM verifier), SELECT/INSERT/UPDATE/DELETE on the tables of the
     // schema (also on tables added later by this administrator) except GN_USUAR, GN_UEMPR,
-    // GN_VERSI and the backup records GN_RESPA and GN_IDBAS, which it may only read, and the
-    // GN_USUAR row with CLA_USUA NULL. Row-level security then limits the role to the rows of its
+    // GN_VERSI, the backup records GN_RESPA and GN_IDBAS, the catalogue of the advances' purposes
+    // and documents (NM_DESTI, NM_DREQU), the holidays (GN_FESTI), the companies' procedure
+    // settings (NM_PATRA) and the advances' history (NM_ANEVE, NM_ANCAM), which it may only read;
+    // the procedure of an advance (NM_ANTDE), which it may read and update; the documents received
+    // (NM_ANSOP), which it may read and add; and the GN_USUAR row with CLA_USUA NULL. Row-level security then limits the role to the rows of its
     // companies. The administrator's own role is refused (Validation): the tables' owner is not
     // bound by row-level security.
     // Either engine: GN_UEMPR rows for `companies`, replacing the old ones.
     void AddUser(const NewUser& user);
 
-    SqlDriver& Driver() { return *m_driver; }
+    // Creates an empty database of that name on this connection's server (PostgreSQL; refused on
+    // SQLite, whose database is the file, created by opening it).
+    void CreateDatabase(const QString& name);
 
 private:
     explicit AdminConnection(std::unique_ptr<SqlDriver> driver);
+    // The server library's own code and the drivers' tests reach the driver (private/AdminDriver.h).
+    friend class AdminDriver;
     std::unique_ptr<SqlDriver> m_driver;
 };
+
+// The schema version this program installs and needs.
+int LatestSchemaVersion();
 
 // SQLITE/SQLITE3 or POSTGRESQL/POSTGRES/PG in any case; throws General for anything else.
 // Answers "SQLITE" or "POSTGRESQL".

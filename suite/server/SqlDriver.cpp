@@ -27,6 +27,16 @@ QString Dialect::LockOneRow() const
     return m_engine == Engine::Sqlite ? QString() : QStringLiteral(" FOR UPDATE");
 }
 
+QString Dialect::LockRowsUntilCommit(const QString& select) const
+{
+    return m_engine == Engine::Sqlite ? QString() : select + QStringLiteral(" FOR UPDATE");
+}
+
+QString Dialect::HoldKeysUntilCommit() const
+{
+    return m_engine == Engine::Sqlite ? QString() : QStringLiteral("SELECT pg_advisory_xact_lock(:K1, :K2)");
+}
+
 QString Dialect::TableExistsSql() const
 {
     if (m_engine == Engine::Sqlite)

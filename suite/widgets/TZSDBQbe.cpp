@@ -1,6 +1,7 @@
 #include "TZSDBQbe.h"
 #include "Error.h"
 #include "FormatSettings.h"
+#include "ListStatement.h"
 #include "MessageService.h"
 #include "QbeConditionBuilder.h"
 #include "SStrings.h"
@@ -80,33 +81,33 @@ void TZSDBQbe::Zquery(const QString& extra, const QVariantMap& params)
     Reopen(condition + extra, params);
 }
 
-void TZSDBQbe::Reopen(const QString& condition, const QVariantMap& params)
+void TZSDBQbe::Reopen(const QString& condition, const QVariantMap& params, const QMap<QString, QString>* criterios)
 {
     SClientDataSet* ds = RequireDataset();
     QVariantMap all = m_fixedParams;
     all.insert(params);
-    const QString text = SqlAnalyzer(m_base).WithCondition(condition);
+    const QString text = ListStatement::WithCondition(m_base, condition, *ds);
     if (!m_refrescar && ds->Active() && ds->CommandText() == m_lastText && Normalized(text) == m_lastText) {
         bool same = true;
         for (auto it = all.cbegin(); it != all.cend() && same; ++it) {
             SParam* p = ds->Params().FindParam(it.key());
             same = p && p->Value() == it.value();
         }
-        if (same) return;
+        if (same) {
+            if (criterios) m_criterios = *criterios;
+            return;
+        }
     }
     if (ds->Active()) ds->CheckBrowseMode();
-    ds->Close();
-    ds->SetCommandText(text);
-    for (auto it = all.cbegin(); it != all.cend(); ++it) ds->ParamByName(it.key()).SetValue(it.value());
+    ds->Requery(text, all);
     m_lastText = ds->CommandText();
-    ds->Open();
+    if (criterios) m_criterios = *criterios;
     emit queried();
 }
 
 QString TZSDBQbe::ConstruirCondicion(const QMap<QString, QString>& criterios, QVariantMap* params) const
 {
     QbeConditionBuilder builder(m_base, QbeConditionBuilder::FieldsOf(*RequireDataset()));
-    builder.SetUpperCase(m_upper);
     builder.SetPermiteFiltro(m_permiteFiltro);
     builder.SetDateFormat(DateFormat());
     builder.SetHasWhere(m_tag == 1 || !m_fixed.isEmpty());
@@ -121,8 +122,7 @@ void TZSDBQbe::Consultar(const QMap<QString, QString>& criterios)
     const QString condition = ConstruirCondicion(criterios, &params);
     QString fixed;
     if (!m_fixed.isEmpty()) fixed = (m_tag == 1 ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + m_fixed;
-    m_criterios = criterios;
-    Reopen(fixed + condition, params);
+    Reopen(fixed + condition, params, &criterios);
 }
 
 bool TZSDBQbe::Preguntar()
@@ -134,7 +134,9 @@ bool TZSDBQbe::Preguntar()
     QList<QPair<QString, QString>> fields;
     for (SField* f : ds->Fields())
         if (!f->IsCalculated()) fields << qMakePair(f->FieldName(), f->DisplayLabel());
-    QString help = QStringLiteral("Textos: el comienzo del valor (% en cualquier parte). Fechas: %1.").arg(DateFormat());
+    QString help = QStringLiteral("Textos: en cualquier parte del valor, sin importar mayúsculas ni tildes (%: cualquier texto; "
+                                  "_: una letra). Fechas: %1.")
+                       .arg(DateFormat());
     if (m_permiteFiltro) help += QStringLiteral(" Puede anteponer =, <>, <, <=, > o >=.");
     TZQbeDialog dialog(window(), fields, m_filtrar ? m_criterios : QMap<QString, QString>(), help);
     for (;;) {

@@ -4,12 +4,18 @@
 // Base statement: the dataset's statement as last set by someone other than this button
 // (captured by SetDataset, and again whenever the dataset's statement no longer is the one this
 // button composed). Every query reopens the dataset with base + condition, so queries never pile
-// up. A condition goes before a trailing ORDER BY of the base.
+// up; the statement is composed by ListStatement (the condition before a trailing ORDER BY of the
+// base, and the dataset's key as the order of a base that orders by nothing).
 //
 // Criteria typed in the prompt never enter the statement text: QbeConditionBuilder turns them into
 // placeholders :QBEn whose values are set through the dataset's Params (its header has the rules
-// for texts, numbers, dates and operators), with this button's SQLUpperCase, PermiteFiltro and
-// DateFormat; the base's top-level keywords and select list are read by SqlAnalyzer.
+// for texts, numbers, dates and operators), with this button's PermiteFiltro and DateFormat; the
+// base's top-level keywords and select list are read by SqlAnalyzer. Texts always compare without
+// regard to case or accents, so SQLUpperCase changes nothing any more; it stays for the forms
+// that set it.
+//
+// A query the server refuses (or that it cannot run) leaves the list as it was: the previous
+// statement, parameters, rows and record (SClientDataSet::Requery), and the previous criteria.
 // Several criteria are joined with AND; the first with " AND " when Tag is 1 (the base has a
 // WHERE) or a fixed condition is set, with " WHERE " otherwise.
 //
@@ -85,7 +91,8 @@ signals:
 private:
     SClientDataSet* RequireDataset() const;
     void SyncBase();
-    void Reopen(const QString& condition, const QVariantMap& params);
+    // criterios: what the list now holds, remembered once the server answered.
+    void Reopen(const QString& condition, const QVariantMap& params, const QMap<QString, QString>* criterios = nullptr);
     QPointer<SClientDataSet> m_dataSet;
     int m_tag = 0;
     QString m_dateFormat;

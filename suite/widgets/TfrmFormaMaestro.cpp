@@ -5,8 +5,10 @@
 #include "Error.h"
 #include "Globals.h"
 #include "MessageService.h"
+#include "SessionUser.h"
 #include "TDBEdit.h"
 #include "TDBNavigator.h"
+#include "THelpWindow.h"
 #include "TZNavegador.h"
 #include "TZNotas.h"
 #include "TZSDBQbe.h"
@@ -40,12 +42,8 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent)
 {
     DCOMCnction = new SDCOMConnection(this, QStringLiteral("DCOMCnction"));
     CdsGnEmpre = new SClientDataSet(this, QStringLiteral("CdsGnEmpre"));
-    CdsGnEmpre->SetProviderName(QStringLiteral("DtsPGnEmpre"));
     CdsGnEmpre->SetRemoteServer(DCOMCnction);
-    CdsGnEmpre->SQL().Add(QStringLiteral("SELECT E.COD_EMPR, E.NOM_EMPR, E.NIT_EMPR, E.BMP_REPO"));
-    CdsGnEmpre->SQL().Add(QStringLiteral("FROM GN_EMPRE E, GN_UEMPR U"));
-    CdsGnEmpre->SQL().Add(QStringLiteral("WHERE U.COD_EMPR = E.COD_EMPR AND U.COD_USUA = :CODUSUA"));
-    CdsGnEmpre->SQL().Add(QStringLiteral("ORDER BY E.COD_EMPR"));
+    m_companies = std::make_unique<SessionCompanies>(CdsGnEmpre);
     dtsFrm = new SDataSource(this, QStringLiteral("dtsFrm"));
 
     auto* root = new QVBoxLayout(this);
@@ -175,6 +173,7 @@ void TfrmFormaMaestro::CrearTeclas()
     actRefrescar = accion(u"actRefrescar", {QKeySequence(Qt::Key_F5)}, navegar(TDBNavigator::nbRefresh));
     actBuscar = accion(u"actBuscar", {QKeySequence(Qt::Key_F3)}, [this] { Guard([this] { AbrirBusqueda(); }); });
     actVistaPrevia = accion(u"actVistaPrevia", {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { spbPreview->click(); });
+    actAyuda = accion(u"actAyuda", {QKeySequence(Qt::Key_F1)}, [this] { THelpWindow::Open(this); });
     ZNvgdrFrm->SetShortcutText(TDBNavigator::nbInsert, QStringLiteral("Ctrl+N"));
     ZNvgdrFrm->SetShortcutText(TDBNavigator::nbPost, QStringLiteral("Ctrl+S, F10"));
     ZNvgdrFrm->SetShortcutText(TDBNavigator::nbCancel, QStringLiteral("Esc"));
@@ -230,18 +229,11 @@ void TfrmFormaMaestro::Initialize()
 
 void TfrmFormaMaestro::CargarEmpresas()
 {
-    CdsGnEmpre->Close();
-    CdsGnEmpre->ParamByName(QStringLiteral("CODUSUA")).SetAsString(gStCodiUsua);
-    CdsGnEmpre->Open();
-    SField* code = CdsGnEmpre->FieldByName(QStringLiteral("COD_EMPR"));
-    SField* name = CdsGnEmpre->FieldByName(QStringLiteral("NOM_EMPR"));
+    m_companies->Load(gStCodiUsua);
     cmbEmpresa->Items().Clear();
     cmbEmpresa->Codigos().Clear();
-    for (int row = 0; row < CdsGnEmpre->RowCount(); ++row) {
-        const int c = CdsGnEmpre->RowValue(row, code).toInt();
-        cmbEmpresa->Codigos().Add(QString::number(c));
-        cmbEmpresa->Items().Add(QStringLiteral("%1 - %2").arg(c).arg(CdsGnEmpre->RowValue(row, name).toString().trimmed()));
-    }
+    for (const int c : m_companies->Codes()) cmbEmpresa->Codigos().Add(QString::number(c));
+    for (const QString& caption : m_companies->Captions()) cmbEmpresa->Items().Add(caption);
 }
 
 void TfrmFormaMaestro::SeleccionarEmpresa(int company)
@@ -249,34 +241,16 @@ void TfrmFormaMaestro::SeleccionarEmpresa(int company)
     Application().SetTag(company);
     gStCodiEmpr = QString::number(company);
     DCOMCnction->SetCompany(company);
-    if (CdsGnEmpre->Active()) CdsGnEmpre->Locate(QStringLiteral("COD_EMPR"), company);
+    m_companies->Locate(company);
     const QSignalBlocker blocker(cmbEmpresa);
     cmbEmpresa->SetCodigo(QString::number(company));
-}
-
-bool TfrmFormaMaestro::EmpresaPermitida(int company) const
-{
-    return cmbEmpresa->Codigos().Lines().contains(QString::number(company));
-}
-
-void TfrmFormaMaestro::VerificarUsuario()
-{
-    // The session's user is the one the server verified with the load's user and password, so no
-    // host can stamp rows or open companies under another name.
-    const QString verified = DCOMCnction->AppServer()->UserCode();
-    if (gStCodiUsua.isEmpty()) gStCodiUsua = verified;
-    if (gStCodiUsua != verified)
-        throw Error(QStringLiteral("La sesión dice ser del usuario %1, pero el servidor verificó al usuario %2; "
-                                   "no se abre la ventana.")
-                        .arg(gStCodiUsua, verified),
-                    ErrorCode::Login);
 }
 
 void TfrmFormaMaestro::AbrirLista()
 {
     SClientDataSet* list = dtsFrm->DataSet();
     if (!list) return;
-    if (!EmpresaPermitida(Application().Tag())) {
+    if (!m_companies->Allows(Application().Tag())) {
         list->Close();
         throw Error(QStringLiteral("El usuario %1 no puede abrir la empresa %2.").arg(gStCodiUsua).arg(Application().Tag()),
                     ErrorCode::Login);
@@ -325,10 +299,11 @@ void TfrmFormaMaestro::AvisarRespaldo()
 
 void TfrmFormaMaestro::FormCreate(QObject*)
 {
-    VerificarUsuario();
+    VerifySessionUser(*DCOMCnction->AppServer());
     AvisarRespaldo();
     CargarEmpresas();
-    if (cmbEmpresa->Codigos().Count() == 0) {
+    const QList<int> companies = m_companies->Codes();
+    if (companies.isEmpty()) {
         // Nothing of any company is shown to a user who may open none.
         AjustarPanelDetalle();
         ShowMessage(QStringLiteral("El usuario %1 no tiene empresas asignadas; no hay registros que mostrar.").arg(gStCodiUsua),
@@ -336,8 +311,7 @@ void TfrmFormaMaestro::FormCreate(QObject*)
         return;
     }
     int company = Application().Tag();
-    if (!EmpresaPermitida(company))
-        company = cmbEmpresa->Codigos()[0].toInt();
+    if (!m_companies->Allows(company)) company = companies.first();
     SeleccionarEmpresa(company);
     if (!DBQbe1->Dataset() && dtsFrm->DataSet()) DBQbe1->SetDataset(dtsFrm->DataSet());
     if (!NotasZentra->DataSet()) NotasZentra->SetDataSet(dtsFrm->DataSet());
@@ -366,7 +340,8 @@ void TfrmFormaMaestro::EmpresaElegida(int index)
 
 bool TfrmFormaMaestro::CambiarEmpresa(int company)
 {
-    const int index = static_cast<int>(cmbEmpresa->Codigos().Lines().indexOf(QString::number(company)));
+    // The selector shows the session's companies in their order.
+    const int index = static_cast<int>(m_companies->Codes().indexOf(company));
     if (index < 0) return false;
     {
         const QSignalBlocker blocker(cmbEmpresa);

@@ -19,8 +19,9 @@
 // Keyboard: Ctrl+N new record, Ctrl+S or F10 save, Escape cancel (when no field is being typed in;
 // a new record holding what the user entered is not thrown away unasked: Escape then asks as a
 // close does, ConfirmarCambiosPendientes),
-// Ctrl+Supr delete, F5 refresh, F3 the form's lookup (AbrirBusqueda), Ctrl+P preview; "Salir" in
-// the File menu closes the window. Each is shown in its button's tooltip.
+// Ctrl+Supr delete, F5 refresh, F3 the form's lookup (AbrirBusqueda), Ctrl+P preview, F1 the
+// program's help (THelpWindow); "Salir" in the File menu closes the window. Each is shown in its
+// button's tooltip.
 //
 // Status line (under the form): what was last done (MostrarEstado; TextoGrabado after a save), the
 // current record's place in the list ("3 de 12") and "Filtrado" while the list holds a
@@ -33,12 +34,12 @@
 // runs (AjustarPanelDetalle), and the scroll box scrolls when the window is smaller.
 //
 // User. FormCreate first checks the session's user (gStCodiUsua) against the user the server
-// verified with the load's user and password: an empty one becomes the verified user, another one
-// is refused (Error Login) and the form is not created.
+// verified with the load's user and password (VerifySessionUser): an empty one becomes the verified
+// user, another one is refused (Error Login) and the form is not created.
 //
-// Company. CdsGnEmpre (provider DtsPGnEmpre) holds the companies the logged-in user may open
-// (GN_UEMPR of gStCodiUsua, passed as a parameter). A user who may open none gets a message and
-// no list; the list is never opened for a company outside CdsGnEmpre. The current company is Application().Tag();
+// Company. CdsGnEmpre holds the companies the logged-in user may open, and Companies() the rules
+// that follow from them (SessionCompanies: loaded for gStCodiUsua). A user who may open none gets
+// a message and no list; the list is never opened for a company outside CdsGnEmpre. The current company is Application().Tag();
 // when the user may not open it, FormCreate makes the user's first company current. A choice in
 // cmbEmpresa first asks what to do with pending changes (ConfirmarCambiosPendientes; Cancelar or a
 // refused save keeps the company), then makes the chosen company current (Tag, gStCodiEmpr, the
@@ -61,6 +62,7 @@
 #include "SClientDataSet.h"
 #include "SDCOMConnection.h"
 #include "SDataSource.h"
+#include "SessionCompanies.h"
 #include <QList>
 #include <QVariant>
 #include <QWidget>
@@ -131,6 +133,8 @@ public:
     bool CambiarEmpresa(int company);
     // Shows the detail page, or the list page.
     void MostrarDetalle(bool detail);
+    // The session's companies (in CdsGnEmpre), loaded by FormCreate.
+    const SessionCompanies& Companies() const { return *m_companies; }
     // The datasets whose pending changes a close or a change of company asks about, in the order
     // they are saved; the list's dataset unless a derived form says more.
     virtual QList<SClientDataSet*> DataSetsEditados() const;
@@ -161,6 +165,7 @@ public:
     QAction* actRefrescar;
     QAction* actBuscar;
     QAction* actVistaPrevia;
+    QAction* actAyuda;
     TZNavegador* ZNvgdrFrm;
     TZSDBQbe* DBQbe1;
     TZNotas* NotasZentra;
@@ -184,8 +189,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void VerificarUsuario();
-    bool EmpresaPermitida(int company) const;
     void CargarEmpresas();
     void SeleccionarEmpresa(int company);
     void AbrirLista();
@@ -194,6 +197,7 @@ private:
     void ActualizarPosicion();
     void AvisarRespaldo();
     void CancelarConEscape();
+    std::unique_ptr<SessionCompanies> m_companies;
     bool m_initialized = false;
     bool m_changeOnCreate = true;
     QList<QObject*> m_previewComponents;

@@ -4,7 +4,7 @@
 #include "Backup.h"
 #include "NmAntceFixture.h"
 #include "PgSession.h"
-#include "Schema.h"
+#include "ServerAdmin.h"
 #include "TestHelpers.h"
 #include "WallClock.h"
 #include <QDir>

@@ -32,12 +32,12 @@ protected:
 
     struct Carrera {
         std::vector<int> numeros;  // of every advance saved
-        int grabaciones = 0;       // whole saves run, redone ones included
+        int grabaciones = 0;       // whole saves run (each settles its advance), redone ones included
         QStringList errores;
     };
     // One host per employee, each on its own server, opens the list, waits for the others, then
-    // saves `porCliente` new advances of its employee, all at once. Each its own employee: the
-    // saves of one contract take turns by design and would not race.
+    // saves `porCliente` new advances of 1,000 of its employee, all at once. Each its own
+    // employee: the saves of one contract take turns by design and would not race.
     Carrera GrabarAlMismoTiempo(const std::vector<double>& empleados, int porCliente)
     {
         const int clientes = static_cast<int>(empleados.size());
@@ -48,18 +48,20 @@ protected:
         for (int i = 0; i < clientes; ++i) {
             hilos.emplace_back([&, empleado = empleados.at(static_cast<std::size_t>(i))] {
                 try {
-                    zt::ModuloDatos m(base->NuevoServidor());
+                    const auto servidorDelCliente = base->NuevoServidor();
+                    zt::ModuloDatos m(servidorDelCliente);
                     m.dtm.QryNmAntce->Open();
                     salida.arrive_and_wait();
                     for (int n = 0; n < porCliente; ++n) {
                         m.dtm.QryNmAntce->Insert();
                         m.dtm.QryNmAntceCOD_EMPL->SetAsFloat(empleado);
+                        m.dtm.QryNmAntceVAL_ANTI->SetAsFloat(1000);
                         m.dtm.QryNmAntce->Post();
                         std::lock_guard<std::mutex> l(guarda);
                         c.numeros.push_back(m.dtm.QryNmAntceRMT_ANTI->AsInteger());
                     }
                     std::lock_guard<std::mutex> l(guarda);
-                    c.grabaciones += m.forma.liquidaciones;
+                    c.grabaciones += zt::Liquidaciones(*servidorDelCliente);
                 } catch (const Error& e) {
                     std::lock_guard<std::mutex> l(guarda);
                     c.errores << e.Message();
@@ -120,6 +122,7 @@ TEST_P(CounterReadTwice, IsNotHandedOutTwice)
         if (actualizaciones.size() > 1) return sql;
         otro.dtm.QryNmAntce->Insert();
         otro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1002);
+        otro.dtm.QryNmAntceVAL_ANTI->SetAsFloat(1000);
         otro.dtm.QryNmAntce->Post();
         // The product's statement is conditional on the value it read.
         const QString condicion = QStringLiteral("  AND RMT_MAXI = 41\r\n");
@@ -131,11 +134,12 @@ TEST_P(CounterReadTwice, IsNotHandedOutTwice)
     };
     nuestro.dtm.QryNmAntce->Insert();
     nuestro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1001);
+    nuestro.dtm.QryNmAntceVAL_ANTI->SetAsFloat(1000);
     EXPECT_EQ(zt::Refusal([&] { nuestro.dtm.QryNmAntce->Post(); }), QString());
     EXPECT_EQ(otro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 41);
     EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 42);
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 43);
-    EXPECT_EQ(nuestro.forma.liquidaciones, condicional ? 1 : 2)
+    EXPECT_EQ(zt::Liquidaciones(*b), condicional ? 1 : 2)
         << (condicional ? "read again, no save lost" : "the mutant's number was refused and the save redone");
     EXPECT_EQ(actualizaciones.size(), 2) << "the counter was read again after the other's change";
 }
@@ -154,6 +158,10 @@ TEST_P(Concurrency, WithoutCounterEightClientsSaveEverythingWithoutErrors)
         empleados.push_back(2100 + i);
         base->Exec(QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (2, %1, 'CLIENTE', 'DOS')").arg(2100 + i));
         base->Exec(QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (2, %1, 'R-1', 1)").arg(2100 + i));
+        base->Exec(QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                                  "VALUES (2, %1, 'R-1', %2, 'A', 1000000, 0)")
+                       .arg(2100 + i)
+                       .arg(zt::AnoActual() - 1));
     }
     const Carrera c = GrabarAlMismoTiempo(empleados, kPorCliente);
     std::set<int> distintos;
@@ -180,17 +188,18 @@ TEST_P(Concurrency, WithoutCounterATakenKeyRedoesTheSave)
     };
     nuestro.dtm.QryNmAntce->Insert();
     nuestro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(2001);
+    nuestro.dtm.QryNmAntceVAL_ANTI->SetAsFloat(1000);
     nuestro.dtm.QryNmAntceOBS_ERVA->SetAsString(QStringLiteral("NUESTRO"));
     EXPECT_NO_THROW(nuestro.dtm.QryNmAntce->Post());
     EXPECT_EQ(intercalados, 2);
     EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 20) << "18 and 19 went to the other program";
-    EXPECT_EQ(nuestro.forma.liquidaciones, 3) << "the whole save ran again each time";
+    EXPECT_EQ(zt::Liquidaciones(*b), 3) << "the whole save ran again each time";
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 2 AND RMT_ANTI = 20")).toString().trimmed(),
               QStringLiteral("NUESTRO"));
 }
 
 // Two clerks save 600,000 each against a ceiling of 1,000,000 for one contract. The first one
-// stops after its check, until the second is waiting for the contract's lock.
+// stops after its check, in its settlement, until the second is waiting for the contract's lock.
 TEST_P(Concurrency, TwoSavesAgainstOneCeiling)
 {
     std::atomic<bool> primeroDetenido{false};
@@ -212,7 +221,8 @@ TEST_P(Concurrency, TwoSavesAgainstOneCeiling)
             mensajeSegundo = e.Message();
         }
     });
-    modulo->forma.alLiquidar = [&] {
+    servidor->AntesDeFuncion = [&](const QVariant&) {
+        if (primeroDetenido) return;
         primeroDetenido = true;
         primeroDetenido.notify_all();
         EsperarBloqueado();

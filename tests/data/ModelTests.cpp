@@ -63,6 +63,13 @@ protected:
     void NuevoRegistro()
     {
         if (!TheCase().linea) {
+            if (QLatin1String(TheCase().campo) == QLatin1String("NRO_CONT")) {
+                // The contract the text names is 1006's too, with a severance to stand against.
+                base->Exec(U(u"INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, 1006, 'CONTRATO-Ñ12', 2)"));
+                base->Exec(U(u"INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                             u"VALUES (1, 1006, 'CONTRATO-Ñ12', %1, 'A', 1000000, 0)")
+                               .arg(AnoActual() - 1));
+            }
             NuevoCon(1006);
             return;
         }
@@ -94,6 +101,8 @@ TEST_P(TextWidth, ALongerTextIsRefusedAndOneOfTheWidthIsSavedWhole)
     EXPECT_EQ(f->Value(), antes);
     EXPECT_EQ(Refusal([&] { f->SetAsString(cabe + QStringLiteral("   ")); }), QString()) << "trailing blanks are padding";
     EXPECT_EQ(f->AsString(), cabe);
+    // A save settles the advance, so it needs a value; set last, as a contract's severance resets it.
+    if (!c.linea) dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
     EXPECT_EQ(Refusal([&] { Conjunto(dtm(), c.linea)->Post(); }), QString());
     EXPECT_EQ(Guardado().toString(), cabe) << "as the database holds it";
 }
@@ -134,6 +143,7 @@ TEST_P(SaveRequest, CarriesEveryStoredColumnAndNeverACalculatedOrLookedUpField)
     SClientDataSet* ds = Conjunto(dtm(), c.linea);
     if (c.nuevo && !c.linea) {
         NuevoCon(1001);
+        dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);  // a save settles the advance
     } else if (c.nuevo) {
         ds->Append();
         dtm().QryNmDAntcCOD_CONC->SetAsInteger(121);
@@ -153,8 +163,18 @@ TEST_P(SaveRequest, CarriesEveryStoredColumnAndNeverACalculatedOrLookedUpField)
     ASSERT_EQ(Refusal([&] { ds->Post(); }), QString());
 
     const QString tabla = c.linea ? QStringLiteral("NM_DANTC") : QStringLiteral("NM_ANTCE");
-    ASSERT_EQ(enviadas.size(), 1);
-    const RowDelta& d = enviadas.first();
+    // The save of an advance sends its settlement's concept lines too.
+    QList<RowDelta> deLaTabla;
+    for (const RowDelta& e : enviadas) {
+        if (e.table == tabla) {
+            deLaTabla << e;
+        } else {
+            EXPECT_FALSE(c.linea) << e.table.toStdString();
+            EXPECT_EQ(e.table, QStringLiteral("NM_DANTC"));
+        }
+    }
+    ASSERT_EQ(deLaTabla.size(), 1);
+    const RowDelta& d = deLaTabla.first();
     EXPECT_EQ(d.table, tabla);
     EXPECT_EQ(d.kind, c.nuevo ? UpdateKind::Insert : UpdateKind::Modify);
     QStringList nombres, clave, cambiados, donde;

@@ -148,6 +148,8 @@ void BaseAnticipos::Exec(const QString& sql) { admin->Execute(sql); }
 ModuloDatos::ModuloDatos(std::shared_ptr<IAppServer> servidor)
 {
     conexion.SetAppServer(std::move(servidor));
+    // As the main form hands it over: the company in which the server values the concepts.
+    conexion.SetCompany(Application().Tag());
     cdsGnEmpre.setObjectName(QStringLiteral("CdsGnEmpre"));
     cdsGnEmpre.SetRemoteServer(&conexion);
     cdsGnEmpre.SetProviderName(QStringLiteral("DtsPGnEmpre"));

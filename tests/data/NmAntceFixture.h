@@ -41,18 +41,15 @@ using zentra::test::U;
 
 struct FormaFalsa : INmAntceForm {
     QString usuario = QStringLiteral("PRUEBA");
-    int liquidaciones = 0;
     QList<bool> activaciones;
-    std::function<void()> alLiquidar;
     QString CodiUsua() override { return usuario; }
     QString getNomProg() const override { return QStringLiteral("ZNmAntce"); }
-    void FDestinoClick(QObject*) override
-    {
-        ++liquidaciones;
-        if (alLiquidar) alLiquidar();
-    }
     void ActivarValores(bool pBoActivar) override { activaciones << pBoActivar; }
 };
+
+// The settlements that reached the server through `servidor`: each asks it once for the concepts
+// of the advance's prototype (QryNmProto), once past its refusals of a value of 0.
+inline int Liquidaciones(const ServidorPrueba& servidor) { return servidor.aperturas.value(QStringLiteral("DtsPNmProto")); }
 
 class BaseAnticipos {
 public:
@@ -70,7 +67,8 @@ public:
     zentra::test::TestUser user;
 };
 
-// The data module on its own connection, with a stand-in for the main form.
+// The data module on its own connection, with a stand-in for the main form; the connection is
+// handed the company current when it is made.
 struct ModuloDatos {
     explicit ModuloDatos(std::shared_ptr<zentra::IAppServer> servidor);
     zentra::SDCOMConnection conexion;
@@ -87,6 +85,8 @@ protected:
     void TearDown() override;
     // Begins a new advance and chooses the employee (type first when not "A").
     void NuevoCon(double empleado, const QString& tipo = QStringLiteral("A"));
+    // The settlements of this test's own client so far.
+    int Liquidaciones() const { return zt::Liquidaciones(*servidor); }
 
     std::unique_ptr<BaseAnticipos> base;
     std::shared_ptr<ServidorPrueba> servidor;

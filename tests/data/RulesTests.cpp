@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "NmAntceFixture.h"
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace zentra;
 using zt::AnoActual;
@@ -411,7 +412,7 @@ TEST_P(WithoutAnEmployee, TheSaveSaysSo)
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), falta);
     EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0) << "no number drawn";
-    EXPECT_EQ(modulo->forma.liquidaciones, 0) << "nothing settled";
+    EXPECT_EQ(Liquidaciones(), 0) << "nothing settled";
     dtm().QryNmAntce->Cancel();
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41);
 }
@@ -643,7 +644,7 @@ TEST_P(Ceiling, IsCheckedBeforeSaving)
                                   "VALUES (1, 1000, 1002, 'K-1', %1, %2)").arg(AnoActual()).arg(c.otroGuarda, 0, 'f', 2));
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
     const bool guardado = U(c.mensaje).isEmpty();
-    EXPECT_EQ(modulo->forma.liquidaciones, guardado ? 1 : 0);
+    EXPECT_EQ(Liquidaciones(), guardado ? 1 : 0);
     EXPECT_EQ(dtm().QryNmAntce->State(), guardado ? DataSetState::Browse : DataSetState::Insert);
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), guardado ? 41 : 0) << "a refused save draws no number";
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), guardado ? 42 : 41);
@@ -668,7 +669,7 @@ TEST_P(Lifecycle, EditingTheRemarksOfAStoredAdvanceSavesIt)
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 9) << "an edited advance keeps its number";
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 9")).toString().trimmed(),
               QStringLiteral("CORREGIDO"));
-    EXPECT_EQ(modulo->forma.liquidaciones, 1);
+    EXPECT_EQ(Liquidaciones(), 1);
 }
 
 // ---------------------------------------------------------------- numbering
@@ -729,7 +730,7 @@ TEST_P(Lifecycle, EveryEventReachesItsOwnRule)
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 5));
     dtm().QryNmAntce->Edit();
     dtm().QryNmAntce->Post();
-    EXPECT_EQ(modulo->forma.liquidaciones, 1) << "the before-post rule settles";
+    EXPECT_EQ(Liquidaciones(), 1) << "the before-post rule settles";
 
     dtm().QryNmDAntc->Insert();  // the line's new-record rule
     EXPECT_EQ(dtm().QryNmDAntcACT_ESTA->AsString().trimmed(), QStringLiteral("A"));
@@ -772,12 +773,23 @@ class NumberPerCompany : public zt::AnticiposCasos<CasoNumeracion> {};
 TEST_P(NumberPerCompany, FollowsItsCounterOrItsHighestStoredAdvance)
 {
     const CasoNumeracion& c = TheCase();
-    // 5001's stored advance needs a severance to stand against.
-    base->Exec(QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
-                              "VALUES (5, 5001, 'F-1', %1, 'A', 1000000, 0)").arg(AnoActual() - 1));
+    // Every save settles its advance: 5001's and 6001's need a severance to stand against, and
+    // companies 5 and 6 a prototype with a concept.
+    for (const auto& [empresa, empleado, contrato] : {std::tuple{5, 5001, "F-1"}, std::tuple{6, 6001, "G-1"}}) {
+        base->Exec(QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                                  "VALUES (%1, %2, '%3', %4, 'A', 1000000, 0)")
+                       .arg(empresa)
+                       .arg(empleado)
+                       .arg(QLatin1String(contrato))
+                       .arg(AnoActual() - 1));
+        base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (%1, 10, 'PROTO', 'A')").arg(empresa));
+        base->Exec(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (%1, 120, 'ANTICIPO')").arg(empresa));
+        base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (%1, 10, 120)").arg(empresa));
+    }
     Application().SetTag(c.empresa);
     for (int esperado : c.numeros) {
         NuevoCon(c.empleado);
+        dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
         dtm().QryNmAntce->Post();
         EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), esperado);
         EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = %1 AND RMT_ANTI = %2").arg(c.empresa).arg(esperado)), 1);
@@ -811,9 +823,10 @@ TEST_P(CounterBehind, TheStoredAdvancesAreSkippedPast)
 {
     base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'").arg(TheCase().contador));
     NuevoCon(1006);
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 10);
-    EXPECT_EQ(modulo->forma.liquidaciones, 1) << "no save was redone";
+    EXPECT_EQ(Liquidaciones(), 1) << "no save was redone";
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 11);
 }
 
@@ -836,13 +849,15 @@ TEST_P(Numbering, ANumberRefusedAsTakenIsDrawnAgainUpToABound)
     };
     rechazar(3);
     NuevoCon(2001);
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
     EXPECT_EQ(rechazos, 3);
-    EXPECT_EQ(modulo->forma.liquidaciones, 4) << "the whole save ran once per attempt";
+    EXPECT_EQ(Liquidaciones(), 4) << "the whole save ran once per attempt";
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 2 AND RMT_ANTI = 18")), 1);
 
     rechazar(TdtmNmAntce::kIntentosNumero);
     NuevoCon(2001);
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
     QString mensaje;
     ErrorCode codigo = ErrorCode::General;
     try {
@@ -873,7 +888,7 @@ TEST_P(Numbering, ACounterThatCannotBeSaved)
     EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0);
     EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 1000);
-    EXPECT_EQ(modulo->forma.liquidaciones, 0);
+    EXPECT_EQ(Liquidaciones(), 0);
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41);
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 41")), 0);
 }

@@ -3,6 +3,7 @@
 // interleaves another client's work. Without hooks it behaves exactly as the server behind it.
 #include "AppServer.h"
 #include "Error.h"
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -25,18 +26,20 @@ public:
     // Before the help keys are fetched; throw to make the call fail.
     std::function<void()> AntesDeAyuda;
     // Before every request that reaches the server (Open, ApplyUpdate, EjecutarSQL, ExecRemoteFunction,
-    // BeginTransaction, CommitTransaction; not the rollback that cleans up after a failure), after
-    // the hooks above, with the request's name; throw to make that request fail.
+    // LockContractForSave, SerializeNumbering, BeginTransaction, CommitTransaction; not the rollback
+    // that cleans up after a failure), after the hooks above, with the request's name; throw to make
+    // that request fail.
     std::function<void(const char* peticion)> AntesDePeticion;
 
     QStringList ejecutadas;  // texts given to EjecutarSQL, in order
+    QHash<QString, int> aperturas;  // Open requests by provider, as named
 
-    QString Engine() const override { return m_real->Engine(); }
     QString UserCode() const override { return m_real->UserCode(); }
     QString UserType() const override { return m_real->UserType(); }
     void SetCompany(int company) override { m_real->SetCompany(company); }
     zentra::ResultSet Open(const QString& provider, const zentra::ParsedSql& sql, const QVariantList& values) override
     {
+        ++aperturas[provider];
         if (AntesDeAbrir) AntesDeAbrir(sql.Text());
         Peticion("Open");
         return m_real->Open(provider, sql, values);
@@ -73,6 +76,16 @@ public:
         if (AntesDeFuncion) AntesDeFuncion(args);
         Peticion("ExecRemoteFunction");
         return m_real->ExecRemoteFunction(name, args, result, error);
+    }
+    void LockContractForSave(int company, double employee, const QString& contract) override
+    {
+        Peticion("LockContractForSave");
+        m_real->LockContractForSave(company, employee, contract);
+    }
+    void SerializeNumbering(int company) override
+    {
+        Peticion("SerializeNumbering");
+        m_real->SerializeNumbering(company);
     }
     void BeginTransaction() override
     {

@@ -12,6 +12,9 @@
 #include "TDBNavigator.h"
 #include "TZNavegador.h"
 #include "UNmAntCe.h"
+#include "TZsCmbCodigo.h"
+#include <QMap>
+#include <QLabel>
 #include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -223,6 +226,111 @@ TEST_P(EmployeeButton, OpensTheListOnlyWhileInserting)
 INSTANTIATE_TEST_SUITE_P(Engines, EmployeeButton, testing::Combine(test::AllBackends(), testing::ValuesIn(kBotones)),
                          test::BackendCaseName<CasoBoton>);
 
+// The list's columns carry the button's titles, each over its own column, in the grid and in the
+// search combo.
+TEST_P(EmployeeLookup, TheEmployeeListsColumnsCarryTheirTitles)
+{
+    const QMap<QString, QString> titulos{{QStringLiteral("cod_empl"), QStringLiteral("Código Empleado")},
+                                         {QStringLiteral("nom_empl"), QStringLiteral("Nombre Empleado")},
+                                         {QStringLiteral("ape_empl"), QStringLiteral("Apellido Empleado")},
+                                         {QStringLiteral("nro_cont"), QStringLiteral("Contrato")}};
+    Mostrar();
+    Tecla(Qt::Key_N, Qt::ControlModifier);
+    lt::Responder(*Captura, {{QStringLiteral("ape_empl"), QStringLiteral("rojas")}}, true);
+    QStringList columnas, cabeceras, combo;
+    ASSERT_TRUE(lt::DentroDelDialogo(
+        *Captura,
+        [&] {
+            for (int i = 0; i < Captura->CdsTmp->FieldCount(); ++i) {
+                columnas << Captura->CdsTmp->Field(i)->FieldName().toLower();
+                cabeceras << Captura->DBGrid1->Model()->headerData(i, Qt::Horizontal).toString();
+            }
+            for (int i = 0; i < Captura->CmbCampos->count(); ++i) combo << Captura->CmbCampos->itemText(i);
+            QTest::keyClick(Captura, Qt::Key_Escape);
+        },
+        [&] { Tecla(Qt::Key_F3); }));
+    ASSERT_EQ(columnas, (QStringList{QStringLiteral("cod_empl"), QStringLiteral("nom_empl"), QStringLiteral("ape_empl"),
+                                     QStringLiteral("nro_cont")}));
+    QStringList esperados;
+    for (const QString& c : columnas) esperados << titulos.value(c);
+    EXPECT_EQ(cabeceras, esperados);
+    EXPECT_EQ(combo, esperados);
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookup, test::AllBackends(), test::BackendParamName);
+
+// Employees whose names are stored with accents, and one stored without them.
+class BusquedaPorNombre : public Busqueda {
+protected:
+    void PrepararBase() override
+    {
+        base->Exec(test::U(u"INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES "
+                     u"(1, 1012, 'JOSÉ LUIS', 'PÉREZ GÓMEZ'), (1, 1013, 'MARÍA', 'GÓMEZ PEÑA'), (1, 1014, 'IÑAKI', 'PENA NUÑEZ')"));
+        base->Exec(QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES "
+                                  "(1, 1012, 'J-1', 1), (1, 1013, 'G-1', 1), (1, 1014, 'I-1', 1)"));
+    }
+};
+
+struct CasoNombre {
+    const char* nombre;
+    QString campo, texto;
+    QStringList empleados;
+};
+void PrintTo(const CasoNombre& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoNombre kNombres[] = {
+    {"Plain", QStringLiteral("ape_empl"), QStringLiteral("perez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"WithItsAccent", QStringLiteral("ape_empl"), test::U(u"Pérez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"InCapitalsWithItsAccent", QStringLiteral("ape_empl"), test::U(u"PÉREZ"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"TheSecondSurname", QStringLiteral("ape_empl"), QStringLiteral("gomez"), {QStringLiteral("1012"), QStringLiteral("1013")}},
+    {"AnEnyeFindsNAndEnye", QStringLiteral("ape_empl"), test::U(u"peña"), {QStringLiteral("1013"), QStringLiteral("1014")}},
+    {"AnNFindsEnye", QStringLiteral("ape_empl"), QStringLiteral("nunez"), {QStringLiteral("1014")}},
+    // 1001 has two contracts
+    {"ANameAfterAnother", QStringLiteral("nom_empl"), QStringLiteral("maria"),
+     {QStringLiteral("1001"), QStringLiteral("1001"), QStringLiteral("1013")}},
+    {"TheClerksOwnWildcard", QStringLiteral("ape_empl"), QStringLiteral("pe_ez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"Nobody", QStringLiteral("ape_empl"), QStringLiteral("zuluaga"), {}},
+};
+
+class EmployeeLookupByName : public test::OnEnginesWithCases<BusquedaPorNombre, CasoNombre> {};
+
+// With the keys, as a clerk looks an employee up for a new advance (Ctrl+N, F3, the prompt): what
+// is typed matches anywhere in the name, whatever its case and accents, and the list gets the
+// focus; a search that finds nobody says so in the dialog, with no message box.
+TEST_P(EmployeeLookupByName, AClerkFindsAnEmployeeAsTypedWhateverTheAccentsCaseAndPlaceInTheName)
+{
+    const CasoNombre& c = TheCase();
+    Mostrar();
+    Tecla(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
+    lt::Responder(*Captura, {{c.campo, c.texto}}, true);
+    QStringList empleados;
+    QWidget* foco = nullptr;
+    bool aviso = false;
+    QString texto;
+    Activa();
+    ASSERT_TRUE(lt::DentroDelDialogo(
+        *Captura,
+        [&] {
+            empleados = lt::Columna(*Captura, QStringLiteral("cod_empl"));
+            foco = QApplication::focusWidget();
+            aviso = Captura->LblSinFilas->isVisible();
+            texto = Captura->LblSinFilas->text();
+            QTest::keyClick(Captura, Qt::Key_Escape);
+        },
+        [&] { Tecla(Qt::Key_F3); }));
+    std::sort(empleados.begin(), empleados.end());
+    EXPECT_EQ(empleados, c.empleados);
+    EXPECT_EQ(foco, Captura->DBGrid1) << "the list has the focus after the query";
+    EXPECT_EQ(aviso, c.empleados.isEmpty());
+    if (c.empleados.isEmpty()) {
+        EXPECT_EQ(texto, test::U(u"No se encontró ningún registro con esos criterios."));
+    }
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookupByName, testing::Combine(test::AllBackends(), testing::ValuesIn(kNombres)),
+                         test::BackendCaseName<CasoNombre>);
 
 }  // namespace

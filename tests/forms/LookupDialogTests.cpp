@@ -8,6 +8,7 @@
 #include "MessageService.h"
 #include "NmAntceFixture.h"
 #include "SDCOMConnection.h"
+#include "THelpWindow.h"
 #include "TZsCmbCodigo.h"
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QLineEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -206,7 +208,7 @@ TEST_P(QueryTag, ZeroShowsTheFullListAtOnceAndAnyOtherAsksFirst)
 INSTANTIATE_TEST_SUITE_P(Engines, QueryTag, testing::Combine(test::AllBackends(), testing::ValuesIn(kEtiquetas)),
                          test::BackendCaseName<CasoEtiqueta>);
 
-enum class Titulos { UnoPorColumna, Ninguno, FaltaUno };
+enum class Titulos { UnoPorColumna, Ninguno, FaltaUno, SobraUno };
 
 struct CasoTitulos {
     const char* nombre;
@@ -214,7 +216,10 @@ struct CasoTitulos {
 };
 void PrintTo(const CasoTitulos& c, std::ostream* os) { *os << c.nombre; }
 
-const CasoTitulos kTitulosCasos[] = {{"one per column", Titulos::UnoPorColumna}, {"none", Titulos::Ninguno}, {"one missing", Titulos::FaltaUno}};
+const CasoTitulos kTitulosCasos[] = {{"one per column", Titulos::UnoPorColumna},
+                                     {"none", Titulos::Ninguno},
+                                     {"one missing", Titulos::FaltaUno},
+                                     {"one too many", Titulos::SobraUno}};
 
 class LookupTitles : public DialogoCasos<CasoTitulos> {};
 
@@ -233,6 +238,12 @@ TEST_P(LookupTitles, LabelTheColumnsAndTheComboOrTheMessageTellsTheyDoNotMatch)
         titulos = cuatro.mid(0, 3);
         etiquetasEsperadas = nombres;
         comboEsperado = cuatro.mid(0, 3) + nombres.mid(3);
+        avisos = QStringList{kTitulos, kTitulos};
+        break;
+    case Titulos::SobraUno:
+        titulos = cuatro + QStringList{QStringLiteral("Sobrante")};
+        etiquetasEsperadas = nombres;
+        comboEsperado = cuatro;
         avisos = QStringList{kTitulos, kTitulos};
         break;
     }
@@ -272,9 +283,13 @@ TEST_P(LookupDialog, TheDialogShowsTheButtonsTitleTheVersionAndTheLogoCentredOnT
         logo = !dialogo->ImgZentra->pixmap().isNull();
         EXPECT_FALSE(dialogo->ZSDBQbe1->Flat());
         EXPECT_TRUE(dialogo->DBGrid1->isEnabled());
+        QTest::mouseClick(dialogo->BitBtn3, Qt::LeftButton);
+        EXPECT_TRUE(dialogo->isVisible()) << "Ayuda has no action";
+        EXPECT_EQ(THelpWindow::Current(), nullptr) << "Ayuda has no action";
         QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
     });
     EXPECT_EQ(titulo, QStringLiteral(" Lista de Funcionarios"));
+    EXPECT_EQ(dialogo->LblZentra->text(), QStringLiteral("Norvale")) << "the panel names the maker, as the report's footer";
     const auto m = QRegularExpression(QStringLiteral("^Versión (\\d\\d)\\.0 (\\d{4})$")).match(version);
     ASSERT_TRUE(m.hasMatch()) << version.toStdString();
     EXPECT_EQ(m.captured(2).toInt(), QDate::currentDate().year());
@@ -669,6 +684,223 @@ TEST_P(ShortDateFormat, WhenBlankIsReplacedForTheWholeProcess)
 INSTANTIATE_TEST_SUITE_P(Engines, ShortDateFormat, testing::Combine(test::AllBackends(), testing::ValuesIn(kFormatos)),
                          test::BackendCaseName<CasoFormato>);
 
+// Employees whose names carry accents, stored with and without them.
+class DialogoConTildes : public Dialogo {
+protected:
+    void SetUp() override
+    {
+        Dialogo::SetUp();
+        if (!base) return;
+        base->Exec(test::U(u"INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES "
+                     u"(1, 1012, 'JOSÉ LUIS', 'PÉREZ GÓMEZ'), (1, 1013, 'MARÍA', 'GÓMEZ PEÑA'), (1, 1014, 'IÑAKI', 'PENA NUÑEZ')"));
+        base->Exec(QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES "
+                                  "(1, 1012, 'J-1', 1), (1, 1013, 'G-1', 1), (1, 1014, 'I-1', 1)"));
+    }
+    // Sorts the list by a column as the user does, with clicks on its title.
+    void OrdenarPor(int columna, int clics)
+    {
+        QHeaderView* cabecera = dialogo->DBGrid1->horizontalHeader();
+        const QPoint punto(cabecera->sectionViewportPosition(columna) + cabecera->sectionSize(columna) / 2, cabecera->height() / 2);
+        for (int i = 0; i < clics; ++i) QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, punto);
+    }
+};
+
+class LookupDialogConTildes : public test::OnEngines<DialogoConTildes> {};
+template <typename Caso>
+using ConTildesCasos = test::OnEnginesWithCases<DialogoConTildes, Caso>;
+
+// Each key searches the chosen column by the beginning of its text, without regard to case or
+// accents, and goes to the first match in the list's order, also after the user sorted the list.
+// What is typed on the list goes into the search box.
+TEST_P(LookupDialogConTildes, TheIncrementalSearchIgnoresAccentsAndCaseAndGoesToTheFirstMatchInTheListsOrder)
+{
+    enum class Accion { Columna, Escribir, Borrar, OrdenarDescendente, EnLaLista };
+    const struct {
+        const char* nombre;
+        Accion accion;
+        QString texto;
+        QString empleado;  // the list's current row afterwards
+    } pasos[] = {
+        {"the surname", Accion::Columna, QStringLiteral("ape_empl"), {}},
+        {"an accent typed, none stored", Accion::Escribir, test::U(u"pé"), QStringLiteral("1002")},
+        {"more of it", Accion::Escribir, QStringLiteral("rez g"), QStringLiteral("1012")},
+        {"from scratch", Accion::Borrar, {}, QStringLiteral("1012")},
+        {"no accent typed, one stored", Accion::Escribir, QStringLiteral("GOM"), QStringLiteral("1013")},
+        {"a beginning, not a middle", Accion::Borrar, {}, QStringLiteral("1013")},
+        {"ñ typed, n stored", Accion::Escribir, test::U(u"peñ"), QStringLiteral("1014")},
+        {"the names", Accion::Columna, QStringLiteral("nom_empl"), {}},
+        {"the first of two", Accion::Escribir, QStringLiteral("maria"), QStringLiteral("1013")},
+        {"sorted the other way round", Accion::OrdenarDescendente, {}, QStringLiteral("1013")},
+        {"the first in the new order", Accion::Escribir, QStringLiteral("i"), QStringLiteral("1014")},
+        {"typed on the list", Accion::EnLaLista, QStringLiteral("jos"), QStringLiteral("1012")},
+    };
+    boton.SetTag(0);
+    Abrir([&] {
+        for (const auto& p : pasos) {
+            SCOPED_TRACE(p.nombre);
+            switch (p.accion) {
+            case Accion::Columna:
+                dialogo->CmbCampos->SetItemIndex(static_cast<int>(Minusculas(dialogo->CmbCampos->Codigos().Lines()).indexOf(p.texto)));
+                dialogo->CmbCamposClick(dialogo->CmbCampos);
+                break;
+            case Accion::Escribir:
+                lt::Escribir(dialogo->edtBusqueda, p.texto);
+                break;
+            case Accion::Borrar:
+                dialogo->edtBusqueda->clear();
+                break;
+            case Accion::OrdenarDescendente:
+                dialogo->edtBusqueda->clear();
+                OrdenarPor(0, 2);
+                EXPECT_EQ(lt::Columna(*dialogo, QStringLiteral("cod_empl")).first(), QStringLiteral("1014")) << "sorted by code, descending";
+                break;
+            case Accion::EnLaLista:
+                dialogo->edtBusqueda->clear();
+                dialogo->DBGrid1->setFocus();
+                lt::Escribir(dialogo->DBGrid1, p.texto);
+                EXPECT_EQ(dialogo->edtBusqueda->text(), p.texto);
+                EXPECT_EQ(QApplication::focusWidget(), dialogo->edtBusqueda);
+                break;
+            }
+            if (!p.empleado.isEmpty()) {
+                EXPECT_EQ(Actual(QStringLiteral("cod_empl")), p.empleado);
+            }
+        }
+        QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+enum class Foco { Lista, Busqueda, Query };
+
+struct CasoListaVacia {
+    const char* nombre;
+    int etiqueta;
+    QString empresa;               // the statement's company
+    QMap<QString, QString> busca;  // empty: the prompt is cancelled
+    QString aviso;                 // empty: no notice, the list has rows
+    Foco foco;
+};
+void PrintTo(const CasoListaVacia& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoListaVacia kListasVacias[] = {
+    {"found", 1, QStringLiteral("1"), {{QStringLiteral("ape_empl"), QStringLiteral("gomez")}}, {}, Foco::Lista},
+    {"nobody by that name", 1, QStringLiteral("1"), {{QStringLiteral("ape_empl"), QStringLiteral("zuluaga")}},
+     test::U(u"No se encontró ningún registro con esos criterios."), Foco::Lista},
+    {"the prompt cancelled", 1, QStringLiteral("1"), {}, test::U(u"Pulse «Query» para escribir lo que busca."), Foco::Query},
+    {"a company without employees", 0, QStringLiteral("77"), {}, QStringLiteral("La lista no tiene registros."), Foco::Busqueda},
+};
+
+class EmptyList : public ConTildesCasos<CasoListaVacia> {};
+
+// An empty list says why inside the dialog, never in a message box; after a query by example the
+// focus is on the list, after a cancelled prompt on the button that asks again.
+TEST_P(EmptyList, SaysWhyInsideTheDialog)
+{
+    const CasoListaVacia& c = TheCase();
+    boton.SetTag(c.etiqueta);
+    QStringList sql = boton.SQL().Lines();
+    sql[4] = QStringLiteral("      a.cod_empr= ") + c.empresa;
+    boton.SQL().Assign(sql);
+    lt::Responder(*dialogo, c.busca, !c.busca.isEmpty());
+    bool visible = false, aceptar = true;
+    QString aviso;
+    QWidget* foco = nullptr;
+    Abrir([&] {
+        visible = dialogo->LblSinFilas->isVisible();
+        aviso = dialogo->LblSinFilas->text();
+        aceptar = dialogo->BitBtnAceptar->isEnabled();
+        foco = QApplication::focusWidget();
+        QTest::keyClick(dialogo.get(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(visible, !c.aviso.isEmpty());
+    if (!c.aviso.isEmpty()) {
+        EXPECT_EQ(aviso, c.aviso);
+    }
+    EXPECT_EQ(aceptar, c.aviso.isEmpty()) << "nothing to accept in an empty list";
+    QWidget* esperado = c.foco == Foco::Lista ? static_cast<QWidget*>(dialogo->DBGrid1)
+                        : c.foco == Foco::Query ? static_cast<QWidget*>(dialogo->ZSDBQbe1)
+                                                : static_cast<QWidget*>(dialogo->edtBusqueda);
+    EXPECT_EQ(foco, esperado) << (foco ? foco->objectName().toStdString() : std::string("none"));
+    EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EmptyList, testing::Combine(test::AllBackends(), testing::ValuesIn(kListasVacias)),
+                         test::BackendCaseName<CasoListaVacia>);
+
+enum class Falla { Criterio, Servidor, Patron };
+
+struct CasoFalla {
+    const char* nombre;
+    Falla falla;
+};
+void PrintTo(const CasoFalla& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoFalla kFallas[] = {{"a criterion refused", Falla::Criterio},
+                             {"the server cannot run it", Falla::Servidor},
+                             {"a pattern too complex", Falla::Patron}};
+
+class FailedQueryByExample : public ConTildesCasos<CasoFalla> {};
+
+// A second query by example that fails keeps the list that was open — its statement, its values
+// and its rows — and says why: a criterion refused in the prompt, a statement the server cannot
+// run, a pattern the engine finds too complex (SQLite's limit; PostgreSQL has none and answers).
+TEST_P(FailedQueryByExample, KeepsTheListThatWasOpen)
+{
+    const CasoFalla& c = TheCase();
+    const bool postgres = Engine() == test::Backend::Postgres;
+    boton.SetTag(1);
+    lt::Responder(*dialogo, {{QStringLiteral("ape_empl"), QStringLiteral("gomez")}}, true);
+    QStringList antes, despues;
+    QString sentenciaAntes, sentenciaDespues, valorAntes, valorDespues;
+    int preguntas = 0;
+    const bool responde = !(c.falla == Falla::Patron && postgres);
+    Abrir([&] {
+        antes = lt::Columna(*dialogo, QStringLiteral("cod_empl"));
+        sentenciaAntes = dialogo->CdsTmp->CommandText();
+        valorAntes = dialogo->CdsTmp->ParamByName(QStringLiteral("QBE1")).Value().toString();
+        dialogo->ZSDBQbe1->ExecDialog = [&](TZQbeDialog& prompt) {
+            if (++preguntas > 1) return false;  // refused once: the clerk gives up
+            QLineEdit* campo = prompt.Editor(c.falla == Falla::Criterio ? QStringLiteral("cod_empl") : QStringLiteral("ape_empl"));
+            campo->clear();
+            if (c.falla == Falla::Criterio) lt::Escribir(campo, QStringLiteral("uno"));
+            else if (c.falla == Falla::Servidor) lt::Escribir(campo, QStringLiteral("perez"));
+            else campo->setText(QString(17000, QChar(0x20AC)));  // 51,000 bytes of euro signs
+            return true;
+        };
+        if (c.falla == Falla::Servidor) base->Exec(QStringLiteral("ALTER TABLE BI_EMPLE RENAME TO BI_EMPLE_FUERA"));
+        QTest::mouseClick(dialogo->ZSDBQbe1, Qt::LeftButton);
+        if (c.falla == Falla::Servidor) base->Exec(QStringLiteral("ALTER TABLE BI_EMPLE_FUERA RENAME TO BI_EMPLE"));
+        despues = lt::Columna(*dialogo, QStringLiteral("cod_empl"));
+        sentenciaDespues = dialogo->CdsTmp->CommandText();
+        valorDespues = dialogo->CdsTmp->ParamByName(QStringLiteral("QBE1")).Value().toString();
+        QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
+    });
+    ASSERT_EQ(antes, (QStringList{QStringLiteral("1012"), QStringLiteral("1013")}));
+    if (!responde) {
+        EXPECT_TRUE(despues.isEmpty()) << "PostgreSQL runs it and finds nobody";
+        EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+        return;
+    }
+    EXPECT_EQ(despues, antes) << "the rows stay";
+    EXPECT_EQ(sentenciaDespues, sentenciaAntes) << "the statement stays";
+    EXPECT_EQ(valorDespues, valorAntes) << "its value stays";
+    ASSERT_EQ(mensajes.messages.size(), 1) << mensajes.messages.join(u'\n').toStdString();
+    if (c.falla == Falla::Criterio) {
+        EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("uno"))) << mensajes.messages[0].toStdString();
+    }
+    if (c.falla == Falla::Patron) {
+        // The clerk reads Spanish; the engine's own words are in the message's details.
+        EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("demasiado larga o compleja"))) << mensajes.messages[0].toStdString();
+        ASSERT_EQ(mensajes.details.size(), 1);
+        EXPECT_TRUE(mensajes.details[0].contains(QStringLiteral("too complex"))) << mensajes.details[0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FailedQueryByExample, testing::Combine(test::AllBackends(), testing::ValuesIn(kFallas)),
+                         test::BackendCaseName<CasoFalla>);
+
 INSTANTIATE_TEST_SUITE_P(Engines, LookupDialog, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, LookupDialogConTildes, test::AllBackends(), test::BackendParamName);
 
 }  // namespace

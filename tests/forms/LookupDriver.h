@@ -18,6 +18,16 @@
 
 namespace lt {
 
+// Types the text as a clerk would, key by key (QTest::keyClicks takes ASCII only: "Pérez" and
+// "Peña" go as the keys that produce their letters).
+inline void Escribir(QWidget* w, const QString& texto)
+{
+    for (QChar c : texto) {
+        if (c.unicode() < 0x80) QTest::keyClick(w, c.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 // Runs abrir(), which shows `dialogo` modally, with `usuario` run once inside its loop. True when
 // the steps ran (the dialog did open).
 inline bool DentroDelDialogo(TCaptura& dialogo, const std::function<void()>& usuario, const std::function<void()>& abrir)
@@ -66,7 +76,7 @@ inline void Responder(TCaptura& dialogo, const QMap<QString, QString>& escribe, 
             QLineEdit* editor = prompt.Editor(it.key());
             EXPECT_NE(editor, nullptr) << it.key().toStdString();
             if (!editor) return false;
-            QTest::keyClicks(editor, it.value());
+            Escribir(editor, it.value());
         }
         return acepta;
     };

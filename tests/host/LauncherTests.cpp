@@ -2,6 +2,10 @@
 #include "PdfTools.h"
 #include "PgSession.h"
 #include "TestDatabase.h"
+#include "TinyDisk.h"
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -207,6 +211,91 @@ TEST(Launcher, ReportPdfOfAListAnotherSessionKeepsLockedIsRefusedNotExportedEmpt
     EXPECT_TRUE(r.errores.contains(QStringLiteral("no se exportó el reporte"))) << r.errores.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
+
+struct CasoOpcion {
+    const char* nombre;
+    const char* opcion;
+    int codigo;
+    const char* salida;   // in stdout
+    const char* errores;  // in stderr
+};
+void PrintTo(const CasoOpcion& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoOpcion kOpciones[] = {
+    {"Help", "--help", 0, "--report-pdf <archivo>", ""},
+    {"ShortHelp", "-h", 0, "--database <base>", ""},
+    {"HelpAll", "--help-all", 0, "--report-pdf <archivo>", ""},
+    {"Version", "--version", 0, "zentra 1.0", ""},
+    {"AnUnknownOption", "--ayuda", 1, "", "ayuda"},
+};
+
+class HelpAndVersion : public testing::TestWithParam<CasoOpcion> {};
+
+// What the launcher answers on a terminal needs no display: it is what a new user runs first.
+TEST_P(HelpAndVersion, AnswerWithoutADisplay)
+{
+    const CasoOpcion& c = GetParam();
+    const QList<QPair<QString, QString>> sinPantalla{{QStringLiteral("DISPLAY"), QString()},
+                                                     {QStringLiteral("WAYLAND_DISPLAY"), QString()},
+                                                     {QStringLiteral("QT_QPA_PLATFORM"), QString()}};
+    const Resultado r = Ejecutar({QString::fromLatin1(c.opcion)}, sinPantalla);
+    EXPECT_EQ(r.codigo, c.codigo) << r.errores.toStdString();
+    EXPECT_TRUE(r.salida.contains(QString::fromUtf8(c.salida))) << r.salida.toStdString();
+    EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.errores))) << r.errores.toStdString();
+    EXPECT_FALSE(r.errores.contains(QStringLiteral("display"), Qt::CaseInsensitive)) << r.errores.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpAndVersion, testing::ValuesIn(kOpciones), zentra::test::CaseParamName<CasoOpcion>);
+
+struct CasoArchivoRechazado {
+    const char* nombre;
+    bool soloLectura;  // else on a full disk
+};
+void PrintTo(const CasoArchivoRechazado& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoArchivoRechazado kArchivosRechazados[] = {{"AReadOnlyFile", true}, {"AFullDisk", false}};
+
+class ReportPdfRefusal : public testing::TestWithParam<CasoArchivoRechazado> {};
+
+// The batch export never replaces a file it may not write (root included: we run as root here)
+// and names a disk that fills up; either way the file there stays as it was.
+TEST_P(ReportPdfRefusal, SaysWhyAndLeavesTheFileThereAsItWas)
+{
+    const CasoArchivoRechazado& c = GetParam();
+    zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
+    const zentra::test::TestUser admin = db.InstallDemo();
+    const zentra::test::TinyDisk disco(16);
+    QTemporaryDir carpeta;
+    const QString archivo = c.soloLectura ? carpeta.filePath(QStringLiteral("anticipos.pdf")) : disco.FilePath(QStringLiteral("anticipos.pdf"));
+    const QString mensaje = c.soloLectura ? QStringLiteral("es de solo lectura y no se reemplaza")
+                                          : QStringLiteral("el disco de la carpeta «%1» está lleno").arg(disco.Path());
+    if (!c.soloLectura && !disco.Mounted()) {
+        std::printf("%s: not tried here, %s\n", c.nombre, disco.Why().toLocal8Bit().constData());
+        return;
+    }
+    {
+        QFile anterior(archivo);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("el reporte de ayer");
+    }
+    if (c.soloLectura) {
+        ASSERT_TRUE(QFile::setPermissions(archivo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    const Resultado r = Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), admin.code,
+                                  QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report-pdf"), archivo},
+                                 {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                  {QStringLiteral("DISPLAY"), QString()}});
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_TRUE(r.errores.contains(mensaje)) << r.errores.toStdString();
+    QFile anterior(archivo);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
+    EXPECT_EQ(QDir(QFileInfo(archivo).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("anticipos.pdf")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportPdfRefusal, testing::ValuesIn(kArchivosRechazados),
+                         zentra::test::CaseParamName<CasoArchivoRechazado>);
 
 TEST(Launcher, APasswordOnTheCommandLineIsRefused)
 {

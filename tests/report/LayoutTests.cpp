@@ -116,6 +116,71 @@ TEST(Layout, PagesWithTheirHeaderFooterAndNumber)
     EXPECT_EQ(Contar(doc, QStringLiteral("Total Embargo")), 40);
 }
 
+// The body of each page as the accountant reads it, one letter per band from top to bottom: A an
+// advance, H its lines' titles, L a line, F the lines' total, S the count at the end; pages
+// joined by '|'.
+QString Bandas(const ReportDocument& doc)
+{
+    QStringList paginas;
+    for (int p = 0; p < doc.PageCount(); ++p) {
+        std::vector<std::pair<double, QChar>> bandas;
+        for (const Item& it : doc.PageAt(p).items) {
+            if (it.kind != ReportDocument::Kind::Text || it.y < 43 - 0.01 || it.y > 279.4 - 10 - 4 - 0.01) continue;
+            QChar letra;
+            if (it.text == QLatin1String("Concepto")) letra = u'H';
+            else if (it.text == QLatin1String("Total Embargo")) letra = u'F';
+            else if (it.text == U(u"Número registros detalle:")) letra = u'S';
+            else if (std::abs(it.x - 10.0) < 0.01) letra = u'A';
+            else if (std::abs(it.x - 20.47) < 0.01) letra = u'L';
+            if (!letra.isNull()) bandas.emplace_back(it.y, letra);
+        }
+        std::stable_sort(bandas.begin(), bandas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QString pagina;
+        for (const auto& b : bandas) pagina += b.second;
+        paginas << pagina;
+    }
+    return paginas.join(QLatin1Char('|'));
+}
+
+// Where a page breaks, the groups stay whole at their ends: a total never opens a page without
+// its last line, lines' titles never end a page or open one without the first line, and an
+// advance never ends a page while its lines go to the next. Every place of the break is tried by
+// adding advances one by one.
+TEST(Layout, APageNeverBreaksAGroupAtItsEnds)
+{
+    const struct {
+        const char* nombre;
+        std::vector<int> lineas;  // of the advances in turn, repeated
+        int hasta;                // advances tried
+    } casos[] = {
+        {"one line each", {1}, 18},
+        {"two lines each", {2}, 16},
+        {"three lines each", {3}, 14},
+        {"five lines each", {5}, 10},
+        {"none and three in turn", {0, 3}, 20},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        rt::DatosReporte d;
+        bool partio = false;
+        for (int n = 1; n <= c.hasta; ++n) {
+            rt::Anticipo a;
+            a.empleado = n % 2 ? 1001 : 1002;
+            for (int k = 0; k < c.lineas[static_cast<size_t>(n - 1) % c.lineas.size()]; ++k) a.lineas.push_back({120 + k % 3, 1000.0 * (k + 1)});
+            d.Agregar(a);
+            d.Abrir();
+            const ReportDocument& doc = d.Preparar();
+            const QString bandas = Bandas(doc);
+            partio = partio || doc.PageCount() > 1;
+            for (const char* malo : {"|F", "|H", "H|", "A|H"})
+                EXPECT_FALSE(bandas.contains(QLatin1String(malo))) << n << " advances: " << malo << " in " << bandas.toStdString();
+            EXPECT_EQ(bandas.count(QLatin1Char('A')), n) << "every advance printed once";
+            EXPECT_EQ(Contar(doc, QStringLiteral("Total Embargo")), bandas.count(QLatin1Char('F')));
+        }
+        EXPECT_TRUE(partio) << "the case reaches a second page";
+    }
+}
+
 TEST(Layout, ALongNameStretchesTheHeaderAndShiftsWhatIsBelow)
 {
     rt::DatosReporte d;

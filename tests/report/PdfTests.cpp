@@ -1,39 +1,22 @@
 #include "Error.h"
+#include "PdfFixture.h"
 #include "PdfTools.h"
-#include "ReportFixture.h"
-#include "TfrxProgressWindow.h"
-#include <QApplication>
+#include "TinyDisk.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPushButton>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace zentra;
+using rt::Pdf;
 using rt::U;
 using zentra::test::Refusal;
 
 namespace {
-
-class Pdf : public testing::Test {
-protected:
-    // Exports what the datasets hold now; the path of the PDF.
-    QString Exportar()
-    {
-        d.Preparar();
-        const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-        EXPECT_TRUE(d.Reporte().ExportToPdf(path));
-        return path;
-    }
-    QStringList Archivos() const { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
-
-    QTemporaryDir carpeta;
-    rt::DatosReporte d;
-};
 
 // Words on the line of `phrase` after it, in order.
 QStringList Siguen(const std::vector<test::PdfWord>& words, int page, const QString& phrase)
@@ -75,6 +58,36 @@ TEST_F(Pdf, FooterWithProgramAndUser)
     EXPECT_NEAR(programa.top(), usuario.top(), 0.1);
     EXPECT_FALSE(test::FindPhrase(words, 1, QStringLiteral("Zentra by Velora")).isNull());
     EXPECT_FALSE(test::FindPhrase(words, 1, QStringLiteral("Norvale")).isNull());
+}
+
+// Eight advances of one line each fill the first page up to the last advance's line: its total
+// goes over with that advance, so the second page opens with an advance, never with a total.
+TEST_F(Pdf, ATotalNeverOpensAPageWithoutItsAdvance)
+{
+    for (int i = 0; i < 8; ++i) {
+        rt::Anticipo a;
+        a.empleado = i % 2 ? 1002 : 1001;
+        a.lineas = {{120, 1000.0 * (i + 1)}};
+        d.Agregar(a);
+    }
+    const QString pdf = Exportar();
+    ASSERT_EQ(test::PdfInfo(pdf).value(QStringLiteral("Pages")), QStringLiteral("2"));
+    const auto words = test::PdfWords(pdf);
+    int totales = 0;
+    for (int pagina = 1; pagina <= 2; ++pagina) {
+        SCOPED_TRACE(pagina);
+        const test::PdfWord* primera = nullptr;
+        for (const test::PdfWord& w : words) {
+            if (w.page != pagina || w.boxMm.top() < 43 || w.boxMm.top() > 265) continue;
+            if (!primera || w.boxMm.top() < primera->boxMm.top() - 0.1) primera = &w;
+            if (w.text == QLatin1String("Total")) ++totales;
+        }
+        ASSERT_NE(primera, nullptr);
+        EXPECT_TRUE(primera->text == QLatin1String("1001") || primera->text == QLatin1String("1002"))
+            << "the page's first band is an advance, not \"" << primera->text.toStdString() << "\"";
+    }
+    EXPECT_EQ(totales, 8);
+    EXPECT_FALSE(test::FindPhrase(words, 2, QStringLiteral("Total Embargo")).isNull()) << "the eighth advance went over whole";
 }
 
 TEST_F(Pdf, SeveralNumberedPagesWithTheLogoOnEach)
@@ -317,6 +330,122 @@ TEST_F(Pdf, AFolderWithoutWritePermission)
     EXPECT_TRUE(QDir(cerrada).isEmpty());
 }
 
+// A file already under the name is replaced only when its permission bits let this process write
+// it, also when the process is its owner or root (root may write anything; a read-only file must
+// stay). The new file keeps the old one's permissions.
+TEST_F(Pdf, AFileTheUserMayNotWriteIsRefusedNotReplaced)
+{
+    const struct {
+        const char* nombre;
+        QFile::Permissions permisos;
+        bool ajeno;  // owned by another user (root only)
+        bool reemplaza;
+    } casos[] = {
+        {"mine, read-only", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, false, false},
+        {"mine, writable", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, false, true},
+        {"mine, for me alone", QFile::ReadOwner | QFile::WriteOwner, false, true},
+        {"another's, others may not write", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther, true, false},
+        {"another's, others may write", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther, true, true},
+    };
+    d.Agregar({});
+    d.Preparar();
+    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.ajeno && ::geteuid() != 0) continue;  // only root can give a file away
+        QFile::remove(path);
+        {
+            QFile anterior(path);
+            ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+            anterior.write("el reporte de ayer");
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, c.permisos));
+        if (c.ajeno) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        const QString m = Refusal([&] { d.Reporte().ExportToPdf(path); });
+        QFile archivo(path);
+        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+        if (c.reemplaza) {
+            EXPECT_EQ(m, QString());
+            EXPECT_EQ(archivo.read(5), QByteArray("%PDF-"));
+        } else {
+            EXPECT_EQ(m, U(u"No se puede escribir el archivo «") + path + U(u"»: es de solo lectura y no se reemplaza."));
+            EXPECT_EQ(archivo.readAll(), QByteArray("el reporte de ayer")) << "the file stays as it was";
+        }
+        // Owner, group and others (QFile adds the bits of the user running the test).
+        const QFile::Permissions bits = QFile::Permissions(0x7077);
+        EXPECT_EQ(QFile::permissions(path) & bits, c.permisos & bits) << "its permissions stay";
+        EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")}) << "nothing left beside it";
+    }
+}
+
+// A disk that fills up while the PDF is written: the message names the folder whose disk is full,
+// the file already there stays as it was and nothing is left beside it.
+TEST_F(Pdf, AFullDiskIsNamedAndLeavesTheOldFile)
+{
+    const test::TinyDisk disco(64);
+    if (!disco.Mounted()) GTEST_SKIP() << disco.Why().toStdString();
+    const QString path = disco.FilePath(QStringLiteral("anticipos.pdf"));
+    {
+        QFile anterior(path);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("el reporte de ayer");
+    }
+    d.AgregarVarios(150, 3);
+    d.Preparar();
+    EXPECT_EQ(Refusal([&] { d.Reporte().ExportToPdf(path); }),
+              U(u"No se puede escribir el archivo «") + path + U(u"»: el disco de la carpeta «") + disco.Path() + U(u"» está lleno."));
+    QFile anterior(path);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
+    EXPECT_EQ(QDir(disco.Path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("anticipos.pdf")});
+    const QFileInfo libre(disco.Path());
+    EXPECT_TRUE(libre.isDir());
+}
+
+// An export killed half-way (a process of its own): nothing of it is ever visible when the file is
+// written unnamed; written under a passing name, that file stays only until the next export to the
+// folder, which never removes the file of an export still running.
+TEST(KilledExport, LeavesNothingBehindAfterTheNextExport)
+{
+    const struct {
+        const char* nombre;
+        const char* modo;
+        bool visible;  // the half-written file shows in the folder while the export runs
+    } casos[] = {{"unnamed until complete", "hidden", false}, {"under a passing name", "named", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir carpeta;
+        const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+        const auto archivos = [&] { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+        QProcess hijo;
+        hijo.start(QString::fromUtf8(EXPORT_CHILD_PATH), {path, QString::fromLatin1(c.modo)});
+        ASSERT_TRUE(hijo.waitForReadyRead(120000)) << "the export reaches its middle: " << hijo.readAllStandardError().toStdString();
+        EXPECT_EQ(hijo.readAllStandardOutput().trimmed(), QByteArray("mitad"));
+        const QStringList aMitad = archivos();
+        EXPECT_EQ(aMitad.size(), c.visible ? 1 : 0) << aMitad.join(u' ').toStdString();
+        EXPECT_FALSE(aMitad.contains(QStringLiteral("anticipos.pdf"))) << "nothing under the name yet";
+
+        // Another export to the folder while this one runs leaves its file alone.
+        rt::DatosReporte d;
+        d.Agregar({});
+        d.Preparar();
+        const QString otro = carpeta.filePath(QStringLiteral("otro.pdf"));
+        ASSERT_TRUE(d.Reporte().ExportToPdf(otro));
+        EXPECT_EQ(archivos().size(), aMitad.size() + 1) << archivos().join(u' ').toStdString();
+
+        hijo.kill();
+        ASSERT_TRUE(hijo.waitForFinished(120000));
+        EXPECT_EQ(archivos().size(), aMitad.size() + 1) << "a killed export cleans nothing up itself";
+
+        ASSERT_TRUE(d.Reporte().ExportToPdf(path));
+        EXPECT_EQ(archivos(), (QStringList{QStringLiteral("anticipos.pdf"), QStringLiteral("otro.pdf")}))
+            << "the next export to the folder removed what the killed one left";
+        EXPECT_EQ(test::PdfInfo(path).value(QStringLiteral("Pages")), QStringLiteral("1"));
+    }
+}
+
 TEST_F(Pdf, ACancelledExportLeavesNothingAndKeepsTheOldFile)
 {
     d.AgregarVarios(30, 3);
@@ -339,38 +468,6 @@ TEST_F(Pdf, ACancelledExportLeavesNothingAndKeepsTheOldFile)
     QFile anterior(path);
     ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
     EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
-    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
-}
-
-TEST_F(Pdf, TheProgressWindowCancels)
-{
-    d.AgregarVarios(30, 3);
-    d.Preparar();
-    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-    bool vista = false;
-    // The window shows before the first page is written; its Cancelar is pressed as a user would.
-    QTimer::singleShot(0, [&vista]() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* ventana = qobject_cast<TfrxProgressWindow*>(w);
-            if (!ventana || !ventana->isVisible()) continue;
-            vista = true;
-            EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Exportar a PDF"));
-            for (QPushButton* b : ventana->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("Cancelar")) b->click();
-        }
-    });
-    EXPECT_FALSE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
-    EXPECT_TRUE(vista);
-    EXPECT_TRUE(Archivos().isEmpty());
-}
-
-TEST_F(Pdf, TheProgressWindowReachesTheEnd)
-{
-    d.AgregarVarios(10, 3);
-    d.Preparar();
-    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-    ASSERT_TRUE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
-    EXPECT_EQ(test::PdfInfo(path).value(QStringLiteral("Pages")).toInt(), d.Reporte().PreparedPages().PageCount());
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
 }
 

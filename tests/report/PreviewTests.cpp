@@ -1,14 +1,19 @@
+#include "DocumentsFolder.h"
 #include "MessageService.h"
 #include "PdfTools.h"
+#include "PrintDialogs.h"
 #include "ReportPainter.h"
 #include "ReportPrinter.h"
 #include "ReportFixture.h"
+#include "ReportWindows.h"
 #include "TPrinterSetupDialog.h"
 #include "TfrxPreviewForm.h"
 #include "TfrxPreviewPages.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -34,7 +39,7 @@ protected:
     {
         d.AgregarVarios(30, 3);
         d.Abrir();
-        ventana = d.Reporte().ShowReport();
+        ventana = ReportWindows::ShowReport(d.Reporte());
         ASSERT_TRUE(ventana);
         ventana->AskFileName = [this](bool, const QString&, const QString&) { return archivo; };
         ventana->activateWindow();
@@ -226,6 +231,85 @@ TEST_F(Preview, SavesOpensAndExports)
     EXPECT_EQ(ventana->Pages().ToText(), antes) << "the window keeps its pages";
 }
 
+// Every file the preview asks for is offered in the user's documents folder, never in the
+// program's folder or at the top of the home folder.
+TEST_F(Preview, FileDialogsOpenInTheDocumentsFolder)
+{
+    const QString documentos = DocumentsFolder();
+    ASSERT_TRUE(QFileInfo(documentos).isDir());
+    const struct {
+        const char* boton;
+        bool guarda;
+    } casos[] = {{"btnAbrir", false}, {"btnGuardar", true}, {"btnPdf", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.boton);
+        QString ofrecido;
+        bool guarda = !c.guarda;
+        ventana->AskFileName = [&](bool save, const QString&, const QString& suggested) {
+            ofrecido = suggested;
+            guarda = save;
+            return QString();  // the user gives up
+        };
+        QTest::mouseClick(Boton(c.boton), Qt::LeftButton);
+        EXPECT_EQ(guarda, c.guarda);
+        EXPECT_TRUE(QDir::cleanPath(ofrecido) == documentos || QFileInfo(ofrecido).absolutePath() == documentos) << ofrecido.toStdString();
+    }
+}
+
+// Printing to a file from the print dialog: the file offered is in the documents folder, and the
+// paper is the report's US Letter (not the printer's default A4) unless the user chose another in
+// the page set-up.
+TEST(Print, ToAFileOnTheReportsPaperOfferedInTheDocumentsFolder)
+{
+    rt::DatosReporte d;
+    d.Agregar({});
+    const ReportDocument& doc = d.Preparar();
+    QPrinter& impresora = ReportPrinter::DefaultPrinter();
+    const QString nombreAntes = impresora.outputFileName();
+    const QPrinter::OutputFormat formatoAntes = impresora.outputFormat();
+    const QPageLayout paginaAntes = impresora.pageLayout();
+    const struct {
+        const char* nombre;
+        bool eligio;  // the user chose A4 in the page set-up
+        const char* papel;
+    } casos[] = {{"the report's paper", false, "612 x 792 pts (letter)"}, {"the paper the user chose", true, "595 x 842 pts (A4)"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        impresora.setOutputFileName(QString());
+        impresora.setPageSize(QPageSize(QPageSize::A4));
+        ReportPrinter::SetPaperChosen(c.eligio);
+        QTemporaryDir carpeta;
+        const QString pdf = carpeta.filePath(QStringLiteral("impreso.pdf"));
+        QString ofrecido;
+        int dialogos = 0;
+        {
+            const test::AnswerPrintDialogs contesta([&](QPrintDialog& dialogo) {
+                ++dialogos;
+                dialogo.show();  // as exec() would: the dialog completes its lists when it shows
+                auto* archivo = dialogo.findChild<QLineEdit*>(QStringLiteral("filename"));
+                auto* impresoras = dialogo.findChild<QComboBox*>(QStringLiteral("printers"));
+                if (!archivo || !impresoras) {
+                    ADD_FAILURE() << "the system's print dialog has no file to print to";
+                    return int(QDialog::Rejected);
+                }
+                ofrecido = archivo->text();
+                impresoras->setCurrentIndex(impresoras->count() - 1);  // "Imprimir en archivo (PDF)"
+                archivo->setText(pdf);
+                dialogo.accept();
+                return dialogo.result();
+            });
+            EXPECT_TRUE(TPrinterSetupDialog::ShowPrint(doc, nullptr, QStringLiteral("Anticipos")));
+        }
+        EXPECT_EQ(dialogos, 1);
+        EXPECT_EQ(ofrecido, QDir(DocumentsFolder()).filePath(QStringLiteral("Anticipos.pdf")));
+        EXPECT_EQ(test::PdfInfo(pdf).value(QStringLiteral("Page size")), QString::fromLatin1(c.papel));
+    }
+    ReportPrinter::SetPaperChosen(false);
+    impresora.setOutputFileName(nombreAntes);
+    impresora.setOutputFormat(formatoAntes);
+    impresora.setPageLayout(paginaAntes);
+}
+
 // The print and page set-up dialogs open over the window and the user closes them; without any
 // printer installed printing still offers its PDF file, while page set-up tells the user there is
 // nothing to set up.
@@ -233,23 +317,20 @@ TEST_F(Preview, PrintDialogs)
 {
     const bool impresora = ReportPrinter::DefaultPrinter().outputFormat() == QPrinter::NativeFormat;
     QStringList titulos;
-    const auto cerrar = [&titulos]() {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            titulos << modal->windowTitle();
-            static_cast<QDialog*>(modal)->reject();
-        }
+    // The user closes each dialog as it opens over the window.
+    const auto cerrar = [&titulos](QDialog& dialogo) {
+        EXPECT_EQ(dialogo.parentWidget() ? dialogo.parentWidget()->window() : nullptr, QApplication::activeWindow());
+        titulos << dialogo.windowTitle();
+        return int(QDialog::Rejected);
     };
+    const test::AnswerPrintDialogs contesta([&](QPrintDialog& p) { return cerrar(p); }, [&](QPageSetupDialog& p) { return cerrar(p); });
     RecordingMessageService mensajes;
-    QTimer::singleShot(0, cerrar);
     QTest::keyClick(ventana, Qt::Key_P, Qt::ControlModifier);
-    QTimer::singleShot(0, cerrar);
-    EXPECT_FALSE(d.Reporte().Print(ventana)) << "the user closed the print dialog";
+    EXPECT_FALSE(ReportWindows::Print(d.Reporte(), ventana)) << "the user closed the print dialog";
     ASSERT_EQ(titulos, QStringList({QStringLiteral("Imprimir"), QStringLiteral("Imprimir")}));
     titulos.clear();
-    QTimer::singleShot(0, cerrar);
     QTest::mouseClick(Boton("btnConfigurarPagina"), Qt::LeftButton);
     TPrinterSetupDialog PrinterSetupDialog1(nullptr, QStringLiteral("PrinterSetupDialog1"));
-    QTimer::singleShot(0, cerrar);
     EXPECT_FALSE(PrinterSetupDialog1.Execute(ventana));
     if (impresora) {
         EXPECT_EQ(titulos, QStringList({U(u"Configurar la página"), QStringLiteral("Configurar impresora")}));

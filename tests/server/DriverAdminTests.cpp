@@ -1,5 +1,6 @@
 // Administration asked of each engine's driver: what PostgreSQL does with its own logins and
 // databases, and SQLite's plain refusal of what it does not have.
+#include "AdminDriver.h"
 #include "PgSession.h"
 #include "ServerAdmin.h"
 #include "ServerTestData.h"
@@ -13,7 +14,7 @@ TEST(DriverAdmin, SqliteQuotesIdentifiersAndHasNoLogins)
 {
     TestDatabase db(Backend::Sqlite);
     auto admin = db.Admin();
-    SqlDriver& driver = admin->Driver();
+    SqlDriver& driver = AdminDriver::Of(*admin);
     EXPECT_FALSE(driver.HasLogins());
     EXPECT_EQ(driver.QuoteIdentifier(S("NM_ANTCE")), S("\"NM_ANTCE\""));
     EXPECT_EQ(driver.QuoteIdentifier(S("a\"b")), S("\"a\"\"b\""));
@@ -42,7 +43,7 @@ TEST_P(SqliteDriverAdmin, SaysWhatDoesNotApply)
 {
     TestDatabase db(Backend::Sqlite);
     auto admin = db.Admin();
-    SqlDriver& driver = admin->Driver();
+    SqlDriver& driver = AdminDriver::Of(*admin);
     const Error e = Thrown([&] {
         switch (GetParam().call) {
         case Refused::CurrentLogin: driver.CurrentLogin(); break;
@@ -82,7 +83,7 @@ protected:
 
 TEST_F(PgAdmin, LoginsAreCreatedAndTheirPasswordsReplacedAsVerifiers)
 {
-    SqlDriver& driver = admin->Driver();
+    SqlDriver& driver = AdminDriver::Of(*admin);
     EXPECT_TRUE(driver.HasLogins());
     EXPECT_EQ(driver.CurrentLogin(), TestPgCluster()->user);
     EXPECT_EQ(driver.QuoteIdentifier(S("Mixto")), S("\"Mixto\""));
@@ -104,11 +105,11 @@ TEST_F(PgAdmin, LoginsAreCreatedAndTheirPasswordsReplacedAsVerifiers)
 TEST_F(PgAdmin, ADatabaseIsCreatedOnTheServer)
 {
     const QString name = S("zt_nueva_") + RandomText(8).toLower();
-    admin->Driver().CreateDatabase(name);
+    AdminDriver::Of(*admin).CreateDatabase(name);
     const PgSession cluster(*TestPgCluster(), S("postgres"));
     EXPECT_EQ(cluster.Must(S("SELECT COUNT(*) FROM pg_database WHERE datname = ") + cluster.Literal(name)).Value(), S("1"));
     cluster.Must(S("DROP DATABASE ") + cluster.Identifier(name));
-    EXPECT_THROW(admin->Driver().CreateDatabase(db->PgDatabase()), Error) << "an existing database is not replaced";
+    EXPECT_THROW(AdminDriver::Of(*admin).CreateDatabase(db->PgDatabase()), Error) << "an existing database is not replaced";
 }
 
 }  // namespace

@@ -14,9 +14,6 @@
 namespace zentra::test {
 namespace {
 
-// The key the data module holds while it numbers the advances of company 1 without a counter.
-const char kNumberingKey[] = "SELECT pg_advisory_xact_lock(73020, 1)";
-
 // The server's limits for the sessions a test opens, given back at its end.
 class SessionLimits {
 public:
@@ -50,13 +47,13 @@ RowDelta Line(int advance)
     return d;
 }
 
-// An advance saved as the module saves one: its concept line, the numbering's key, the advance.
+// An advance saved as the module saves one: its concept line, the numbering held, the advance.
 void Save(IAppServer& server, int advance)
 {
     server.BeginTransaction();
     try {
         server.ApplyUpdate(S("DtsPNmDAntc"), Line(advance));
-        Select(server, S(kNumberingKey));
+        server.SerializeNumbering(1);
         server.ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, advance));
         server.CommitTransaction();
     } catch (...) {
@@ -98,6 +95,7 @@ TEST_F(PgLocks, ASaveThatWaitsForAnotherUsersLockIsToldBusyAndLeavesNothing)
     };
     const Locker lockers[] = {
         {"the advances' table locked", "BEGIN; LOCK TABLE NM_ANTCE IN ACCESS EXCLUSIVE MODE"},
+        // The key the server holds while a save numbers the advances of company 1 without a counter.
         {"the numbering's key held", "BEGIN; SELECT pg_advisory_xact_lock(73020, 1)"},
     };
     int advance = 0;

@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include "AppServerImpl.h"
 #include "Schema.h"
 #include "ServerAdmin.h"
 #include "ServerTestData.h"
@@ -55,7 +56,10 @@ TEST_P(Login, RightCredentialsGiveTheUsersCodeAndType)
     auto server = Db().Connect(user);
     EXPECT_EQ(server->UserCode(), user.code);
     EXPECT_EQ(server->UserType(), S("OP"));
-    EXPECT_EQ(server->Engine(), GetParam() == Backend::Sqlite ? S("SQLITE") : S("POSTGRESQL"));
+    // The engine is the server's own matter: its clients cannot ask.
+    const auto* impl = dynamic_cast<const AppServerImpl*>(server.get());
+    ASSERT_NE(impl, nullptr);
+    EXPECT_EQ(impl->Engine(), GetParam() == Backend::Sqlite ? S("SQLITE") : S("POSTGRESQL"));
 }
 
 TEST_P(Login, SchemaIsAppliedOnceAndRecorded)

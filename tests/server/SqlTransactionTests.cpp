@@ -1,6 +1,7 @@
 // The scoped transaction of a driver on each engine: committed work stays, anything else is rolled
 // back when the scope ends, also on the way out of an exception; a joined transaction stays its
 // opener's.
+#include "AdminDriver.h"
 #include "ServerAdmin.h"
 #include "ServerTestData.h"
 #include "SqlTransaction.h"
@@ -29,23 +30,23 @@ struct WorkCase {
 void PrintTo(const WorkCase& c, std::ostream* os) { *os << c.what; }
 
 const WorkCase kWorks[] = {
-    {"committed", [](AdminConnection& db) { SqlTransaction tx(db.Driver()); Insert(db, 1); Insert(db, 2); tx.Commit(); }, 2},
-    {"left without a commit", [](AdminConnection& db) { SqlTransaction tx(db.Driver()); Insert(db, 1); }, 0},
+    {"committed", [](AdminConnection& db) { SqlTransaction tx(AdminDriver::Of(db)); Insert(db, 1); Insert(db, 2); tx.Commit(); }, 2},
+    {"left without a commit", [](AdminConnection& db) { SqlTransaction tx(AdminDriver::Of(db)); Insert(db, 1); }, 0},
     {"a statement failed", [](AdminConnection& db) {
-         SqlTransaction tx(db.Driver());
+         SqlTransaction tx(AdminDriver::Of(db));
          Insert(db, 1);
          Insert(db, 1);
          tx.Commit();
      }, 0},
     {"a rule refused", [](AdminConnection& db) {
-         SqlTransaction tx(db.Driver());
+         SqlTransaction tx(AdminDriver::Of(db));
          Insert(db, 1);
          throw Error(S("rechazado"));
      }, 0},
     {"joined: the opener commits", [](AdminConnection& db) {
-         SqlTransaction outer(db.Driver());
+         SqlTransaction outer(AdminDriver::Of(db));
          {
-             SqlTransaction inner(db.Driver(), SqlTransaction::Mode::Join);
+             SqlTransaction inner(AdminDriver::Of(db), SqlTransaction::Mode::Join);
              EXPECT_FALSE(inner.Began());
              Insert(db, 1);
          }
@@ -54,14 +55,14 @@ const WorkCase kWorks[] = {
          outer.Commit();
      }, 2},
     {"joined: the opener rolls back what the joiner committed", [](AdminConnection& db) {
-         SqlTransaction outer(db.Driver());
-         SqlTransaction inner(db.Driver(), SqlTransaction::Mode::Join);
+         SqlTransaction outer(AdminDriver::Of(db));
+         SqlTransaction inner(AdminDriver::Of(db), SqlTransaction::Mode::Join);
          Insert(db, 1);
          inner.Commit();
          EXPECT_TRUE(db.InTransaction());
      }, 0},
     {"join without an open one begins", [](AdminConnection& db) {
-         SqlTransaction tx(db.Driver(), SqlTransaction::Mode::Join);
+         SqlTransaction tx(AdminDriver::Of(db), SqlTransaction::Mode::Join);
          EXPECT_TRUE(tx.Began());
          Insert(db, 3);
          tx.Commit();
@@ -87,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, ScopedTransactionWork, testing::Combine(AllBac
 TEST_P(ScopedTransaction, ASecondBeginOnTheSameConnectionIsRefused)
 {
     auto db = Db().Admin();
-    SqlTransaction outer(db->Driver());
+    SqlTransaction outer(AdminDriver::Of(*db));
     Insert(*db, 1);
-    EXPECT_EQ(Thrown([&] { SqlTransaction second(db->Driver()); }).Message(), S("Ya hay una transacción abierta en esta conexión."))
+    EXPECT_EQ(Thrown([&] { SqlTransaction second(AdminDriver::Of(*db)); }).Message(), S("Ya hay una transacción abierta en esta conexión."))
         << "a second transaction began";
     EXPECT_TRUE(db->InTransaction()) << "the refusal left the first one alone";
     outer.Commit();

@@ -5,8 +5,8 @@
 #include "DataSetFixture.h"
 #include "Error.h"
 #include "QbeConditionBuilder.h"
+#include "ServerMessages.h"
 #include "SqlAnalyzer.h"
-#include "SqlDriver.h"
 #include "TestHelpers.h"
 #include <QDir>
 #include <QFile>
@@ -130,7 +130,6 @@ TEST_P(DataSetEngineFaults, AHugeQueryByExampleCriterionIsToldInSpanishWhereTheE
     auto ds = fx->Advances(&fx->connection);
     const QString base = ds->CommandText();
     QbeConditionBuilder builder(base, QbeConditionBuilder::FieldsOf(*ds));
-    builder.SetUpperCase(true);
     QVariantMap params;
     const QString condition = builder.Build({{S("OBS_ERVA"), QString(1 << 20, QLatin1Char('A'))}}, &params);
     ds->SetCommandText(SqlAnalyzer(base).WithCondition(condition));

@@ -18,6 +18,7 @@ public:
     static void SignIn(const TestUser& user);
     // The main form of a load with these credentials on a SQLite database (company 1), or null.
     zentra::TfrmFormaMaestro* Load(const QString& database, const QString& user, const QString& password);
+    // The same on the test database of either engine.
     zentra::TfrmFormaMaestro* Load(const TestDatabase& db, const TestUser& user);
     void Unload();
     void Resize(int width, int height);

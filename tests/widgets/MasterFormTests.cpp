@@ -218,7 +218,6 @@ TEST_F(MasterFormTest, TheDetailPanelGrowsToHoldItsControls)
 // A server whose remote functions throw, as a lost connection would.
 class ThrowingServer : public IAppServer {
 public:
-    QString Engine() const override { return QStringLiteral("SQLITE"); }
     QString UserCode() const override { return QString(); }
     QString UserType() const override { return QString(); }
     void SetCompany(int) override {}
@@ -230,6 +229,8 @@ public:
     {
         throw Error(QStringLiteral("Se perdió la conexión con el servidor."), ErrorCode::ConnectionLost);
     }
+    void LockContractForSave(int, double, const QString&) override { throw Error(QStringLiteral("sin conexión")); }
+    void SerializeNumbering(int) override { throw Error(QStringLiteral("sin conexión")); }
     void BeginTransaction() override {}
     void CommitTransaction() override {}
     void RollbackTransaction() override {}

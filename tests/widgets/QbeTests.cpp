@@ -72,6 +72,7 @@ TEST_F(QbeTest, AStatementWithoutWhereHasTagZero)
     EXPECT_EQ(qbe.Dataset()->RowCount(), 0);
 }
 
+// The text matches anywhere in the column (a surname after a first name too).
 TEST_F(QbeTest, ACriterionWithAQuoteIsBoundNotPasted)
 {
     SClientDataSet* ds = DataSet(QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID"));
@@ -79,9 +80,9 @@ TEST_F(QbeTest, ACriterionWithAQuoteIsBoundNotPasted)
     AnswerPrompt({{QStringLiteral("NOMBRE"), QStringLiteral("o'brien")}});
     QTest::mouseClick(&qbe, Qt::LeftButton);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
-    EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), QStringList{QStringLiteral("O'Brien Smith")});
+    EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), (QStringList{QStringLiteral("Sean O'Brien"), QStringLiteral("O'Brien Smith")}));
     EXPECT_FALSE(ds->CommandText().contains(QLatin1Char('\''))) << ds->CommandText().toStdString();
-    EXPECT_EQ(ds->ParamByName(QStringLiteral("QBE1")).Value().toString(), QStringLiteral("O'BRIEN%"));
+    EXPECT_EQ(ds->ParamByName(QStringLiteral("QBE1")).Value().toString(), QStringLiteral("%o'brien%"));
 }
 
 struct CriterionCase {
@@ -195,6 +196,44 @@ TEST_F(QbeTest, ColumnsOfAJoinAreQualifiedAndOrderByStaysLast)
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
     EXPECT_EQ(Column(ds, QStringLiteral("id")), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
 }
+
+struct KeyedListCase {
+    const char* name;
+    QString sql;
+    const char* key;  // null: no key field
+    QStringList names;
+};
+void PrintTo(const KeyedListCase& c, std::ostream* os) { *os << c.name; }
+
+const KeyedListCase kKeyedLists[] = {
+    {"keyed by the name", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO"), "NOMBRE",
+     {QStringLiteral("Ana Perez"), QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
+    {"keyed, with a condition", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO WHERE ID > 1"), "NOMBRE",
+     {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
+    {"its own order", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID DESC"), "NOMBRE",
+     {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien"), QStringLiteral("Ana Perez")}},
+};
+
+class KeyedList : public QbeTest, public testing::WithParamInterface<KeyedListCase> {};
+
+// A base without its own order over a dataset that names its key lists by the key, on every
+// opening (the table holds them by ID); the base's own ORDER BY wins.
+TEST_P(KeyedList, ComesInKeyOrderUnlessTheStatementOrdersIt)
+{
+    const KeyedListCase& c = GetParam();
+    SClientDataSet* ds = TemporalDataSet(&owner, c.sql);
+    new SField(ds, QStringLiteral("ID"), FieldType::Integer);
+    auto* nombre = new SField(ds, QStringLiteral("NOMBRE"), FieldType::String, 30);
+    nombre->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+    qbe.SetDataset(ds);
+    for (const QString& extra : {QString(), QStringLiteral(" AND 1=1")}) {
+        qbe.Zquery(c.sql.contains(QLatin1String("WHERE")) ? extra : QString());
+        EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), c.names) << ds->CommandText().toStdString();
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyedList, testing::ValuesIn(kKeyedLists), CaseParamName<KeyedListCase>);
 
 TEST_F(QbeTest, FiltrarShowsThePreviousCriteriaUntilInicializar)
 {

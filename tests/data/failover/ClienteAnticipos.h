@@ -1,29 +1,14 @@
 #pragma once
 // A clerk's client of the advances without a window: the module's data module on the session's
-// connection (the session globals: protocol, alias, server list, user, password), with a stand-in
-// for the main form whose settlement writes a concept line per concept of the prototype valued
-// above zero by the server's LiquidarConcepto, inside the advance's own save, as the window's does.
-// For the programs that run against a primary and its standby.
+// connection (the session globals: protocol, alias, server list, user, password), with no main
+// form; its saves settle each advance into concept lines inside the advance's own save, as every
+// save does. For the programs that run against a primary and its standby.
 #include "DNmAntce.h"
-#include "INmAntceForm.h"
 #include "SClientDataSet.h"
 #include "SDCOMConnection.h"
 #include <memory>
 
 namespace zt {
-
-class FormaSinVentana : public INmAntceForm {
-public:
-    explicit FormaSinVentana(zentra::SDCOMConnection* conexion) : m_conexion(conexion) {}
-    QString CodiUsua() override;
-    QString getNomProg() const override { return QStringLiteral("ZNmAntce"); }
-    void FDestinoClick(QObject* sender) override;
-    void ActivarValores(bool) override {}
-    TdtmNmAntce* dtm = nullptr;
-
-private:
-    zentra::SDCOMConnection* m_conexion;
-};
 
 class ClienteAnticipos {
 public:
@@ -38,7 +23,6 @@ public:
 
     zentra::SDCOMConnection conexion;
     zentra::SClientDataSet cdsGnEmpre;
-    FormaSinVentana forma{&conexion};
     TdtmNmAntce dtm;
 };
 
