@@ -14,7 +14,11 @@
 // against the smallest.
 // Each side runs in a fresh process (fork before any Qt object exists), so none inherits another's
 // heap; the databases are made beforehand, each in a process of its own.
-//   bench_report [--advances N[,M...]]   (default: 1,000, 10,000 and 100,000)
+//   bench_report [--advances N[,M...]] [--rounds R] [--only bare|engine|real]
+//     sizes: 1,000, 10,000 and 100,000 by default; rounds: 3 by default, the median printed (one
+//     round above 10,000 advances); --only: one side, for a profiler
+// Times run from the first thing the side does (the login, the report made from its definition)
+// to the file written.
 #include "Application.h"
 #include "CNmAntce.h"
 #include "ComString.h"
@@ -27,6 +31,7 @@
 #include "TfrxReport.h"
 #include "../common/BenchTable.h"
 #include <QBuffer>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -217,6 +222,7 @@ struct Figures {
     int pages = 0;
     long baseKb = 0, peakKb = 0;
     double fileMb = 0;
+    double addedMb = 0;  // peakKb - baseKb, or the median of the rounds'
     bool failed = false;
 };
 
@@ -239,6 +245,9 @@ Figures RunEngine(const Data& d, const QString& pdf)
     LinesSource lines(d);
     CompanySource company(d);
     advances.afterScroll = [&lines](int row) { lines.Open(row); };
+    // From its definition, as the module has it made.
+    f.baseKb = PeakKb();
+    const auto t0 = std::chrono::steady_clock::now();
     TfrxReport report(nullptr, QStringLiteral("frxReporte"));
     report.LoadFromFile(QString::fromUtf8(REPORT_DEFINITION));
     report.SetDataSet(QStringLiteral("QryGnEmpre"), &company);
@@ -248,8 +257,6 @@ Figures RunEngine(const Data& d, const QString& pdf)
         if (name == QLatin1String("gStNomProg")) value = QStringLiteral("ZNmAntce");
         if (name == QLatin1String("gStCodUsua")) value = kUser;
     };
-    f.baseKb = PeakKb();
-    const auto t0 = std::chrono::steady_clock::now();
     report.ExportToPdf(pdf, [&f](int done, int) {
         f.pages = done;
         return true;
@@ -572,6 +579,15 @@ int main(int argc, char** argv)
                 if (n.toInt() > 0) sizes.push_back(n.toInt());
         }
     if (sizes.empty()) return 2;
+    std::vector<Lado> lados = {Lado::Bare, Lado::Engine, Lado::Real};
+    int rounds = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--only") == 0) {
+            const QByteArray only(argv[i + 1]);
+            lados = {only == "bare" ? Lado::Bare : only == "engine" ? Lado::Engine : Lado::Real};
+        }
     QTemporaryDir folder;
     std::printf("Advance report, %d concept lines per advance, exported to PDF (each side in a fresh process)\n\n", kLines);
     std::printf("%9s %-10s %7s %9s %10s %11s %11s %9s\n", "advances", "side", "pages", "time s", "pages/s", "peak MB", "added MB",
@@ -585,17 +601,31 @@ int main(int argc, char** argv)
         const QString database = folder.filePath(QStringLiteral("anticipos-%1.sqlite").arg(n));
         if (!Database(database, n)) return 1;
         Row row{n, {}};
-        for (Lado lado : {Lado::Bare, Lado::Engine, Lado::Real}) {
-            Figures f = Side(lado, n, folder.path(), database);
-            if (f.failed) return 1;
+        // A shared machine: at the smaller sizes the sides take turns, and the median round counts.
+        const int times = n <= 10000 ? rounds : 1;
+        std::vector<Figures> runs[3];
+        for (int round = 0; round < times; ++round)
+            for (Lado lado : lados) {
+                const Figures f = Side(lado, n, folder.path(), database);
+                if (f.failed) return 1;
+                runs[static_cast<int>(lado)].push_back(f);
+            }
+        for (Lado lado : lados) {
+            std::vector<Figures>& all = runs[static_cast<int>(lado)];
+            std::vector<double> added;
+            for (const Figures& f : all) added.push_back((f.peakKb - f.baseKb) / 1024.0);
+            std::sort(added.begin(), added.end());
+            std::sort(all.begin(), all.end(), [](const Figures& a, const Figures& b) { return a.seconds < b.seconds; });
+            Figures f = all[all.size() / 2];
+            f.addedMb = added[added.size() / 2];
             row.side[static_cast<int>(lado)] = f;
-            std::printf("%9d %-10s %7d %9.2f %10.0f %11.1f %11.1f %9.2f\n", n, Nombre(lado), f.pages, f.seconds, f.pages / f.seconds,
-                        f.peakKb / 1024.0, (f.peakKb - f.baseKb) / 1024.0, f.fileMb);
+            std::printf("%9d %-10s %7d %9.2f %10.0f %11.1f %11.1f %9.2f%s\n", n, Nombre(lado), f.pages, f.seconds, f.pages / f.seconds,
+                        f.peakKb / 1024.0, f.addedMb, f.fileMb, times > 1 ? "   (median of the rounds)" : "");
         }
         QFile::remove(database);
         rows.push_back(row);
     }
-    const auto mb = [](const Figures& f) { return (f.peakKb - f.baseKb) / 1024.0; };
+    const auto mb = [](const Figures& f) { return f.addedMb; };
     bench::Table time("Time");
     bench::Table memory("Memory the export adds to its process (peak)");
     for (const Row& r : rows) {
@@ -615,6 +645,7 @@ int main(int argc, char** argv)
         memory.Add("real path's growth from " + span + " (baseline: engine's)", "MB", mb(large.side[2]) - mb(small.side[2]),
                    mb(large.side[1]) - mb(small.side[1]));
     }
+    if (lados.size() < 3) return 0;
     time.Print();
     memory.Print();
     if (rows.size() >= 2) {
