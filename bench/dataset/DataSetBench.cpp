@@ -180,10 +180,11 @@ private:
     std::map<QByteArray, sqlite3_stmt*> m_statements;
 };
 
-// The statement of the first `rows` advances (all of them: kRows).
+// The statement of the first `rows` advances (all of them: kRows). A limit, not a condition, so the
+// smaller size reads the table as the larger does and stops early instead of filtering every row.
 QByteArray SelectFirst(int rows)
 {
-    return QByteArray(kSelect) + (rows < kRows ? " WHERE RMT_ANTI <= " + QByteArray::number(rows) : QByteArray());
+    return QByteArray(kSelect) + (rows < kRows ? " LIMIT " + QByteArray::number(rows) : QByteArray());
 }
 
 void Populate(const QString& file, const QString& password)
