@@ -22,7 +22,6 @@
 #include "Application.h"
 #include "CNmAntce.h"
 #include "ComString.h"
-#include "DemoData.h"
 #include "FormatSettings.h"
 #include "Globals.h"
 #include "IReportDataSource.h"
@@ -50,6 +49,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -417,27 +417,32 @@ Figures RunBare(const Data& d, const QString& pdf)
 
 // --- the real path: a generated database with the same rows, exported through the module
 
-// The demo database with company 1 holding exactly the rows of MakeData(count): its letterhead,
-// the three concepts, an employee per advance, the advances and their lines. Statements of the
+// A database with the schema and company 1 holding exactly the rows of MakeData(count): its
+// letterhead, the prototype new advances take, the three concepts, an employee per advance, the
+// advances and their lines; and the administrator the real path logs in as. Not the demo: its
+// advances carry procedures and documents, which are annulled, never deleted. The history the
+// database writes of each new advance is written here too, as in production. Statements of the
 // bench's own making (no outside text reaches them).
 void MakeDatabase(const QString& file, int count)
 {
-    CreateDemoSqliteDatabase(file, kPassword, HashStrength::Minimal);
     const Data d = MakeData(1);
     ServerConfig config;
     config.engine = QStringLiteral("SQLITE");
     config.database = file;
+    std::unique_ptr<AdminConnection> db = AdminConnection::Open(config, AdminConnection::SqliteFile::CreateNew);
+    db->ApplySchema();
     const QString n = QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ").arg(count - 1);
     QString script = QStringLiteral(
-                         "DELETE FROM NM_DANTC WHERE COD_EMPR = 1;\n"
-                         "DELETE FROM NM_ANTCE WHERE COD_EMPR = 1;\n"
-                         "DELETE FROM NM_CONCE WHERE COD_EMPR = 1;\n"
-                         "DELETE FROM NM_CESEN WHERE COD_EMPR = 1;\n"
-                         "DELETE FROM BI_EMPLE WHERE COD_EMPR = 1;\n"
-                         "UPDATE GN_EMPRE SET NOM_EMPR = '%1', NIT_EMPR = '%2', BMP_REPO = '%3' WHERE COD_EMPR = 1;\n")
+                         "INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO) VALUES (1, '%1', '%2', '%3');\n"
+                         "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 10, 'ANTICIPO CESANTIAS', 'A');\n"
+                         "INSERT INTO NM_PACES (COD_EMPR, PRO_ANTI) VALUES (1, 10);\n")
                          .arg(d.empresa, d.nit, d.logo);
     for (int k = 0; k < kLines; ++k)
-        script += QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, %1, '%2');\n").arg(120 + k).arg(kConceptos[k]);
+        script += QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, %1, '%2');\n"
+                                 "INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 10, %1);\n"
+                                 "INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, %1, 1);\n")
+                      .arg(120 + k)
+                      .arg(kConceptos[k]);
     script += n + QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) "
                                  "SELECT 1, 1000 + I, 'EMPLEADO NUMERO ' || I, 'DE PRUEBA' FROM N;\n");
     script += n + QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
@@ -451,7 +456,15 @@ void MakeDatabase(const QString& file, int count)
                           .arg(120 + k)
                           .arg(k)
                           .arg(1000.5 * (k + 1), 0, 'f', 1);
-    AdminConnection::Open(config)->RunScript(script);
+    db->RunScript(script);
+    NewUser admin;
+    admin.code = kUser;
+    admin.name = QStringLiteral("ADMINISTRADOR DEL BANCO DE PRUEBAS");
+    admin.type = QStringLiteral("AD");
+    admin.password = kPassword;
+    admin.companies = {1};
+    admin.strength = HashStrength::Minimal;
+    db->AddUser(admin);
 }
 
 const char16_t* U(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
