@@ -151,17 +151,10 @@ void SClientDataSet::BindFields(const ResultSet& result)
     }
 }
 
-const QVariantList* SClientDataSet::ActiveRowPtr() const
+QVariant SClientDataSet::StoredValue(int row, int slot) const
 {
-    if (m_calcInto) {
-        const DataSetState s = m_stateBeforeCalc;
-        if (m_calcRow == m_current && IsEditing(s)) return &m_buffer;
-        if (m_calcRow >= 0 && m_calcRow < m_rows.size()) return &m_rows[m_calcRow];
-        return nullptr;
-    }
-    if (IsEditing(m_state)) return &m_buffer;
-    if (m_current >= 0 && m_current < m_rows.size()) return &m_rows[m_current];
-    return nullptr;
+    if (row < 0 || row >= m_order.size() || slot < 0 || slot >= m_columnCount) return QVariant();
+    return m_store.Value(m_order[row], slot);
 }
 
 QVariant SClientDataSet::FieldValue(const SField* field) const
@@ -171,18 +164,26 @@ QVariant SClientDataSet::FieldValue(const SField* field) const
         if (m_calcInto) return slot < static_cast<int>(m_calcInto->size()) ? (*m_calcInto)[slot] : QVariant();
         return slot < static_cast<int>(m_currentCalc.size()) ? m_currentCalc[slot] : QVariant();
     }
-    const QVariantList* row = ActiveRowPtr();
-    if (!row || field->m_slot < 0 || field->m_slot >= row->size()) return QVariant();
-    return row->at(field->m_slot);
+    const int slot = field->m_slot;
+    // The record being calculated, else the current one: the edit buffer while it is edited.
+    const bool calculating = m_calcInto != nullptr;
+    const int row = calculating ? m_calcRow : m_current;
+    const bool edited = calculating ? m_calcRow == m_current && IsEditing(m_stateBeforeCalc) : IsEditing(m_state);
+    if (edited) return slot >= 0 && slot < m_buffer.size() ? m_buffer.at(slot) : QVariant();
+    return StoredValue(row, slot);
 }
 
 QVariant SClientDataSet::FieldOldValue(const SField* field) const
 {
     if (field->IsCalculated()) return QVariant();
-    const QVariantList* row = IsEditing(m_state) ? &m_original
-                              : (m_current >= 0 && m_current < m_rows.size() ? &m_rows[m_current] : nullptr);
-    if (!row || field->m_slot < 0 || field->m_slot >= row->size()) return QVariant();
-    return row->at(field->m_slot);
+    const int slot = field->m_slot;
+    if (IsEditing(m_state)) return slot >= 0 && slot < m_original.size() ? m_original.at(slot) : QVariant();
+    return StoredValue(m_current, slot);
+}
+
+QVariantList SClientDataSet::StoredRow(int row) const
+{
+    return row >= 0 && row < m_order.size() ? m_store.Row(m_order[row]) : QVariantList(m_columnCount);
 }
 
 void SClientDataSet::StoreFieldValue(SField* field, const QVariant& value)
@@ -221,18 +222,17 @@ QVariant SClientDataSet::LookupRowValue(const QStringList& keyFields, const QVar
     }
     SField* result = FindField(resultField);
     if (!result || result->IsCalculated()) return QVariant();
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < m_order.size(); ++r) {
         if (m_inserting && r == m_current) continue;
-        const QVariantList& row = m_rows[r];
         bool match = true;
         for (std::size_t i = 0; i < keys.size() && match; ++i) {
-            const QVariant v = LocalValue(row.at(keys[i]->m_slot));
+            const QVariant v = LocalValue(StoredValue(r, keys[i]->m_slot));
             const QVariant& k = keyValues.value(static_cast<qsizetype>(i));
             if (v.isNull() || !v.isValid() || k.isNull() || !k.isValid()) match = false;
             else if (v.typeId() == QMetaType::QString || k.typeId() == QMetaType::QString) match = v.toString().trimmed() == k.toString().trimmed();
             else match = v.toDouble() == k.toDouble();
         }
-        if (match) return row.at(result->m_slot);
+        if (match) return StoredValue(r, result->m_slot);
     }
     return QVariant();
 }
@@ -270,7 +270,7 @@ private:
 void SClientDataSet::ComputeCalcFor(int row, std::vector<QVariant>& into)
 {
     into.assign(m_calcCount, QVariant());
-    if (m_calcCount == 0 || row < 0 || row >= m_rows.size()) return;
+    if (m_calcCount == 0 || row < 0 || row >= m_order.size()) return;
     const CalcScope scope(*this, row, &into, DataSetState::CalcFields);
     for (SField* f : m_fields) {
         if (f->Kind() != FieldKind::Lookup || !f->LookupDataSet()) continue;
@@ -297,18 +297,18 @@ void SClientDataSet::CalculateFields()
 
 QVariant SClientDataSet::RowValue(int row, SField* field)
 {
-    if (!field || row < 0 || row >= m_rows.size()) return QVariant();
+    if (!field || row < 0 || row >= m_order.size()) return QVariant();
     if (!field->IsCalculated()) {
         if (row == m_current && IsEditing(m_state)) return LocalValue(m_buffer.value(field->m_slot));
-        return LocalValue(m_rows[row].value(field->m_slot));
+        return LocalValue(StoredValue(row, field->m_slot));
     }
     if (row == m_current) {
         if (static_cast<int>(m_currentCalc.size()) < m_calcCount) CalculateFields();
         return LocalValue(m_currentCalc[field->m_slot]);
     }
-    if (static_cast<int>(m_rowCalcValid.size()) < m_rows.size()) {
-        m_rowCalc.resize(m_rows.size());
-        m_rowCalcValid.resize(m_rows.size(), 0);
+    if (static_cast<int>(m_rowCalcValid.size()) < m_order.size()) {
+        m_rowCalc.resize(m_order.size());
+        m_rowCalcValid.resize(m_order.size(), 0);
     }
     if (!m_rowCalcValid[row]) {
         ComputeCalcFor(row, m_rowCalc[row]);
@@ -369,10 +369,12 @@ void SClientDataSet::Adopt(ResultSet result)
 {
     BindFields(result);
     m_columnCount = static_cast<int>(result.columns.size());
-    m_rows = std::move(result.rows);
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_store = std::move(result.rows);
+    m_order.resize(m_store.size());
+    for (int i = 0; i < m_order.size(); ++i) m_order[i] = i;
+    m_current = m_order.isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.isEmpty();
+    m_eof = m_order.isEmpty();
     m_inserting = false;
     m_modified = false;
     m_buffer.clear();
@@ -394,7 +396,8 @@ void SClientDataSet::Close()
     if (!Active()) return;
     if (BeforeClose) BeforeClose(this);
     m_state = DataSetState::Inactive;
-    m_rows.clear();
+    m_store = ResultRows();
+    m_order.clear();
     m_buffer.clear();
     m_original.clear();
     m_current = -1;
@@ -465,8 +468,8 @@ void SClientDataSet::First()
     CheckBrowseMode();
     if (BeforeScroll) BeforeScroll(this);
     m_bof = true;
-    m_eof = m_rows.isEmpty();
-    SetCurrent(m_rows.isEmpty() ? -1 : 0, true);
+    m_eof = m_order.isEmpty();
+    SetCurrent(m_order.isEmpty() ? -1 : 0, true);
 }
 
 void SClientDataSet::Last()
@@ -474,18 +477,18 @@ void SClientDataSet::Last()
     CheckBrowseMode();
     if (BeforeScroll) BeforeScroll(this);
     m_eof = true;
-    m_bof = m_rows.size() <= 1;
-    SetCurrent(static_cast<int>(m_rows.size()) - 1, true);
+    m_bof = m_order.size() <= 1;
+    SetCurrent(static_cast<int>(m_order.size()) - 1, true);
 }
 
 int SClientDataSet::MoveBy(int distance)
 {
     CheckBrowseMode();
-    if (m_rows.isEmpty()) {
+    if (m_order.isEmpty()) {
         m_bof = m_eof = true;
         return 0;
     }
-    const int target = std::clamp(m_current + distance, 0, static_cast<int>(m_rows.size()) - 1);
+    const int target = std::clamp(m_current + distance, 0, static_cast<int>(m_order.size()) - 1);
     const int moved = target - m_current;
     if (distance > 0 && moved < distance) m_eof = true;
     if (distance < 0 && moved > distance) m_bof = true;
@@ -502,19 +505,19 @@ void SClientDataSet::Prior() { MoveBy(-1); }
 
 bool SClientDataSet::IsEmpty() const
 {
-    return m_rows.isEmpty();
+    return m_order.isEmpty();
 }
 
 int SClientDataSet::RecordCount() const
 {
-    return static_cast<int>(m_rows.size()) - (m_inserting ? 1 : 0);
+    return static_cast<int>(m_order.size()) - (m_inserting ? 1 : 0);
 }
 
 void SClientDataSet::SetRecNo(int recNo)
 {
     CheckBrowseMode();
     const int target = recNo - 1;
-    if (target < 0 || target >= m_rows.size() || target == m_current) return;
+    if (target < 0 || target >= m_order.size() || target == m_current) return;
     if (BeforeScroll) BeforeScroll(this);
     m_bof = m_eof = false;
     SetCurrent(target, true);
@@ -535,7 +538,7 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
     QStringList foldedWanted;
     if (folded)
         for (const QVariant& w : std::as_const(wanted)) foldedWanted << FoldText(w.toString());
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < m_order.size(); ++r) {
         if (m_inserting && r == m_current) continue;
         bool match = true;
         for (std::size_t i = 0; i < fields.size() && match; ++i) {
@@ -576,9 +579,16 @@ void SClientDataSet::SortRows(SField* field, Qt::SortOrder order)
     if (!field || field->IsCalculated() || field->DataSet() != this || field->m_slot < 0)
         throw Error(QStringLiteral("La lista solo se ordena por campos guardados."));
     const int slot = field->m_slot;
-    const auto menor = [slot](const QVariantList& a, const QVariantList& b) {
-        const QVariant& x = a.at(slot);
-        const QVariant& y = b.at(slot);
+    // The column's values read once, not once per comparison.
+    QVector<QVariant> valores(m_order.size());
+    for (int i = 0; i < m_order.size(); ++i) {
+        QVariant v = StoredValue(i, slot);
+        if (v.typeId() == QMetaType::QString) v = QVariant(v.toString());
+        valores[i] = std::move(v);
+    }
+    const auto menor = [&valores](int a, int b) {
+        const QVariant& x = valores[a];
+        const QVariant& y = valores[b];
         const bool xn = !x.isValid() || x.isNull(), yn = !y.isValid() || y.isNull();
         if (xn || yn) return xn && !yn;
         if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
@@ -587,19 +597,18 @@ void SClientDataSet::SortRows(SField* field, Qt::SortOrder order)
         return x.toDouble() < y.toDouble();
     };
     // The current record is carried along by its position in a list of indexes.
-    QVector<int> orden(m_rows.size());
+    QVector<int> orden(m_order.size());
     for (int i = 0; i < orden.size(); ++i) orden[i] = i;
     std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) {
-        return order == Qt::AscendingOrder ? menor(m_rows[a], m_rows[b]) : menor(m_rows[b], m_rows[a]);
+        return order == Qt::AscendingOrder ? menor(a, b) : menor(b, a);
     });
-    QVector<QVariantList> rows;
-    rows.reserve(m_rows.size());
+    QVector<int> filas(m_order.size());
     int current = -1;
     for (int i = 0; i < orden.size(); ++i) {
-        rows.append(std::move(m_rows[orden[i]]));
+        filas[i] = m_order[orden[i]];
         if (orden[i] == m_current) current = i;
     }
-    m_rows = std::move(rows);
+    m_order = std::move(filas);
     m_current = current;
     ClearCalcCache();
     emit rowsReset();
@@ -619,11 +628,11 @@ void SClientDataSet::DropInsertPlaceholder()
 {
     if (!m_inserting) return;
     const int row = m_current;
-    m_rows.remove(row);
+    m_order.remove(row);
     m_inserting = false;
     ClearCalcCache();
     emit rowRemoved(row);
-    m_current = m_rows.isEmpty() ? -1 : std::clamp(m_insertedFrom, 0, static_cast<int>(m_rows.size()) - 1);
+    m_current = m_order.isEmpty() ? -1 : std::clamp(m_insertedFrom, 0, static_cast<int>(m_order.size()) - 1);
 }
 
 void SClientDataSet::BeginInsert(int row)
@@ -634,7 +643,9 @@ void SClientDataSet::BeginInsert(int row)
     if (BeforeScroll) BeforeScroll(this);
     if (row < 0) row = 0;
     m_insertedFrom = m_current;
-    m_rows.insert(row, QVariantList(m_columnCount));
+    // The new record's stored row comes after every row read; the list shows it at `row`.
+    m_store.AppendRow(QVariantList(m_columnCount));
+    m_order.insert(row, static_cast<int>(m_store.size()) - 1);
     m_inserting = true;
     m_current = row;
     ClearCalcCache();
@@ -676,19 +687,19 @@ void SClientDataSet::Insert()
 
 void SClientDataSet::Append()
 {
-    BeginInsert(static_cast<int>(m_rows.size()));
+    BeginInsert(static_cast<int>(m_order.size()));
 }
 
 void SClientDataSet::Edit()
 {
     RequireActive(this);
     if (IsEditing(m_state)) return;
-    if (m_rows.isEmpty()) {
+    if (m_order.isEmpty()) {
         Insert();
         return;
     }
     if (BeforeEdit) BeforeEdit(this);
-    m_buffer = m_rows[m_current];
+    m_buffer = StoredRow(m_current);
     m_original = m_buffer;
     m_modified = false;
     SetState(DataSetState::Edit);
@@ -709,8 +720,9 @@ RowDelta SClientDataSet::BuildDelta(UpdateKind kind) const
     delta.kind = kind;
     delta.table = m_mainTable;
     const bool asRead = kind == UpdateKind::Delete || !IsEditing(m_state);
-    const QVariantList& current = asRead ? m_rows[m_current] : m_buffer;
-    const QVariantList& original = asRead ? m_rows[m_current] : m_original;
+    const QVariantList stored = asRead ? StoredRow(m_current) : QVariantList();
+    const QVariantList& current = asRead ? stored : m_buffer;
+    const QVariantList& original = asRead ? stored : m_original;
     for (SField* f : m_fields) {
         if (f->IsCalculated() || f->m_slot < 0) continue;
         const int flags = f->ProviderFlags();
@@ -760,7 +772,7 @@ void SClientDataSet::PostOnce()
     m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(kind));
     m_remoteServer->TouchInTransaction(this);
     save.Commit();
-    m_rows[m_current] = m_buffer;
+    m_store.SetRow(m_order[m_current], m_buffer);
     m_inserting = false;
     m_modified = false;
     m_buffer.clear();
@@ -785,7 +797,7 @@ void SClientDataSet::VerifyStoredRecord()
     RequireActive(this);
     if (IsEditing(m_state))
         throw Error(QStringLiteral("'%1' está en edición; grabe o cancele antes de continuar.").arg(objectName()));
-    if (m_current < 0 || m_current >= m_rows.size()) throw Error(QStringLiteral("No hay un registro actual."));
+    if (m_current < 0 || m_current >= m_order.size()) throw Error(QStringLiteral("No hay un registro actual."));
     CheckWritable();
     if (m_remoteServer->SaveDepth() == 0)
         throw Error(QStringLiteral("'%1': la verificación del registro va dentro de una grabación.").arg(objectName()));
@@ -818,7 +830,7 @@ void SClientDataSet::Delete()
         return;
     }
     CheckBrowseMode();
-    if (m_rows.isEmpty()) throw Error(QStringLiteral("No hay registros para eliminar."));
+    if (m_order.isEmpty()) throw Error(QStringLiteral("No hay registros para eliminar."));
     SDCOMConnection::Save save(m_remoteServer);
     if (BeforeDelete) BeforeDelete(this);
     if (BeforeScroll) BeforeScroll(this);
@@ -827,13 +839,13 @@ void SClientDataSet::Delete()
     m_remoteServer->TouchInTransaction(this);
     save.Commit();
     const int row = m_current;
-    m_rows.remove(row);
+    m_order.remove(row);
     ClearCalcCache();
     emit rowRemoved(row);
-    m_eof = m_rows.isEmpty();
-    m_bof = m_rows.isEmpty();
+    m_eof = m_order.isEmpty();
+    m_bof = m_order.isEmpty();
     SetState(DataSetState::Browse);
-    m_current = m_rows.isEmpty() ? -1 : std::min(row, static_cast<int>(m_rows.size()) - 1);
+    m_current = m_order.isEmpty() ? -1 : std::min(row, static_cast<int>(m_order.size()) - 1);
     CalculateFields();
     emit currentChanged(m_current);
     if (AfterDelete) AfterDelete(this);

@@ -190,7 +190,7 @@ public:
     };
 
     // --- row access for grids and reports (row from 0; includes a record being inserted)
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    int RowCount() const { return static_cast<int>(m_order.size()); }
     int CurrentRow() const { return m_current; }
     // The row's value of a field; computes the row's calculated fields when they are asked for.
     QVariant RowValue(int row, SField* field);
@@ -243,7 +243,9 @@ private:
     // What a write to the server needs: open, a main table, a connection.
     void CheckWritable() const;
     RowDelta BuildDelta(UpdateKind kind) const;
-    const QVariantList* ActiveRowPtr() const;
+    // The stored value of the list's row `row` at `slot`; NULL out of range.
+    QVariant StoredValue(int row, int slot) const;
+    QVariantList StoredRow(int row) const;
     // Reads one row as the record being calculated (its values into a given slot list) for the
     // guard's lifetime; restores what was being calculated before, also when a handler throws.
     class CalcScope;
@@ -263,7 +265,10 @@ private:
     int m_calcCount = 0;        // calculated slots
 
     DataSetState m_state = DataSetState::Inactive;
-    QVector<QVariantList> m_rows;
+    // The rows read, by column and type; the list shows them in m_order's order (positions of
+    // stored rows), so that sorting, inserting and deleting move indexes, not rows.
+    ResultRows m_store;
+    QVector<int> m_order;
     int m_current = -1;
     bool m_eof = true, m_bof = true;
     // Edit buffer and the row as read (for the update's WHERE).
