@@ -243,6 +243,9 @@ private:
         bool Vale(quint64 pCadena, const QString& pPregunta) const { return cadena != 0 && cadena == pCadena && pregunta == pPregunta; }
     };
     Leido FContratoValidado, FTotalLeido, FCausadasLeidas;
+    // While the connection asks ahead (SDCOMConnection::AskAhead) the answers are empty: nothing
+    // read then is remembered.
+    bool PreguntandoAntes() const;
     QString PreguntaDelRegistro(zentra::SClientDataSet* Query, const QString& pStQue) const;
 };
 

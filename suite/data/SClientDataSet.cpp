@@ -4,6 +4,8 @@
 #include "TextFold.h"
 #include "WallClock.h"
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 namespace zentra {
 
@@ -288,6 +290,14 @@ void SClientDataSet::ComputeCalcFor(int row, std::vector<QVariant>& into)
 void SClientDataSet::CalculateFields()
 {
     if (m_calcCount == 0 || m_current < 0) return;
+    // The record's questions asked together, then the real calculation.
+    SDCOMConnection* ahead = AskAheadConnection();
+    const SDCOMConnection::Reuse reuse(ahead);
+    if (ahead)
+        ahead->AskAhead({[this] {
+            std::vector<QVariant> ahead;
+            ComputeCalcFor(m_current, ahead);
+        }});
     std::vector<QVariant> values;
     ComputeCalcFor(m_current, values);
     m_currentCalc = std::move(values);
@@ -311,8 +321,12 @@ QVariant SClientDataSet::RowValue(int row, SField* field)
         m_rowCalcValid.resize(m_order.size(), 0);
     }
     if (!m_rowCalcValid[row]) {
-        ComputeCalcFor(row, m_rowCalc[row]);
-        m_rowCalcValid[row] = 1;
+        // A view reads a screen of rows: their questions go together.
+        if (m_rowsShown > 1 && AskAheadConnection()) CalculateRows(row, m_rowsShown);
+        if (!m_rowCalcValid[row]) {
+            ComputeCalcFor(row, m_rowCalc[row]);
+            m_rowCalcValid[row] = 1;
+        }
     }
     return LocalValue(m_rowCalc[row][field->m_slot]);
 }
@@ -339,7 +353,23 @@ void SClientDataSet::Open()
     if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
     if (BeforeOpen) BeforeOpen(this);
     EnsureParsed();
-    Adopt(m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values()));
+    const QVariantList values = m_params.Values();
+    // Asked ahead: a question not known yet is noted, and the dataset stands empty meanwhile.
+    if (m_remoteServer->AskingAhead()) {
+        if (m_remoteServer->NoteIfUnknown(Question{m_providerName, m_parsed, values, QString(), QVariant()})) {
+            OpenEmptyAhead();
+            return;
+        }
+        Adopt(m_remoteServer->AppServer()->Open(m_providerName, m_parsed, values));
+        return;
+    }
+    if (Pages()) {
+        qint64 count = -1;
+        ResultSet first = FirstPage(&count);
+        Adopt(std::move(first), count);
+        return;
+    }
+    Adopt(m_remoteServer->AppServer()->Open(m_providerName, m_parsed, values));
 }
 
 void SClientDataSet::Requery(const QString& commandText, const QVariantMap& params)
@@ -349,11 +379,13 @@ void SClientDataSet::Requery(const QString& commandText, const QVariantMap& para
     QList<QPair<QString, QVariant>> previousValues;
     for (int i = 0; i < Params().Count(); ++i) previousValues.append({m_params[i].Name(), m_params[i].Value()});
     ResultSet result;
+    qint64 count = kNotPaged;
     try {
         SetCommandText(commandText);
         for (auto it = params.cbegin(); it != params.cend(); ++it) ParamByName(it.key()).SetValue(it.value());
         EnsureParsed();
-        result = m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values());
+        if (Pages()) result = FirstPage(&count);
+        else result = m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values());
     } catch (...) {
         SetCommandText(previousText);
         EnsureParsed();
@@ -362,11 +394,31 @@ void SClientDataSet::Requery(const QString& commandText, const QVariantMap& para
     }
     Close();
     if (BeforeOpen) BeforeOpen(this);
-    Adopt(std::move(result));
+    Adopt(std::move(result), count);
 }
 
-void SClientDataSet::Adopt(ResultSet result)
+void SClientDataSet::OpenEmptyAhead()
 {
+    // Without events or signals: nothing is shown of a dataset opened only to learn a question.
+    m_emptyAhead = true;
+    m_state = DataSetState::Browse;
+    m_store = ResultRows();
+    m_columnCount = 0;
+    m_order.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_inserting = false;
+    m_modified = false;
+    m_buffer.clear();
+    m_original.clear();
+    m_currentCalc.clear();
+    ClearCalcCache();
+    m_allRead = true;
+}
+
+void SClientDataSet::Adopt(ResultSet result, qint64 count)
+{
+    m_emptyAhead = false;
     BindFields(result);
     m_columnCount = static_cast<int>(result.columns.size());
     m_store = std::move(result.rows);
@@ -374,18 +426,52 @@ void SClientDataSet::Adopt(ResultSet result)
     for (int i = 0; i < m_order.size(); ++i) m_order[i] = i;
     m_current = m_order.isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_order.isEmpty();
     m_inserting = false;
     m_modified = false;
     m_buffer.clear();
     m_original.clear();
     m_currentCalc.clear();
     ClearCalcCache();
+    m_postedKeys.clear();
+    m_countChange = 0;
+    if (count == kNotPaged) {
+        m_allRead = true;
+        m_serverCount = -1;
+    } else {
+        m_allRead = m_store.size() < m_packetRecords;
+        m_serverCount = count;
+        m_nextPage = m_packetRecords * 2;
+        m_lastKey.clear();
+        if (!m_store.isEmpty())
+            for (SField* k : KeyFields()) m_lastKey << m_store.Value(m_store.size() - 1, k->m_slot);
+    }
+    m_eof = m_order.isEmpty();
     m_state = DataSetState::Browse;
     emit rowsReset();
     emit activeChanged();
     emit stateChanged();
-    CalculateFields();
+    // The first screen a view shows is calculated with the current record, its questions asked
+    // together.
+    SDCOMConnection* ahead = AskAheadConnection();
+    if (ahead && m_rowsShown > 1 && m_current >= 0) {
+        const SDCOMConnection::Reuse reuse(ahead);
+        const int last = std::min(static_cast<int>(m_order.size()), m_current + m_rowsShown);
+        std::vector<std::function<void()>> works;
+        for (int r = m_current; r < last; ++r)
+            works.push_back([this, r] {
+                std::vector<QVariant> values;
+                ComputeCalcFor(r, values);
+            });
+        ahead->AskAhead(works);
+        CalculateFields();
+        try {
+            CalculateRows(m_current + 1, last - m_current - 1);
+        } catch (...) {
+            // The row is calculated again, and fails in sight, when a view reads it.
+        }
+    } else {
+        CalculateFields();
+    }
     emit currentChanged(m_current);
     if (AfterOpen) AfterOpen(this);
     if (AfterScroll) AfterScroll(this);
@@ -394,6 +480,11 @@ void SClientDataSet::Adopt(ResultSet result)
 void SClientDataSet::Close()
 {
     if (!Active()) return;
+    if (m_emptyAhead) {
+        m_emptyAhead = false;
+        m_state = DataSetState::Inactive;
+        return;
+    }
     if (BeforeClose) BeforeClose(this);
     m_state = DataSetState::Inactive;
     m_store = ResultRows();
@@ -406,10 +497,174 @@ void SClientDataSet::Close()
     m_modified = false;
     m_currentCalc.clear();
     ClearCalcCache();
+    m_allRead = true;
+    m_serverCount = -1;
+    m_postedKeys.clear();
     emit stateChanged();
     emit activeChanged();
     emit rowsReset();
     if (AfterClose) AfterClose(this);
+}
+
+// ---------------------------------------------------------------- rows read on demand
+
+std::vector<SField*> SClientDataSet::KeyFields() const
+{
+    std::vector<SField*> keys;
+    for (SField* f : m_fields)
+        if (!f->IsCalculated() && !f->m_dynamic && (f->ProviderFlags() & pfInKey)) keys.push_back(f);
+    return keys;
+}
+
+bool SClientDataSet::Pages() const
+{
+    return m_packetRecords > 0 && m_persistent && !KeyFields().empty();
+}
+
+QByteArray SClientDataSet::KeyOf(const QVariantList& values) const
+{
+    QByteArray key;
+    for (SField* k : KeyFields()) {
+        const QVariant v = values.value(k->m_slot);
+        key += QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8() + '\x1f';
+    }
+    return key;
+}
+
+QString SClientDataSet::PageText(bool after, int limit) const
+{
+    QStringList keys;
+    QStringList marks;
+    for (SField* k : KeyFields()) {
+        keys << k->FieldName();
+        marks << QStringLiteral(":ZPAGINA%1").arg(marks.size() + 1);
+    }
+    const QString order = keys.join(QStringLiteral(", "));
+    QString text = QStringLiteral("SELECT * FROM (\n") + m_parsed.Text() + QStringLiteral("\n) ZPAGINA");
+    if (after) {
+        text += keys.size() == 1 ? QStringLiteral(" WHERE %1 > %2").arg(keys.first(), marks.first())
+                                 : QStringLiteral(" WHERE (%1) > (%2)").arg(order, marks.join(QStringLiteral(", ")));
+    }
+    text += QStringLiteral(" ORDER BY ") + order;
+    if (limit > 0) text += QStringLiteral(" LIMIT %1").arg(limit);
+    return text;
+}
+
+QString SClientDataSet::CountText() const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (\n") + m_parsed.Text() + QStringLiteral("\n) ZPAGINA");
+}
+
+ResultSet SClientDataSet::FirstPage(qint64* count)
+{
+    const QVariantList values = m_params.Values();
+    const std::vector<Question> questions{
+        Question{m_providerName, ParsedSql(PageText(false, m_packetRecords)), values, QString(), QVariant()},
+        Question{m_providerName, ParsedSql(CountText()), values, QString(), QVariant()},
+    };
+    std::vector<Reply> replies = m_remoteServer->AppServer()->AskMany(questions);
+    if (replies.empty() || !replies[0].answered)
+        throw Error(QStringLiteral("'%1': el servidor no respondió la consulta.").arg(objectName()));
+    if (replies[0].failure) throw Error(*replies[0].failure);
+    *count = -1;
+    if (replies.size() > 1 && replies[1].answered && !replies[1].failure && !replies[1].rows.rows.isEmpty())
+        *count = replies[1].rows.rows.Value(0, 0).toLongLong();
+    return std::move(replies[0].rows);
+}
+
+int SClientDataSet::AppendPage(ResultSet page, int limit)
+{
+    const qsizetype read = page.rows.size();
+    if (read > 0) {
+        m_lastKey.clear();
+        for (SField* k : KeyFields()) m_lastKey << page.rows.Value(read - 1, k->m_slot);
+    }
+    const int firstStored = static_cast<int>(m_store.size());
+    m_store.Append(std::move(page.rows));
+    const int firstRow = static_cast<int>(m_order.size());
+    for (int p = firstStored; p < static_cast<int>(m_store.size()); ++p) {
+        if (!m_postedKeys.isEmpty() && m_postedKeys.contains(KeyOf(m_store.Row(p)))) continue;
+        m_order.append(p);
+    }
+    m_allRead = limit <= 0 || read < limit;
+    const int added = static_cast<int>(m_order.size()) - firstRow;
+    if (added > 0) {
+        if (m_current >= 0) m_eof = false;
+        emit rowsAppended(firstRow, static_cast<int>(m_order.size()) - 1);
+    }
+    return added;
+}
+
+int SClientDataSet::FetchMore()
+{
+    if (!Active() || m_allRead || m_emptyAhead) return 0;
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    const int limit = std::max(m_nextPage, m_packetRecords);
+    m_nextPage = limit * 2;
+    QVariantList values = m_params.Values();
+    values += m_lastKey;
+    return AppendPage(m_remoteServer->AppServer()->Open(m_providerName, ParsedSql(PageText(true, limit)), values), limit);
+}
+
+void SClientDataSet::FetchAll()
+{
+    if (!Active() || m_allRead || m_emptyAhead) return;
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    QVariantList values = m_params.Values();
+    values += m_lastKey;
+    AppendPage(m_remoteServer->AppServer()->Open(m_providerName, ParsedSql(PageText(true, -1)), values), -1);
+}
+
+void SClientDataSet::ReadUpTo(int row)
+{
+    while (row >= m_order.size() && !m_allRead) FetchMore();
+}
+
+int SClientDataSet::KnownRecordCount() const
+{
+    if (m_allRead || m_serverCount < 0) return static_cast<int>(m_order.size()) - (m_inserting ? 1 : 0);
+    return static_cast<int>(m_serverCount) + m_countChange;
+}
+
+SDCOMConnection* SClientDataSet::AskAheadConnection() const
+{
+    if (!m_calcAskAhead || !OnCalcFields || !m_remoteServer || !m_remoteServer->Connected()) return nullptr;
+    return m_remoteServer->AskingAhead() ? nullptr : m_remoteServer.data();
+}
+
+void SClientDataSet::CalculateRows(int first, int count)
+{
+    if (m_calcCount == 0 || !Active()) return;
+    const int last = std::min(static_cast<int>(m_order.size()), first + count);
+    if (static_cast<int>(m_rowCalcValid.size()) < m_order.size()) {
+        m_rowCalc.resize(m_order.size());
+        m_rowCalcValid.resize(m_order.size(), 0);
+    }
+    std::vector<int> rows;
+    for (int r = std::max(first, 0); r < last; ++r)
+        if (r != m_current && !m_rowCalcValid[r]) rows.push_back(r);
+    if (rows.empty()) return;
+    SDCOMConnection* ahead = AskAheadConnection();
+    const SDCOMConnection::Reuse reuse(ahead);
+    if (ahead) {
+        std::vector<std::function<void()>> works;
+        for (const int r : rows)
+            works.push_back([this, r] {
+                std::vector<QVariant> values;
+                ComputeCalcFor(r, values);
+            });
+        ahead->AskAhead(works);
+    }
+    std::exception_ptr failure;
+    for (const int r : rows) {
+        try {
+            ComputeCalcFor(r, m_rowCalc[r]);
+            m_rowCalcValid[r] = 1;
+        } catch (...) {
+            if (r == first) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void SClientDataSet::Refresh()
@@ -427,13 +682,23 @@ void SClientDataSet::Refresh()
     Close();
     Open();
     if (keys.empty()) {
+        if (recNo > 1) ReadUpTo(recNo - 1);
         if (recNo > 1 && recNo <= RecordCount()) SetRecNo(recNo);
         return;
     }
-    QStringList names;
-    for (SField* f : keys) names << f->FieldName();
-    if (!keyValues.isEmpty() && keyValues.first().isValid())
-        Locate(names.join(QLatin1Char(';')), keyValues.size() == 1 ? keyValues.first() : QVariant(keyValues));
+    if (keyValues.isEmpty() || !keyValues.first().isValid()) return;
+    // Back on the same record, reading page by page only as far as it.
+    int row = FindRow(keys, keyValues, 0, 0);
+    while (row < 0 && !m_allRead) {
+        const int from = static_cast<int>(m_order.size());
+        FetchMore();
+        row = FindRow(keys, keyValues, 0, from);
+    }
+    if (row < 0 || row == m_current) return;
+    CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll(this);
+    m_bof = m_eof = false;
+    SetCurrent(row, true);
 }
 
 void SClientDataSet::SetCurrent(int row, bool fireScroll)
@@ -475,6 +740,7 @@ void SClientDataSet::First()
 void SClientDataSet::Last()
 {
     CheckBrowseMode();
+    FetchAll();
     if (BeforeScroll) BeforeScroll(this);
     m_eof = true;
     m_bof = m_order.size() <= 1;
@@ -484,6 +750,7 @@ void SClientDataSet::Last()
 int SClientDataSet::MoveBy(int distance)
 {
     CheckBrowseMode();
+    if (distance > 0) ReadUpTo(m_current + distance);
     if (m_order.isEmpty()) {
         m_bof = m_eof = true;
         return 0;
@@ -510,6 +777,9 @@ bool SClientDataSet::IsEmpty() const
 
 int SClientDataSet::RecordCount() const
 {
+    // Every row counts: those not read yet are read first (the rows the dataset stands for do
+    // not change by being read).
+    if (!m_allRead) const_cast<SClientDataSet*>(this)->FetchAll();
     return static_cast<int>(m_order.size()) - (m_inserting ? 1 : 0);
 }
 
@@ -517,20 +787,15 @@ void SClientDataSet::SetRecNo(int recNo)
 {
     CheckBrowseMode();
     const int target = recNo - 1;
+    ReadUpTo(target);
     if (target < 0 || target >= m_order.size() || target == m_current) return;
     if (BeforeScroll) BeforeScroll(this);
     m_bof = m_eof = false;
     SetCurrent(target, true);
 }
 
-bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, int options)
+int SClientDataSet::FindRow(const std::vector<SField*>& fields, const QVariantList& wanted, int options, int from)
 {
-    RequireActive(this);
-    std::vector<SField*> fields;
-    for (const QString& n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields.push_back(FieldByName(n.trimmed()));
-    QVariantList wanted;
-    if (fields.size() == 1 && values.typeId() != QMetaType::QVariantList) wanted << values;
-    else wanted = values.toList();
     const bool caseless = options & loCaseInsensitive;
     const bool partial = options & loPartialKey;
     const bool folded = options & loAccentInsensitive;
@@ -538,7 +803,7 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
     QStringList foldedWanted;
     if (folded)
         for (const QVariant& w : std::as_const(wanted)) foldedWanted << FoldText(w.toString());
-    for (int r = 0; r < m_order.size(); ++r) {
+    for (int r = from; r < m_order.size(); ++r) {
         if (m_inserting && r == m_current) continue;
         bool match = true;
         for (std::size_t i = 0; i < fields.size() && match; ++i) {
@@ -559,17 +824,34 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
                 match = v.toDouble() == w.toDouble();
             }
         }
-        if (match) {
-            CheckBrowseMode();
-            if (r != m_current) {
-                if (BeforeScroll) BeforeScroll(this);
-                m_bof = m_eof = false;
-                SetCurrent(r, true);
-            }
-            return true;
-        }
+        if (match) return r;
     }
-    return false;
+    return -1;
+}
+
+bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, int options)
+{
+    RequireActive(this);
+    std::vector<SField*> fields;
+    for (const QString& n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields.push_back(FieldByName(n.trimmed()));
+    QVariantList wanted;
+    if (fields.size() == 1 && values.typeId() != QMetaType::QVariantList) wanted << values;
+    else wanted = values.toList();
+    int r = FindRow(fields, wanted, options, 0);
+    // The first match of every row: those not read yet are read when none read matches.
+    if (r < 0 && !m_allRead) {
+        const int from = static_cast<int>(m_order.size());
+        FetchAll();
+        r = FindRow(fields, wanted, options, from);
+    }
+    if (r < 0) return false;
+    CheckBrowseMode();
+    if (r != m_current) {
+        if (BeforeScroll) BeforeScroll(this);
+        m_bof = m_eof = false;
+        SetCurrent(r, true);
+    }
+    return true;
 }
 
 void SClientDataSet::SortRows(SField* field, Qt::SortOrder order)
@@ -578,6 +860,7 @@ void SClientDataSet::SortRows(SField* field, Qt::SortOrder order)
     if (IsEditing(m_state)) throw Error(QStringLiteral("Grabe o cancele los cambios antes de ordenar la lista."));
     if (!field || field->IsCalculated() || field->DataSet() != this || field->m_slot < 0)
         throw Error(QStringLiteral("La lista solo se ordena por campos guardados."));
+    FetchAll();
     const int slot = field->m_slot;
     // The column's values read once, not once per comparison.
     QVector<QVariant> valores(m_order.size());
@@ -773,6 +1056,11 @@ void SClientDataSet::PostOnce()
     m_remoteServer->TouchInTransaction(this);
     save.Commit();
     m_store.SetRow(m_order[m_current], m_buffer);
+    // A page read later must not bring this record again.
+    if (!m_allRead) {
+        m_postedKeys.insert(KeyOf(m_buffer));
+        if (kind == UpdateKind::Insert) ++m_countChange;
+    }
     m_inserting = false;
     m_modified = false;
     m_buffer.clear();
@@ -840,9 +1128,10 @@ void SClientDataSet::Delete()
     save.Commit();
     const int row = m_current;
     m_order.remove(row);
+    if (!m_allRead) --m_countChange;
     ClearCalcCache();
     emit rowRemoved(row);
-    m_eof = m_order.isEmpty();
+    m_eof = m_order.isEmpty() && m_allRead;
     m_bof = m_order.isEmpty();
     SetState(DataSetState::Browse);
     m_current = m_order.isEmpty() ? -1 : std::min(row, static_cast<int>(m_order.size()) - 1);

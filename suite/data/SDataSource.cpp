@@ -33,6 +33,7 @@ void SDataSource::SetDataSet(SClientDataSet* dataSet)
             emit dataChanged(nullptr);
         });
         m_links << connect(dataSet, &SClientDataSet::rowInserted, this, &SDataSource::rowInserted);
+        m_links << connect(dataSet, &SClientDataSet::rowsAppended, this, &SDataSource::rowsAppended);
         m_links << connect(dataSet, &SClientDataSet::rowRemoved, this, &SDataSource::rowRemoved);
         m_links << connect(dataSet, &SClientDataSet::rowChanged, this, &SDataSource::rowChanged);
     }
