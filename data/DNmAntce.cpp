@@ -1,6 +1,7 @@
 // The record model of the data module: its datasets, their statements, parameters and fields, the
 // handlers bound to them, and what every rule needs of the main form and the server.
 #include "DNmAntce.h"
+#include "DNmAntce_Tramite.h"
 #include "Error.h"
 #include "Globals.h"
 #include "SessionCompanies.h"
@@ -200,6 +201,8 @@ TdtmNmAntce::TdtmNmAntce(QObject* owner) : QObject(owner)
     QryNmDAntc->SetCalcFieldsAskAhead(true);
 
     DataModuleCreate(this);
+    // Around the handlers bound above.
+    Tramite = new TdtmNmTramite(this);
 }
 
 TdtmNmAntce::~TdtmNmAntce()
@@ -218,6 +221,7 @@ void TdtmNmAntce::SetMainForm(INmAntceForm* form, SDCOMConnection* connection, S
     FMainForm = form;
     for (SClientDataSet* ds : {QryNmAntce, QryNmDAntc, QrEmple, QrProto, QryNmProto, QryTemporal, QryNmCesen})
         ds->SetRemoteServer(connection);
+    Tramite->SetRemoteServer(connection);
     QryNmAntcedtfNmbEmpresa->SetLookupDataSet(cdsGnEmpre);
 }
 

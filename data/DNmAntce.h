@@ -28,6 +28,8 @@
 #include <functional>
 #include <optional>
 
+class TdtmNmTramite;
+
 class TdtmNmAntce : public QObject {
     Q_OBJECT
 public:
@@ -99,6 +101,9 @@ public:
 
     // SENA mode; the main form sets it on every change of company.
     bool gBoSena = false;
+
+    // The procedure the law asks of each advance (DNmAntce_Tramite.h); owned.
+    TdtmNmTramite* Tramite;
 
     void DataModuleCreate(QObject* Sender);
 

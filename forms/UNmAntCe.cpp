@@ -1,9 +1,11 @@
 #include "UNmAntCe.h"
+#include "UNmAntCe_Tramite.h"
 #include "Application.h"
 #include "CommaText.h"
 #include "DLLUFORM.h"
 #include "Etiqueta.h"
 #include "DNmAntce.h"
+#include "DNmAntce_Tramite.h"
 #include "Error.h"
 #include "FormatSettings.h"
 #include "Globals.h"
@@ -117,6 +119,7 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNm
     // The data module's datasets work through this form's connection from now on.
     if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
+    PnlTramite = new TPnlTramite(this);
 }
 
 TfrmNmAntCe::~TfrmNmAntCe()
@@ -334,6 +337,7 @@ void TfrmNmAntCe::cmbEmpresaChange(QObject* Sender)
     // comes first, and stays whatever then happens to the help keys.
     if (FDtm) FDtm->gBoSena = Companies().IsSena(cmbEmpresa->Codigo().toInt());
     TfrmFormaMaestro::cmbEmpresaChange(Sender);
+    if (PnlTramite) PnlTramite->ContarVencimientos();
 
     QVariant nombres = QVariantList{QStringLiteral("\"ZBiEmple\"")};
     const QString usuario = gStCodiUsua + QLatin1Char(' ') + gStPassUsua + QLatin1Char(' ') + gStCodiEmpr + gStTipoUsuario;
@@ -513,7 +517,7 @@ QString TfrmNmAntCe::getNomProg() const
 QList<SClientDataSet*> TfrmNmAntCe::DataSetsEditados() const
 {
     if (!FDtm) return TfrmFormaMaestro::DataSetsEditados();
-    return {FDtm->QryNmDAntc, FDtm->QryNmAntce};
+    return {FDtm->QryNmDAntc, FDtm->QryNmAntce, FDtm->Tramite->QryNmAntde};
 }
 
 void TfrmNmAntCe::ActivarValores(bool pBoActivar)

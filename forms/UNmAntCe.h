@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class TdtmNmAntce;
+class TPnlTramite;
 
 namespace zentra {
 class TDBEdit;
@@ -130,6 +131,8 @@ public:
     zentra::SClientDataSet* qryError;
     zentra::SClientDataSet* QryGnUempr;
     QLabel* LblDesgloseSaldo;
+    // The third tab, "Trámite": the procedure the law asks of the current advance.
+    TPnlTramite* PnlTramite = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,37 +1,24 @@
-// The advance report of the main form: its objects under the data module, the preview and print
-// commands, and the printer set-up.
+// The advance report of the main form: its objects under the data module (ReporteAnticipos, as
+// the export without a window has them too), the preview and print commands, and the printer
+// set-up.
 #include "UNmAntCe.h"
 #include "DNmAntce.h"
 #include "Error.h"
 #include "MessageService.h"
+#include "ReportWindows.h"
+#include "ReporteAnticipos.h"
 #include "TPrinterSetupDialog.h"
-#include "TfrxDBDataset.h"
-#include "TfrxReport.h"
 #include <QAction>
 #include <QToolButton>
-
-// The report's definition is compiled into the module (report/frxReporte.xml).
-static void RegistrarDefinicionDelReporte()
-{
-    Q_INIT_RESOURCE(nmantcereport_definitions);
-}
 
 using namespace zentra;
 
 void TfrmNmAntCe::CrearReporte()
 {
     TdtmNmAntce* d = dtmNmAntce;
-    if (!d || d->findChild<TfrxReport*>(QStringLiteral("frxReporte"), Qt::FindDirectChildrenOnly)) return;
-    RegistrarDefinicionDelReporte();
-    auto* reporte = new TfrxReport(d, QStringLiteral("frxReporte"));
-    reporte->LoadFromResource(QStringLiteral(":/report/frxReporte.xml"));
+    if (!d || nmantce::ReporteAnticipos(*d)) return;
+    nmantce::CrearReporteAnticipos(*d, CdsGnEmpre);
     new TPrinterSetupDialog(d, QStringLiteral("PrinterSetupDialog1"));
-    reporte->SetDataSet(QStringLiteral("QryGnEmpre"),
-                        new TfrxDBDataset(d, QStringLiteral("frxDBQryGnEmpre"), CdsGnEmpre, TfrxDBDataset::Range::CurrentRow));
-    reporte->SetDataSet(QStringLiteral("QryNmAntce"), new TfrxDBDataset(d, QStringLiteral("frxDBNmAntce"), d->QryNmAntce));
-    reporte->SetDataSet(QStringLiteral("QryNmDAntc"), new TfrxDBDataset(d, QStringLiteral("frxDBNmDAntc"), d->QryNmDAntc));
-    // The report is the data module's child: the module outlives every call of the event.
-    reporte->OnGetValue = [d](const QString& VarName, QVariant& Value) { d->frxReporteGetValue(VarName, Value); };
 
     for (QToolButton* boton : {spbReporte, spbPreview})
         connect(boton, &QToolButton::clicked, this, [this, boton] { Guard([&] { BitBtnReporte(boton); }); });
@@ -43,7 +30,7 @@ void TfrmNmAntCe::CrearReporte()
 void TfrmNmAntCe::BitBtnReporte(QObject* Sender)
 {
     TdtmNmAntce* d = dtmNmAntce;
-    TfrxReport* reporte = d ? d->findChild<TfrxReport*>(QStringLiteral("frxReporte"), Qt::FindDirectChildrenOnly) : nullptr;
+    TfrxReport* reporte = d ? nmantce::ReporteAnticipos(*d) : nullptr;
     if (!reporte) throw Error(QStringLiteral("El reporte de anticipos no está disponible."));
     for (SClientDataSet* ds : DataSetsEditados())
         if (ds && IsEditing(ds->State()))
@@ -55,8 +42,8 @@ void TfrmNmAntCe::BitBtnReporte(QObject* Sender)
         if (actual > 0 && lista->Active() && lista->RecNo() != actual) lista->SetRecNo(actual);
     };
     try {
-        if (IsPreviewCommand(Sender)) reporte->ShowReport(this);
-        else reporte->Print(this);
+        if (IsPreviewCommand(Sender)) ReportWindows::ShowReport(*reporte, this);
+        else ReportWindows::Print(*reporte, this);
     } catch (...) {
         try {
             volver();

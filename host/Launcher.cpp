@@ -2,23 +2,21 @@
 #include "AppServer.h"
 #include "Application.h"
 #include "CNmAntce.h"
+#include "ComString.h"
 #include "DemoData.h"
 #include "DemoPasswordDialog.h"
 #include "Error.h"
 #include "Globals.h"
 #include "HostWindow.h"
-#include "SClientDataSet.h"
 #include "LoginDialog.h"
 #include "ServerAddress.h"
 #include "ServerAdmin.h"
-#include "TfrxReport.h"
 #include "SessionRegistry.h"
 #include "UserCompanies.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -132,7 +130,7 @@ void Launcher::OpenSession(const LoginRequest& request)
     m_session = server;
 }
 
-QWidget* Launcher::LoadModule(const LoginRequest& request)
+QString Launcher::OpenLibrary()
 {
     QString dir = m_options.moduleDir;
     if (dir.isEmpty()) dir = qEnvironmentVariable("ZENTRA_MODULE_DIR");
@@ -152,19 +150,28 @@ QWidget* Launcher::LoadModule(const LoginRequest& request)
         if (!m_library.load())
             throw Error(QStringLiteral("No se pudo cargar el módulo %1: %2").arg(path, m_library.errorString()));
     }
+    return path;
+}
+
+std::array<QString, 8> Launcher::SessionTexts(const LoginRequest& request)
+{
+    const QString protocol = NormalizeEngine(request.protocol.isEmpty() ? QStringLiteral("SQLITE") : request.protocol);
+    const QString hostParameters;
+    return {protocol, request.database, request.server, request.user, request.password, gStCodiEmpr, hostParameters,
+            QStringLiteral(ZENTRA_CLIENT_VERSION ";" ZENTRA_CLIENT_DATE)};
+}
+
+QWidget* Launcher::LoadModule(const LoginRequest& request)
+{
+    const QString path = OpenLibrary();
     const auto load = reinterpret_cast<decltype(&ZVeLoadDllW)>(m_library.resolve("ZVeLoadDllW"));
     const auto unload = reinterpret_cast<decltype(&ZVeUnLoadDll)>(m_library.resolve("ZVeUnLoadDll"));
     const auto resize = reinterpret_cast<decltype(&CambiarTamano)>(m_library.resolve("CambiarTamano"));
     if (!load || !unload || !resize)
         throw Error(QStringLiteral("El archivo %1 no es el módulo de anticipos.").arg(path));
 
-    const QString protocol = NormalizeEngine(request.protocol.isEmpty() ? QStringLiteral("SQLITE") : request.protocol);
-    const QString company = gStCodiEmpr;
-    const QString hostParameters;
-    const QString version = QStringLiteral(ZENTRA_CLIENT_VERSION ";" ZENTRA_CLIENT_DATE);
-    const std::uint32_t id = load(0, U16(protocol), U16(request.database), U16(request.server),
-                                  U16(request.user), U16(request.password), U16(company),
-                                  U16(hostParameters), U16(version));
+    const std::array<QString, 8> t = SessionTexts(request);
+    const std::uint32_t id = load(0, U16(t[0]), U16(t[1]), U16(t[2]), U16(t[3]), U16(t[4]), U16(t[5]), U16(t[6]), U16(t[7]));
     QWidget* form = id ? QWidget::find(WId(id)) : nullptr;
     if (!form) {
         unload();  // frees whatever a failed load left
@@ -182,19 +189,18 @@ void Launcher::ShowModule(QWidget* form)
     m_window->show();
 }
 
-void Launcher::ExportReport()
+void Launcher::ExportReport(const LoginRequest& request)
 {
-    // The module's objects live in this process's application object, the report under its data
-    // module: the same report, datasets and settings the preview's export uses.
-    QObject* data = Application().FindComponent(QStringLiteral("dtmNmAntce"));
-    auto* report = data ? data->findChild<TfrxReport*>(QStringLiteral("frxReporte")) : nullptr;
-    if (!report) throw Error(QStringLiteral("El módulo cargado no tiene el reporte de anticipos."));
-    // The window opened the list and told why it could not (a busy or failing database); exported
-    // anyway it would be an empty report that looks like a company without advances.
-    auto* list = data->findChild<SClientDataSet*>(QStringLiteral("QryNmAntce"));
-    if (!list || !list->Active())
-        throw Error(QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó el reporte."));
-    report->ExportToPdf(m_options.reportPdf);
+    const QString path = OpenLibrary();
+    const auto exportPdf = reinterpret_cast<decltype(&ZVeExportarReportePdfW)>(m_library.resolve("ZVeExportarReportePdfW"));
+    if (!exportPdf) throw Error(QStringLiteral("El archivo %1 no es el módulo de anticipos.").arg(path));
+    const std::array<QString, 8> t = SessionTexts(request);
+    char16_t* message = nullptr;
+    const std::int32_t result = exportPdf(U16(t[0]), U16(t[1]), U16(t[2]), U16(t[3]), U16(t[4]), U16(t[5]), U16(t[6]), U16(t[7]),
+                                          U16(m_options.reportPdf), &message);
+    const QString why = ComStringToQString(message);
+    ComStringFree(message);
+    if (result != 0) throw Error(why);
 }
 
 int Launcher::Run()
@@ -223,18 +229,13 @@ int Launcher::Run()
         }
         try {
             OpenSession(request);
-            QWidget* form = LoadModule(request);
             if (!m_options.reportPdf.isEmpty()) {
-                {
-                    // Exported or not, the module goes before the outcome is told.
-                    const auto descargar = qScopeGuard([this] { m_unload(); });
-                    ExportReport();
-                }
+                ExportReport(request);
                 std::fprintf(stdout, "zentra: reporte de anticipos en %s\n", m_options.reportPdf.toLocal8Bit().constData());
                 std::fflush(stdout);
                 return 0;
             }
-            ShowModule(form);
+            ShowModule(LoadModule(request));
             break;
         } catch (const Error& e) {
             Report(e.Message());

@@ -3,6 +3,7 @@
 // demo database of the embedded default, and the module library.
 #include <QLibrary>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -42,11 +43,16 @@ private:
     // Verifies the login and fills the session; throws zentra::Error with the reason. The
     // verified server stays for the run, for the module's connection to reuse.
     void OpenSession(const LoginRequest& request);
+    // The module's library, loaded from its folder; its path. Throws zentra::Error with the reason.
+    QString OpenLibrary();
+    // Load arguments 2 to 9 of this session.
+    static std::array<QString, 8> SessionTexts(const LoginRequest& request);
     // Loads the module (its window not shown yet); throws zentra::Error with the reason.
     QWidget* LoadModule(const LoginRequest& request);
     void ShowModule(QWidget* form);
-    // The advance report of the company's list, as the module's window lists it, to reportPdf.
-    void ExportReport();
+    // The advance report of the company's list, as the module's window lists it, to reportPdf,
+    // through the module's export: no window is built. Throws zentra::Error with the module's reason.
+    void ExportReport(const LoginRequest& request);
     void Report(const QString& message);
 
     LauncherOptions m_options;

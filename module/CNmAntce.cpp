@@ -2,6 +2,7 @@
 #define CNMANTCE_BUILDING
 #include "CNmAntce.h"
 #include "ComString.h"
+#include "ExportarReporte.h"
 #include "ModuleLoader.h"
 #include "ServerIdentity.h"
 
@@ -86,6 +87,24 @@ void CambiarTamanoW(const char16_t* pPrimero, const char16_t* pSegundo)
         CambiarTamanoModulo(DesdeW(pPrimero), DesdeW(pSegundo));
         return true;
     }, false);
+}
+
+int32_t ZVeExportarReportePdfW(const char16_t* pProtocolo, const char16_t* pAlias, const char16_t* pServidor,
+                               const char16_t* pUsuario, const char16_t* pPassword, const char16_t* pEmpresa,
+                               const char16_t* pParametros, const char16_t* pVersion, const char16_t* pArchivo,
+                               char16_t** pMensaje)
+{
+    return SinExcepcion([&] {
+        QString mensaje;
+        const int resultado = ExportarReporte({DesdeW(pProtocolo), DesdeW(pAlias), DesdeW(pServidor), DesdeW(pUsuario),
+                                               DesdeW(pPassword), DesdeW(pEmpresa), DesdeW(pParametros), DesdeW(pVersion)},
+                                              DesdeW(pArchivo), &mensaje);
+        if (pMensaje) {
+            ComStringFree(*pMensaje);
+            *pMensaje = resultado == 0 ? nullptr : ComStringFromQString(mensaje);
+        }
+        return static_cast<int32_t>(resultado);
+    }, int32_t(1));
 }
 
 }  // extern "C"

@@ -57,6 +57,25 @@ CNMANTCE_EXPORT void CambiarTamano(int32_t pInPrimero, int32_t pInSegundo);
  * an integer the message service reports it and nothing is resized. */
 CNMANTCE_EXPORT void CambiarTamanoW(const char16_t* pPrimero, const char16_t* pSegundo);
 
+/* The advance report of the session's company to the PDF file pArchivo, as the window's PDF export
+ * writes it, without building the window: the host needs a QGuiApplication and no display. The
+ * eight texts are load arguments 2 to 9, stored as a load stores them; the company is the host's
+ * current one (the application object's tag), which the user the server verified must be allowed
+ * to open; the advances are that company's list as the window opens it, in the window's order,
+ * each with its concept lines. A file already under the name is replaced when it may be written.
+ * Returns 0 when the file is written, and *pMensaje receives null. Otherwise returns 1, leaves
+ * nothing under the name given (a file there stays as it was) and *pMensaje receives a new COM
+ * string with the reason in Spanish, which the caller releases with zentra::ComStringFree. The
+ * variable must hold null or a valid COM string, which is released first; pMensaje may be null.
+ * A failure to read the company's advances is shown through the message service too, as the
+ * window shows it (the engine's words as its details). Refused while the module is loaded (a
+ * window, or what a failed load left). */
+CNMANTCE_EXPORT int32_t ZVeExportarReportePdfW(const char16_t* pProtocolo, const char16_t* pAlias,
+                                               const char16_t* pServidor, const char16_t* pUsuario,
+                                               const char16_t* pPassword, const char16_t* pEmpresa,
+                                               const char16_t* pParametros, const char16_t* pVersion,
+                                               const char16_t* pArchivo, char16_t** pMensaje);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,12 +3,10 @@
 #include "DLLUFORM.h"
 #include "DNmAntce.h"
 #include "Error.h"
-#include "Globals.h"
 #include "MessageService.h"
-#include "SepararParametros.h"
+#include "SesionModulo.h"
 #include "SpanishUi.h"
 #include "TMessageBoxService.h"
-#include "ServerIdentity.h"
 #include "UNmAntCe.h"
 #include <QApplication>
 
@@ -17,8 +15,6 @@ using namespace zentra;
 TfrmNmAntCe* gFrmPrincipal = nullptr;
 
 namespace {
-
-QString Identidad(const char16_t* pTexto) { return QString::fromUtf16(pTexto); }
 
 // A reference must not outlive its object: a host may delete the form with its own window.
 template <typename T>
@@ -64,24 +60,7 @@ std::uint32_t CargarModulo(const std::array<QString, 8>& a) noexcept
             manejador = Manejador();
             return;
         }
-        gStParSrv = a[2];
-        gStParUsu = a[3];
-        gStParPas = a[4];
-        gStParEmp = a[5];
-        gStParHpv = a[6];
-        gStAliasCnx = a[1];
-        if (!Recortar(gStParHpv).isEmpty()) SepararParametros(gStParHpv);
-        gStProtocolo = a[0];
-        gStServerGUID = Identidad(kServerGUID);
-        gStServerName = Identidad(kServerName);
-        gStServerGUIDNet = Identidad(kServerGUIDNet);
-        gStServerNameNet = Identidad(kServerNameNet);
-        gStPublicKeyToken = Identidad(kPublicKeyToken);
-        // Without a semicolon all of it is the version; with several, the first one splits.
-        const QString& versionFecha = a[7];
-        const qsizetype punto = versionFecha.indexOf(QLatin1Char(';'));
-        gStVersionCliente = punto < 0 ? versionFecha : versionFecha.left(punto);
-        gStFechaCliente = punto < 0 ? QString() : versionFecha.mid(punto + 1);
+        GuardarSesion(a);
 
         dtmNmAntce = Application().CreateForm<TdtmNmAntce>(QStringLiteral("dtmNmAntce"));
         OlvidarAlDestruir(dtmNmAntce, dtmNmAntce);

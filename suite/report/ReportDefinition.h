@@ -6,27 +6,19 @@
 // definition that loaded has no syntax error left; references to fields are checked when the
 // report runs, against the datasets bound then.
 #include "PdfExportSettings.h"
-#include "ReportDocument.h"
 #include "ReportExpression.h"
-#include <QColor>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace zentra {
 
+class ReportItem;
+
 class ReportDefinition {
 public:
     enum class BandKind { PageHeader, ColumnHeader, MasterData, GroupHeader, DetailData, GroupFooter, ReportSummary, PageFooter };
-    enum class ObjectKind { Text, Picture, Line };
-    // A text's alignment in its box, as the prepared pages keep it.
-    using HAlign = ReportDocument::HAlign;
-    using VAlign = ReportDocument::VAlign;
-    // None: keeps its height. ToBand: reaches down to the band's bottom once the band's height is
-    // known. WithContent: grows to hold its (wrapped) text. Both grow for their content.
-    enum class Stretch { None, ToBand, WithContent };
-    // Overlapped: moves down when an object above it (sharing some of its width) grows into it.
-    enum class Shift { Never, Overlapped };
 
     struct Page {
         double widthMm = 215.9, heightMm = 279.4;
@@ -34,27 +26,14 @@ public:
         double BandWidthMm() const { return widthMm - leftMm - rightMm; }
     };
 
+    // An object of a band: its place, and what it is (a text, a picture, a line…) with the
+    // settings of its kind (ReportItemKinds lists the kinds; each kind reads, lays out and draws
+    // its own objects). The item is shared by the copies of a definition and never changes.
     struct Object {
-        ObjectKind kind = ObjectKind::Text;
         QString name;  // may be empty
         int line = 0;  // where it stands in the definition file, for messages
         double leftMm = 0, topMm = 0, widthMm = 0, heightMm = 0;
-        // Text
-        ReportExpression text;
-        QString fontFamily = QStringLiteral("Arial");
-        double fontSizePt = 10;
-        bool bold = false, italic = false;
-        QColor color = Qt::black;
-        HAlign hAlign = HAlign::Left;
-        VAlign vAlign = VAlign::Top;
-        bool wordWrap = true;
-        Stretch stretch = Stretch::None;
-        Shift shift = Shift::Never;
-        // Picture: the field that holds the picture (PNG/BMP/JPEG bytes, or the same in base64 text)
-        QString dataSet, field;
-        bool center = true, transparent = false;
-        // Line, from (left, top) to (left + width, top + height)
-        double thicknessMm = 0.26;
+        std::shared_ptr<const ReportItem> item;
     };
 
     struct Band {

@@ -1,18 +1,18 @@
 #include "ReportDefinitionReader.h"
 #include "Error.h"
+#include "ReportElementReader.h"
+#include "ReportItem.h"
+#include "ReportItemKind.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
 
 namespace zentra {
 
 namespace {
 
 using Def = ReportDefinition;
-
-constexpr double kMmPerPx = 25.4 / 96.0;
 
 const QStringList& PreviewButtons()
 {
@@ -26,20 +26,20 @@ const QStringList& PreviewButtons()
 // Walks the XML once; every fault names the line where the reader stands (or the element's).
 class Parser {
 public:
-    Parser(const QByteArray& xml, QString sourceName) : m_xml(xml), m_source(std::move(sourceName)) {}
+    Parser(const QByteArray& xml, QString sourceName) : m_r(xml, std::move(sourceName)) {}
 
     Def Run()
     {
         Def def;
         if (!NextChild()) Fail(QStringLiteral("el archivo no tiene un elemento «report»"));
-        if (m_xml.name() != QLatin1String("report"))
-            Fail(QStringLiteral("el elemento raíz debe ser «report», no «%1»").arg(m_xml.name().toString()));
+        if (m_r.Element() != QLatin1String("report"))
+            Fail(QStringLiteral("el elemento raíz debe ser «report», no «%1»").arg(m_r.Element()));
         Allow({QStringLiteral("name"), QStringLiteral("title")});
         def.name = Required(QStringLiteral("name"));
         def.title = Optional(QStringLiteral("title"));
         bool havePage = false;
         while (NextChild()) {
-            const QString el = m_xml.name().toString();
+            const QString el = m_r.Element();
             if (el == QLatin1String("page")) {
                 ReadPage(def.page);
                 havePage = true;
@@ -55,136 +55,36 @@ public:
                 Unknown();
             }
         }
-        if (m_xml.hasError()) XmlFail();
+        m_r.CheckXml();
         if (!havePage) FailAt(1, QStringLiteral("falta el elemento «page» con el tamaño y los márgenes de la página"));
         Validate(def);
         return def;
     }
 
 private:
-    // --- reading primitives
-    // The next child element of the current one (at the start: the root); false at its end tag.
-    bool NextChild()
+    // --- reading primitives: the reader's
+    bool NextChild() { return m_r.NextChild(); }
+    void SkipEmpty() { m_r.SkipEmpty(); }
+    [[noreturn]] void Fail(const QString& why) const { m_r.Fail(why); }
+    [[noreturn]] void FailAt(int line, const QString& why) const { m_r.FailAt(line, why); }
+    [[noreturn]] void Unknown() const { m_r.Unknown(); }
+    void Allow(std::initializer_list<QString> names) const { m_r.Allow(names); }
+    bool Has(const QString& name) const { return m_r.Has(name); }
+    QString Optional(const QString& name, const QString& fallback = QString()) const { return m_r.Optional(name, fallback); }
+    QString Required(const QString& name) const { return m_r.Required(name); }
+    double Number(const QString& name, double fallback, bool required, double minimum) const
     {
-        while (!m_xml.atEnd()) {
-            const auto t = m_xml.readNext();
-            if (t == QXmlStreamReader::StartElement) return true;
-            if (t == QXmlStreamReader::EndElement) return false;
-            if (t == QXmlStreamReader::Characters && !m_xml.isWhitespace())
-                Fail(QStringLiteral("hay texto fuera de los elementos: «%1»").arg(m_xml.text().toString().trimmed()));
-        }
-        if (m_xml.hasError()) XmlFail();
-        return false;
+        return m_r.Number(name, fallback, required, minimum);
     }
-
-    void SkipEmpty()
+    double Millimetres(const QString& name, double fallback = 0, bool required = true, double minimum = -1e9) const
     {
-        const QString el = m_xml.name().toString();
-        if (NextChild()) Fail(QStringLiteral("«%1» no admite el elemento «%2»").arg(el, m_xml.name().toString()));
+        return m_r.Millimetres(name, fallback, required, minimum);
     }
-
-    [[noreturn]] void XmlFail()
-    {
-        QString why;
-        switch (m_xml.error()) {
-        case QXmlStreamReader::PrematureEndOfDocumentError:
-            why = QStringLiteral("el archivo termina antes de cerrar todos sus elementos");
-            break;
-        case QXmlStreamReader::NotWellFormedError:
-            why = QStringLiteral("el XML no está bien formado (etiquetas sin cerrar, comillas o caracteres no válidos)");
-            break;
-        case QXmlStreamReader::UnexpectedElementError:
-            why = QStringLiteral("hay un elemento inesperado");
-            break;
-        default:
-            why = QStringLiteral("el XML no se puede leer");
-            break;
-        }
-        Fail(why);
-    }
-
-    [[noreturn]] void Fail(const QString& why) { FailAt(static_cast<int>(m_xml.lineNumber()), why); }
-    [[noreturn]] void FailAt(int line, const QString& why) const
-    {
-        throw Error(QStringLiteral("Error en la definición del reporte «%1», línea %2: %3.").arg(m_source).arg(line).arg(why));
-    }
-
-    [[noreturn]] void Unknown()
-    {
-        Fail(QStringLiteral("elemento desconocido «%1»").arg(m_xml.name().toString()));
-    }
-
-    void Allow(std::initializer_list<QString> names)
-    {
-        const QString element = m_xml.name().toString();
-        for (const QXmlStreamAttribute& a : m_xml.attributes()) {
-            const QString n = a.name().toString();
-            if (std::find(names.begin(), names.end(), n) == names.end())
-                Fail(QStringLiteral("«%1» no tiene el atributo «%2»").arg(element, n));
-        }
-    }
-
-    bool Has(const QString& name) const { return m_xml.attributes().hasAttribute(name); }
-    QString Optional(const QString& name, const QString& fallback = QString()) const
-    {
-        return Has(name) ? m_xml.attributes().value(name).toString() : fallback;
-    }
-    QString Required(const QString& name)
-    {
-        if (!Has(name)) Fail(QStringLiteral("falta el atributo «%1» en «%2»").arg(name, m_xml.name().toString()));
-        return m_xml.attributes().value(name).toString();
-    }
-
-    double Number(const QString& name, double fallback, bool required, double minimum)
-    {
-        if (!Has(name)) {
-            if (required) Required(name);
-            return fallback;
-        }
-        const QString text = Optional(name);
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!ok) Fail(QStringLiteral("el atributo «%1» debe ser un número (con punto decimal), no «%2»").arg(name, text));
-        if (v < minimum) Fail(QStringLiteral("el atributo «%1» no puede ser menor que %2: «%3»").arg(name).arg(minimum).arg(text));
-        return v;
-    }
-    double Millimetres(const QString& name, double fallback = 0, bool required = true, double minimum = -1e9)
-    {
-        return Number(name, fallback, required, minimum);
-    }
-
-    bool Bool(const QString& name, bool fallback)
-    {
-        if (!Has(name)) return fallback;
-        const QString v = Optional(name);
-        if (v == QLatin1String("true")) return true;
-        if (v == QLatin1String("false")) return false;
-        Fail(QStringLiteral("el atributo «%1» debe ser «true» o «false», no «%2»").arg(name, v));
-    }
-
+    bool Bool(const QString& name, bool fallback) const { return m_r.Bool(name, fallback); }
     template <class E>
-    E Choice(const QString& name, E fallback, std::initializer_list<std::pair<const char*, E>> options)
+    E Choice(const QString& name, E fallback, std::initializer_list<std::pair<const char*, E>> options) const
     {
-        if (!Has(name)) return fallback;
-        const QString v = Optional(name);
-        QStringList valid;
-        for (const auto& [text, value] : options) {
-            if (v == QLatin1String(text)) return value;
-            valid << QLatin1String(text);
-        }
-        Fail(QStringLiteral("el atributo «%1» no admite «%2» (se admite: %3)").arg(name, v, valid.join(QStringLiteral(", "))));
-    }
-
-    QColor Colour(const QString& name)
-    {
-        if (!Has(name)) return QColor(Qt::black);
-        const QString v = Optional(name);
-        // The window-text colour of the system a report was designed on: black on paper, whatever
-        // the desktop's theme.
-        if (v == QLatin1String("black") || v == QLatin1String("windowText")) return QColor(Qt::black);
-        static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-        if (hex.match(v).hasMatch()) return QColor(v);
-        Fail(QStringLiteral("el color «%1» no es válido (black, windowText o #rrggbb)").arg(v));
+        return m_r.Choice<E>(name, fallback, options);
     }
 
     // --- elements
@@ -207,7 +107,7 @@ private:
     {
         Allow({});
         while (NextChild()) {
-            if (m_xml.name() != QLatin1String("dataset")) Unknown();
+            if (m_r.Element() != QLatin1String("dataset")) Unknown();
             Allow({QStringLiteral("name")});
             const QString name = Required(QStringLiteral("name"));
             if (def.dataSets.contains(name)) Fail(QStringLiteral("el conjunto de datos «%1» se declara dos veces").arg(name));
@@ -221,12 +121,12 @@ private:
         Allow({});
         static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
         while (NextChild()) {
-            if (m_xml.name() != QLatin1String("group")) Unknown();
+            if (m_r.Element() != QLatin1String("group")) Unknown();
             Allow({QStringLiteral("name")});
             Def::VariableGroup group;
             group.name = Required(QStringLiteral("name"));
             while (NextChild()) {
-                if (m_xml.name() != QLatin1String("variable")) Unknown();
+                if (m_r.Element() != QLatin1String("variable")) Unknown();
                 // Declared without value: the value event supplies it.
                 Allow({QStringLiteral("name")});
                 const QString name = Required(QStringLiteral("name"));
@@ -246,12 +146,11 @@ private:
         def.printer = Optional(QStringLiteral("printer"), def.printer);
         def.valueEvent = Optional(QStringLiteral("valueEvent"));
         while (NextChild()) {
-            const QString el = m_xml.name().toString();
+            const QString el = m_r.Element();
             if (el == QLatin1String("script")) {
                 Allow({});
-                const int line = static_cast<int>(m_xml.lineNumber());
-                def.script = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-                if (m_xml.hasError()) XmlFail();
+                const int line = m_r.Line();
+                def.script = m_r.ReadText();
                 if (!def.script.trimmed().isEmpty())
                     FailAt(line, QStringLiteral("el reporte no puede llevar un guion propio: este motor no ejecuta guiones"));
             } else if (el == QLatin1String("preview")) {
@@ -331,7 +230,7 @@ private:
                QStringLiteral("dataset"), QStringLiteral("master"), QStringLiteral("condition"), QStringLiteral("data"),
                QStringLiteral("group")});
         Def::Band b;
-        b.line = static_cast<int>(m_xml.lineNumber());
+        b.line = m_r.Line();
         b.name = Required(QStringLiteral("name"));
         Required(QStringLiteral("type"));
         using K = Def::BandKind;
@@ -370,97 +269,15 @@ private:
         return b;
     }
 
-    void Place(Def::Object& o, double minimumSize)
-    {
-        o.leftMm = Millimetres(QStringLiteral("left"));
-        o.topMm = Millimetres(QStringLiteral("top"));
-        o.widthMm = Millimetres(QStringLiteral("width"), 0, true, minimumSize);
-        o.heightMm = Millimetres(QStringLiteral("height"), 0, true, minimumSize);
-    }
-
+    // An object of a band, read by its kind.
     Def::Object ReadObject()
     {
         Def::Object o;
-        o.line = static_cast<int>(m_xml.lineNumber());
-        const QString el = m_xml.name().toString();
-        if (el == QLatin1String("text")) {
-            Allow({QStringLiteral("name"), QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("width"),
-                   QStringLiteral("height"), QStringLiteral("font"), QStringLiteral("size"), QStringLiteral("style"),
-                   QStringLiteral("color"), QStringLiteral("align"), QStringLiteral("valign"), QStringLiteral("wrap"),
-                   QStringLiteral("stretch"), QStringLiteral("shift")});
-            o.kind = Def::ObjectKind::Text;
-            o.name = Optional(QStringLiteral("name"));
-            Place(o, 0);
-            o.fontFamily = Optional(QStringLiteral("font"), o.fontFamily);
-            o.fontSizePt = Number(QStringLiteral("size"), o.fontSizePt, false, 1);
-            const QStringList style = Optional(QStringLiteral("style")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            for (const QString& s : style) {
-                if (s == QLatin1String("bold")) o.bold = true;
-                else if (s == QLatin1String("italic")) o.italic = true;
-                else if (s != QLatin1String("regular"))
-                    Fail(QStringLiteral("el estilo «%1» no existe (regular, bold, italic)").arg(s));
-            }
-            o.color = Colour(QStringLiteral("color"));
-            using H = Def::HAlign;
-            using V = Def::VAlign;
-            o.hAlign = Choice<H>(QStringLiteral("align"), H::Left, {{"left", H::Left}, {"center", H::Center}, {"right", H::Right}});
-            o.vAlign = Choice<V>(QStringLiteral("valign"), V::Top, {{"top", V::Top}, {"center", V::Center}, {"bottom", V::Bottom}});
-            o.wordWrap = Bool(QStringLiteral("wrap"), true);
-            using S = Def::Stretch;
-            o.stretch = Choice<S>(QStringLiteral("stretch"), S::None,
-                                  {{"none", S::None}, {"band", S::ToBand}, {"content", S::WithContent}});
-            o.shift = Choice<Def::Shift>(QStringLiteral("shift"), Def::Shift::Never,
-                                         {{"never", Def::Shift::Never}, {"overlapped", Def::Shift::Overlapped}});
-            const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-            if (m_xml.hasError()) XmlFail();
-            try {
-                o.text = ReportExpression::Parse(content);
-            } catch (const Error& e) {
-                FailAt(o.line, e.Message());
-            }
-        } else if (el == QLatin1String("picture")) {
-            Allow({QStringLiteral("name"), QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("width"),
-                   QStringLiteral("height"), QStringLiteral("dataset"), QStringLiteral("field"), QStringLiteral("center"),
-                   QStringLiteral("transparent")});
-            o.kind = Def::ObjectKind::Picture;
-            o.name = Optional(QStringLiteral("name"));
-            Place(o, 0);
-            o.dataSet = Required(QStringLiteral("dataset"));
-            o.field = Required(QStringLiteral("field"));
-            o.center = Bool(QStringLiteral("center"), true);
-            o.transparent = Bool(QStringLiteral("transparent"), false);
-            SkipEmpty();
-        } else if (el == QLatin1String("line")) {
-            Allow({QStringLiteral("name"), QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("width"),
-                   QStringLiteral("height"), QStringLiteral("thickness"), QStringLiteral("color")});
-            o.kind = Def::ObjectKind::Line;
-            o.name = Optional(QStringLiteral("name"));
-            Place(o, 0);
-            o.thicknessMm = Thickness();
-            o.color = Colour(QStringLiteral("color"));
-            SkipEmpty();
-        } else {
-            Unknown();
-        }
+        o.line = m_r.Line();
+        const ReportItemKind* kind = ReportItemKinds::ForElement(m_r.Element());
+        if (!kind) Unknown();
+        o.item = kind->Read(m_r, o);
         return o;
-    }
-
-    double Thickness()
-    {
-        if (!Has(QStringLiteral("thickness"))) return 0.26;
-        QString v = Optional(QStringLiteral("thickness")).trimmed();
-        double factor = 1;
-        if (v.endsWith(QLatin1String("px"))) {
-            factor = kMmPerPx;
-            v.chop(2);
-        } else if (v.endsWith(QLatin1String("mm"))) {
-            v.chop(2);
-        }
-        bool ok = false;
-        const double t = v.toDouble(&ok);
-        if (!ok || t <= 0)
-            Fail(QStringLiteral("el grosor «%1» no es válido (un número positivo en mm o px: 0.53mm, 2px)").arg(Optional(QStringLiteral("thickness"))));
-        return t * factor;
     }
 
     // --- references, once the whole file is read
@@ -508,35 +325,13 @@ private:
                 if (closedGroups.contains(b.group)) FailAt(b.line, QStringLiteral("el grupo «%1» ya tiene pie").arg(b.group));
                 closedGroups.insert(b.group);
             }
-            for (const Def::Object& o : b.objects) {
-                if (o.kind == Def::ObjectKind::Text) CheckExpression(def, o.text, o.line);
-                if (o.kind == Def::ObjectKind::Picture && !def.dataSets.contains(o.dataSet))
-                    FailAt(o.line, QStringLiteral("la imagen toma «%1», que no está entre los conjuntos de datos del reporte").arg(o.dataSet));
-            }
+            for (const Def::Object& o : b.objects) o.item->Check(def, o, m_r);
         }
     }
 
-    void CheckExpression(const Def& def, const ReportExpression& e, int line) const
-    {
-        using P = ReportExpression::Kind;
-        for (const ReportExpression::Part& p : e.Parts()) {
-            if ((p.kind == P::Field || p.kind == P::Sum) && !def.dataSets.contains(p.dataSet))
-                FailAt(line, QStringLiteral("«%1» no está entre los conjuntos de datos del reporte (%2)")
-                                 .arg(p.dataSet, def.dataSets.isEmpty() ? QStringLiteral("no declara ninguno") : def.dataSets.join(QStringLiteral(", "))));
-            if (p.kind == P::Variable && !def.IsVariable(p.text))
-                FailAt(line, QStringLiteral("«%1» no es una variable del reporte ni una de sus funciones").arg(p.text));
-            if (p.kind == P::Sum || p.kind == P::Count) {
-                const Def::Band* b = def.FindBand(p.band);
-                const char* fn = p.kind == P::Sum ? "SUM" : "COUNT";
-                if (!b) FailAt(line, QStringLiteral("%1 se refiere a la banda «%2», que no existe").arg(QLatin1String(fn), p.band));
-                if (b->kind != Def::BandKind::MasterData && b->kind != Def::BandKind::DetailData)
-                    FailAt(line, QStringLiteral("%1 se refiere a «%2», que no es una banda de datos").arg(QLatin1String(fn), p.band));
-            }
-        }
-    }
+    void CheckExpression(const Def& def, const ReportExpression& e, int line) const { m_r.CheckExpression(def, e, line); }
 
-    QXmlStreamReader m_xml;
-    QString m_source;
+    ReportElementReader m_r;
 };
 
 }  // namespace

@@ -15,16 +15,14 @@
 //           groupFooter|reportSummary|pageFooter" height="25" [stretch="true"]
 //           [dataset=".."] [master="MasterData1"] [condition='Ds."F"' data="DetailData1"]
 //           [group="GroupHeader1"]>
-//       <text left top width height [name] [font="Arial"] [size="8.25"] [style="bold italic"]
-//             [color="black|windowText|#rrggbb"] [align="left|center|right"]
-//             [valign="top|center|bottom"] [wrap="true"] [stretch="none|band|content"]
-//             [shift="never|overlapped"]>literal text with [expressions]</text>
-//       <picture left top width height dataset field [center="true"] [transparent="false"]/>
-//       <line left top width height [thickness="0.53mm|2px"] [color=".."]/>
+//       <text left top width height …>literal text with [expressions]</text>
+//       <picture left top width height dataset field …/>
+//       <line left top width height …/>
 //     </band>…
 //   </report>
-// Bands are listed in printing order. A text element's content is taken exactly (line breaks
-// included). Unknown elements or attributes are faults, not ignored.
+// Bands are listed in printing order. The objects of a band are read by their kinds, each in its
+// own element (ReportItemKinds; TextItem.cpp, PictureItem.cpp and LineItem.cpp say what theirs
+// hold). Unknown elements or attributes are faults, not ignored.
 //
 // Errors: zentra::Error "Error en la definición del reporte «NAME», línea N: …" (Spanish).
 #include "ReportDefinition.h"

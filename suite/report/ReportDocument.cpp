@@ -1,8 +1,8 @@
 #include "ReportDocument.h"
 #include "Error.h"
+#include "ReportItemKind.h"
 #include "SaveBesideFile.h"
 #include <QBuffer>
-#include <QColor>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -14,40 +14,6 @@ namespace {
 
 constexpr quint32 kMagic = 0x5a525054;  // "ZRPT"
 constexpr quint16 kVersion = 1;
-
-QString Mm(double v) { return QString::number(v, 'f', 2); }
-
-QString Quoted(const QString& s)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : s) {
-        if (c == QLatin1Char('\n')) out += QLatin1String("\\n");
-        else if (c == QLatin1Char('"')) out += QLatin1String("\\\"");
-        else if (c == QLatin1Char('\\')) out += QLatin1String("\\\\");
-        else out += c;
-    }
-    return out + QLatin1Char('"');
-}
-
-QString Colour(QRgb c) { return QColor::fromRgba(c).name(QColor::HexRgb); }
-
-const char* HName(ReportDocument::HAlign a)
-{
-    switch (a) {
-    case ReportDocument::HAlign::Center: return "center";
-    case ReportDocument::HAlign::Right: return "right";
-    default: return "left";
-    }
-}
-
-const char* VName(ReportDocument::VAlign a)
-{
-    switch (a) {
-    case ReportDocument::VAlign::Center: return "center";
-    case ReportDocument::VAlign::Bottom: return "bottom";
-    default: return "top";
-    }
-}
 
 [[noreturn]] void Damaged() { throw Error(QStringLiteral("El reporte preparado está dañado o incompleto.")); }
 
@@ -94,38 +60,10 @@ QString ReportDocument::ToText() const
     QString out;
     for (int i = 0; i < PageCount(); ++i) {
         const Page& p = PageAt(i);
-        out += QStringLiteral("page %1 %2 x %3\n").arg(i + 1).arg(Mm(p.sizeMm.width()), Mm(p.sizeMm.height()));
-        for (const Item& it : p.items) {
-            switch (it.kind) {
-            case Kind::Text: {
-                const TextStyle& s = Style(it.index);
-                QString style;
-                if (s.bold) style += QLatin1String(" bold");
-                if (s.italic) style += QLatin1String(" italic");
-                out += QStringLiteral("  text %1 %2 %3 x %4 %5 %6%7 %8 %9 %10%11 %12\n")
-                           .arg(Mm(it.x), Mm(it.y), Mm(it.w), Mm(it.h), s.family, QString::number(s.sizePt), style,
-                                Colour(s.color), QLatin1String(HName(it.hAlign)))
-                           .arg(QLatin1String(VName(it.vAlign)), it.clip ? QStringLiteral(" clip") : QString(), Quoted(it.text));
-                break;
-            }
-            case Kind::Line:
-                out += QStringLiteral("  line %1 %2 -> %3 %4 width %5 %6\n")
-                           .arg(Mm(it.x), Mm(it.y), Mm(it.x + it.w), Mm(it.y + it.h), Mm(it.lineWidth), Colour(it.color));
-                break;
-            case Kind::Fill:
-                out += QStringLiteral("  fill %1 %2 %3 x %4 %5\n").arg(Mm(it.x), Mm(it.y), Mm(it.w), Mm(it.h), Colour(it.color));
-                break;
-            case Kind::Picture: {
-                const QImage& img = Image(it.index);
-                out += QStringLiteral("  picture %1 %2 %3 x %4 image %5 (%6 x %7 px)\n")
-                           .arg(Mm(it.x), Mm(it.y), Mm(it.w), Mm(it.h))
-                           .arg(it.index + 1)
-                           .arg(img.width())
-                           .arg(img.height());
-                break;
-            }
-            }
-        }
+        out += QStringLiteral("page %1 %2 x %3\n")
+                   .arg(i + 1)
+                   .arg(QString::number(p.sizeMm.width(), 'f', 2), QString::number(p.sizeMm.height(), 'f', 2));
+        for (const Item& it : p.items) out += QStringLiteral("  ") + ReportItemKinds::Of(it.kind).Describe(*this, it) + QLatin1Char('\n');
     }
     return out;
 }
@@ -201,16 +139,13 @@ ReportDocument ReportDocument::Load(QIODevice& device)
             quint8 kind = 0, h = 0, v = 0;
             quint32 color = 0;
             in >> kind >> it.x >> it.y >> it.w >> it.h >> it.lineWidth >> it.index >> color >> h >> v >> it.clip >> it.text;
-            if (kind > static_cast<quint8>(Kind::Picture) || h > 2 || v > 2) Damaged();
+            const ReportItemKind* itemKind = ReportItemKinds::ForCode(kind);
+            if (!itemKind || h > 2 || v > 2) Damaged();
             it.kind = static_cast<Kind>(kind);
             it.color = color;
             it.hAlign = static_cast<HAlign>(h);
             it.vAlign = static_cast<VAlign>(v);
-            const bool styled = it.kind == Kind::Text;
-            const bool pictured = it.kind == Kind::Picture;
-            if ((styled && (it.index < 0 || it.index >= doc.StyleCount())) ||
-                (pictured && (it.index < 0 || it.index >= doc.ImageCount())))
-                Damaged();
+            if (!itemKind->Refers(doc, it)) Damaged();
             p.items.push_back(std::move(it));
         }
     }

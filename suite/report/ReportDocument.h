@@ -5,9 +5,12 @@
 // layout, so every device breaks them alike); fonts and pictures are kept once in tables and
 // referred to by index, so a page costs its primitives only.
 //
+// Each primitive is of one of the item kinds (ReportItemKinds), which draws and tells it.
+//
 // ToText gives one line per page and per primitive, positions in mm to 0.01, for golden-file tests.
 // Save/Load write and read our own binary format (the preview's "save/load prepared report");
 // Load throws zentra::Error for a file that is not one or is damaged.
+#include "ReportItemKinds.h"
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -22,7 +25,7 @@ namespace zentra {
 
 class ReportDocument {
 public:
-    enum class Kind : quint8 { Text, Line, Fill, Picture };
+    using Kind = ReportItemCode;
     enum class HAlign : quint8 { Left, Center, Right };
     enum class VAlign : quint8 { Top, Center, Bottom };
 
@@ -38,6 +41,7 @@ public:
     };
 
     struct Item {
+        // What each field holds is its kind's matter; those of the kinds there are:
         QString text;              // Text: the lines, separated by '\n'
         float x = 0, y = 0, w = 0, h = 0;  // Line: from (x, y) to (x + w, y + h)
         float lineWidth = 0;       // Line: thickness in mm

@@ -2,8 +2,7 @@
 #include "Error.h"
 #include "FormatSettings.h"
 #include "ReportFonts.h"
-#include <QImage>
-#include <QPainter>
+#include "ReportItem.h"
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -35,36 +34,10 @@ QString VariantText(const QVariant& v)
     }
 }
 
-// The picture a field holds: image bytes, or the same bytes in base64 text. Null when it is none.
-QImage DecodePicture(const QVariant& value, bool transparent)
-{
-    if (!value.isValid() || value.isNull()) return QImage();
-    QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toLatin1();
-    QImage image;
-    if (!image.loadFromData(bytes)) {
-        // Base64 kept in a text column often comes wrapped in lines.
-        QByteArray packed;
-        packed.reserve(bytes.size());
-        for (char c : std::as_const(bytes))
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') packed += c;
-        const auto decoded = QByteArray::fromBase64Encoding(packed, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || !image.loadFromData(*decoded)) return QImage();
-    }
-    if (!transparent && image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        flat.setDotsPerMeterX(image.dotsPerMeterX());
-        flat.setDotsPerMeterY(image.dotsPerMeterY());
-        QPainter(&flat).drawImage(0, 0, image);
-        return flat;
-    }
-    return image;
-}
-
 }  // namespace
 
 // Everything one run needs; the layout object itself stays reusable.
-struct ReportLayout::State {
+struct ReportLayout::State : ReportLayoutContext {
     struct Aggregate {
         const Part* part = nullptr;
         IReportDataSource* source = nullptr;
@@ -73,19 +46,11 @@ struct ReportLayout::State {
         int count = 0;
     };
     // What a band's object became on this print.
-    struct Placed {
+    struct Placed : ReportPlacement {
         const Def::Object* object = nullptr;
-        double top = 0, height = 0;
-        double contentHeight = 0;
-        bool grew = false;
-        QString text;
-        int style = -1;
-        bool clip = false;
-        int image = -1;
-        QRectF imageRect;
     };
     struct BandInfo {
-        std::vector<int> styles;       // per object
+        std::vector<std::unique_ptr<ReportItemRun>> runs;  // per object
         bool dependsOnPage = false;    // shows PAGE#
         bool aggregatesItself = false; // SUM/COUNT over itself
         std::vector<size_t> order;     // objects by top
@@ -107,8 +72,7 @@ struct ReportLayout::State {
     const Def::Band* pageFooter = nullptr;
     const Def::Band* summary = nullptr;
     const Def::Band* master = nullptr;
-    QByteArray lastPictureKey;
-    int lastPicture = -2;  // -2: none decoded yet; -1: the last value was no picture
+    const Def::Band* starting = nullptr;  // the band whose objects Prepare starts
 
     // Bands that go to the next page together rather than apart (see Print).
     enum class Keep { None, Start, With };
@@ -122,31 +86,45 @@ struct ReportLayout::State {
 
     explicit State(const ReportLayout& l) : layout(l), def(l.m_definition), fonts(doc) {}
 
-    IReportDataSource* Source(const QString& name) const { return layout.m_sources.value(name); }
+    IReportDataSource* Source(const QString& name) override { return layout.m_sources.value(name); }
+    ReportFonts& Fonts() override { return fonts; }
+    ReportDocument& Document() override { return doc; }
+    int AddStyle(const ReportDocument::TextStyle& style) override { return doc.AddStyle(style); }
 
     [[noreturn]] void Fail(int line, const QString& why) const
     {
         throw Error(QStringLiteral("El reporte «%1» no se puede preparar (línea %2 de su definición): %3.").arg(def.name).arg(line).arg(why));
     }
 
-    IReportDataSource* RequireSource(const QString& dataSet, int line) const
+    IReportDataSource* RequireSource(const QString& dataSet, int line)
     {
         IReportDataSource* s = Source(dataSet);
         if (!s) Fail(line, QStringLiteral("el conjunto de datos «%1» no tiene datos asignados").arg(dataSet));
         return s;
     }
 
-    void RequireField(const QString& dataSet, const QString& field, int line) const
+    IReportDataSource& RequireField(const QString& dataSet, const QString& field, int line) override
     {
         IReportDataSource* s = RequireSource(dataSet, line);
         if (s->KnowsFields() && !s->HasField(field))
             Fail(line, QStringLiteral("el conjunto de datos «%1» no tiene el campo «%2»").arg(dataSet, field));
+        return *s;
     }
 
     void CheckExpression(const ReportExpression& e, int line)
     {
         for (const Part& p : e.Parts())
             if (p.kind == PK::Field || p.kind == PK::Sum) RequireField(p.dataSet, p.field, line);
+    }
+
+    void UseExpression(const ReportExpression& e, int line) override
+    {
+        CheckExpression(e, line);
+        BandInfo& info = bands[starting];
+        for (const Part& p : e.Parts()) {
+            if (p.kind == PK::Page) info.dependsOnPage = true;
+            if (p.kind == PK::Sum || p.kind == PK::Count) AddAggregate(p, *starting, line);
+        }
     }
 
     // --- set-up
@@ -164,21 +142,11 @@ struct ReportLayout::State {
             if (IsDataBand(b)) RequireSource(b.dataSet, b.line);
             if (b.kind == Def::BandKind::GroupHeader) CheckExpression(b.condition, b.line);
             BandInfo& info = bands[&b];
+            starting = &b;
             for (size_t i = 0; i < b.objects.size(); ++i) {
                 const Def::Object& o = b.objects[i];
                 info.order.push_back(i);
-                int style = -1;
-                if (o.kind == Def::ObjectKind::Text) {
-                    style = doc.AddStyle({o.fontFamily, o.fontSizePt, o.bold, o.italic, o.color.rgba()});
-                    CheckExpression(o.text, o.line);
-                    for (const Part& p : o.text.Parts()) {
-                        if (p.kind == PK::Page) info.dependsOnPage = true;
-                        if (p.kind == PK::Sum || p.kind == PK::Count) AddAggregate(p, b, o.line);
-                    }
-                } else if (o.kind == Def::ObjectKind::Picture) {
-                    RequireField(o.dataSet, o.field, o.line);
-                }
-                info.styles.push_back(style);
+                info.runs.push_back(o.item->Start(o, *this));
             }
             std::stable_sort(info.order.begin(), info.order.end(),
                              [&b](size_t l, size_t r) { return b.objects[l].topMm < b.objects[r].topMm; });
@@ -224,7 +192,7 @@ struct ReportLayout::State {
     }
 
     // --- expressions
-    QString Evaluate(const ReportExpression& e)
+    QString Evaluate(const ReportExpression& e) override
     {
         if (e.IsLiteral()) return e.IsEmpty() ? QString() : e.Parts().front().text;
         QString out;
@@ -272,37 +240,12 @@ struct ReportLayout::State {
             p.object = &o;
             p.top = o.topMm;
             p.height = o.heightMm;
-            if (o.kind == Def::ObjectKind::Text) {
-                p.style = info.styles[i];
-                const QString text = Evaluate(o.text);
-                if (text.isEmpty()) continue;
-                const int style = p.style;
-                const bool simple = !text.contains(QLatin1Char('\n'));
-                QStringList lines;
-                if (simple && (!o.wordWrap || fonts.WidthMm(text, style) <= o.widthMm)) {
-                    lines << text;
-                    p.text = text;
-                } else {
-                    lines = fonts.Lines(text, style, o.widthMm, o.wordWrap);
-                    p.text = lines.join(QLatin1Char('\n'));
-                }
-                if (!o.wordWrap) {
-                    for (const QString& line : lines)
-                        if (fonts.WidthMm(line, style) > o.widthMm + kEpsilon) p.clip = true;
-                }
-                p.contentHeight = fonts.HeightMm(static_cast<int>(lines.size()), style);
-                if (o.stretch != Def::Stretch::None && p.contentHeight > p.height + kEpsilon) {
-                    p.height = p.contentHeight;
-                    p.grew = true;
-                }
-            } else if (o.kind == Def::ObjectKind::Picture) {
-                PlacePicture(o, p);
-            }
+            info.runs[i]->Measure(*this, p);
         }
         // Shifting, top to bottom: an object moves below every object that grew into it.
         for (size_t k = 0; k < info.order.size(); ++k) {
             Placed& p = placed[info.order[k]];
-            if (p.object->shift != Def::Shift::Overlapped) continue;
+            if (!p.object->item->Shifts()) continue;
             const Def::Object& o = *p.object;
             for (size_t j = 0; j < k; ++j) {
                 const Placed& above = placed[info.order[j]];
@@ -319,30 +262,8 @@ struct ReportLayout::State {
             for (const Placed& p : placed)
                 if (p.grew) height = std::max(height, p.top + p.height);
         }
-        for (Placed& p : placed) {
-            if (p.object->kind != Def::ObjectKind::Text) continue;
-            if (p.object->stretch == Def::Stretch::ToBand && height - p.top > p.height) p.height = height - p.top;
-            if (p.contentHeight > p.height + kEpsilon) p.clip = true;
-        }
+        for (size_t i = 0; i < placed.size(); ++i) info.runs[i]->FitToBand(placed[i], height);
         return height;
-    }
-
-    void PlacePicture(const Def::Object& o, Placed& p)
-    {
-        const QVariant value = Source(o.dataSet)->Value(o.field);
-        const QByteArray key = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
-        if (lastPicture == -2 || key != lastPictureKey) {
-            const QImage image = DecodePicture(value, o.transparent);
-            lastPicture = image.isNull() ? -1 : doc.AddImage(image, key);
-            lastPictureKey = key;
-        }
-        p.image = lastPicture;
-        if (p.image < 0 || o.widthMm <= 0 || o.heightMm <= 0) return;
-        const QImage& image = doc.Image(p.image);
-        const double scale = std::min(o.widthMm / image.width(), o.heightMm / image.height());
-        const double w = image.width() * scale, h = image.height() * scale;
-        const double dx = o.center ? (o.widthMm - w) / 2 : 0, dy = o.center ? (o.heightMm - h) / 2 : 0;
-        p.imageRect = QRectF(dx, dy, w, h);
     }
 
     void Emit(const std::vector<Placed>& placed)
@@ -350,47 +271,13 @@ struct ReportLayout::State {
         ReportDocument::Page& page = doc.LastPage();
         const double x0 = def.page.leftMm;
         for (const Placed& p : placed) {
-            const Def::Object& o = *p.object;
-            ReportDocument::Item it;
-            it.x = static_cast<float>(x0 + o.leftMm);
-            it.y = static_cast<float>(y + p.top);
-            it.w = static_cast<float>(o.widthMm);
-            it.h = static_cast<float>(p.height);
-            switch (o.kind) {
-            case Def::ObjectKind::Text:
-                if (p.text.isEmpty()) continue;
-                it.kind = ReportDocument::Kind::Text;
-                it.text = p.text;
-                it.index = p.style;
-                it.hAlign = o.hAlign;
-                it.vAlign = o.vAlign;
-                it.clip = p.clip;
+            const auto x = static_cast<float>(x0 + p.object->leftMm);
+            const auto top = static_cast<float>(y + p.top);
+            for (const ReportDocument::Item& primitive : p.items) {
+                ReportDocument::Item it = primitive;
+                it.x += x;
+                it.y += top;
                 page.items.push_back(std::move(it));
-                break;
-            case Def::ObjectKind::Line:
-                it.kind = ReportDocument::Kind::Line;
-                it.h = static_cast<float>(o.heightMm);
-                it.lineWidth = static_cast<float>(o.thicknessMm);
-                it.color = o.color.rgba();
-                page.items.push_back(std::move(it));
-                break;
-            case Def::ObjectKind::Picture: {
-                if (p.image < 0) continue;
-                if (!o.transparent) {
-                    ReportDocument::Item fill = it;
-                    fill.kind = ReportDocument::Kind::Fill;
-                    fill.color = qRgb(255, 255, 255);
-                    page.items.push_back(fill);
-                }
-                it.kind = ReportDocument::Kind::Picture;
-                it.index = p.image;
-                it.x += static_cast<float>(p.imageRect.x());
-                it.y += static_cast<float>(p.imageRect.y());
-                it.w = static_cast<float>(p.imageRect.width());
-                it.h = static_cast<float>(p.imageRect.height());
-                page.items.push_back(std::move(it));
-                break;
-            }
             }
         }
     }

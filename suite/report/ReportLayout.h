@@ -14,9 +14,9 @@
 // does not fit, the earlier ones move to the new page with it (a run that would not fit on an
 // empty page, or that shows the page number, breaks as any band does).
 //
-// Within a band, a stretching text grows with its wrapped lines, objects set to shift move down
-// when an object above them grows into them, and a band that may stretch grows to hold them;
-// texts that stretch to the band then reach its bottom.
+// Within a band each object is laid out by its kind (ReportItem: a stretching text grows with its
+// wrapped lines, say); objects set to shift move down when an object above them grows into them,
+// and a band that may stretch grows to hold them; objects that reach to the band then do so.
 //
 // Variables are asked of the value event each time a text shows them, with an invalid QVariant: a
 // variable the event leaves unset shows empty. DATE and TIME are those of runMoment.

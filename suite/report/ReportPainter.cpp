@@ -1,29 +1,19 @@
 #include "ReportPainter.h"
 #include "ReportFonts.h"
+#include "ReportItemKind.h"
 #include <QPaintDevice>
 #include <QPainter>
 
 namespace zentra {
 
-namespace {
-
-Qt::Alignment Alignment(const ReportDocument::Item& it)
+ReportPaint::ReportPaint(QPainter& painter, ReportPainter& pages, double dotsPerMm)
+    : m_painter(painter), m_pages(pages), m_dotsPerMm(dotsPerMm), m_pointScale(ReportPainter::PointScale(painter, dotsPerMm))
 {
-    Qt::Alignment a;
-    switch (it.hAlign) {
-    case ReportDocument::HAlign::Center: a |= Qt::AlignHCenter; break;
-    case ReportDocument::HAlign::Right: a |= Qt::AlignRight; break;
-    default: a |= Qt::AlignLeft; break;
-    }
-    switch (it.vAlign) {
-    case ReportDocument::VAlign::Center: a |= Qt::AlignVCenter; break;
-    case ReportDocument::VAlign::Bottom: a |= Qt::AlignBottom; break;
-    default: a |= Qt::AlignTop; break;
-    }
-    return a;
 }
 
-}  // namespace
+const ReportDocument& ReportPaint::Document() const { return m_pages.m_document; }
+
+const QFont& ReportPaint::Font(int style) const { return m_pages.FontFor(style, m_pointScale); }
 
 QRectF ReportPainter::ItemRect(const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm)
 {
@@ -54,55 +44,19 @@ double ReportPainter::PointScale(const QPainter& painter, double dotsPerMm)
 QRectF ReportPainter::TextRect(QPainter& painter, const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm)
 {
     const QRectF r = ItemRect(item, origin, dotsPerMm);
-    if (item.kind != ReportDocument::Kind::Text) return r;
-    painter.save();
-    painter.setFont(FontFor(item.index, PointScale(painter, dotsPerMm)));
-    const QRectF letters = painter.boundingRect(r, Alignment(item), item.text);
-    painter.restore();
-    return item.clip ? letters.intersected(r) : letters;
+    ReportPaint paint(painter, *this, dotsPerMm);
+    return ReportItemKinds::Of(item.kind).MarksRect(paint, item, r);
 }
 
 void ReportPainter::DrawPage(QPainter& painter, int index, const QPointF& origin, double dotsPerMm)
 {
     const ReportDocument::Page& page = m_document.PageAt(index);
-    const double pointScale = PointScale(painter, dotsPerMm);
+    ReportPaint paint(painter, *this, dotsPerMm);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const ReportDocument::Item& it : page.items) {
-        const QRectF r = ItemRect(it, origin, dotsPerMm);
-        switch (it.kind) {
-        case ReportDocument::Kind::Text: {
-            const ReportDocument::TextStyle& s = m_document.Style(it.index);
-            painter.setFont(FontFor(it.index, pointScale));
-            painter.setPen(QColor::fromRgba(s.color));
-            if (it.clip) {
-                painter.save();
-                painter.setClipRect(r, Qt::IntersectClip);
-                painter.drawText(r, Alignment(it), it.text);
-                painter.restore();
-            } else {
-                painter.drawText(r, Alignment(it), it.text);
-            }
-            break;
-        }
-        case ReportDocument::Kind::Line: {
-            QPen pen(QColor::fromRgba(it.color));
-            pen.setWidthF(it.lineWidth * dotsPerMm);
-            pen.setCapStyle(Qt::FlatCap);
-            painter.setPen(pen);
-            painter.drawLine(r.topLeft(), r.bottomRight());
-            break;
-        }
-        case ReportDocument::Kind::Fill:
-            painter.fillRect(r, QColor::fromRgba(it.color));
-            break;
-        case ReportDocument::Kind::Picture:
-            painter.drawImage(r, m_document.Image(it.index));
-            break;
-        }
-    }
+    for (const ReportDocument::Item& it : page.items) ReportItemKinds::Of(it.kind).Paint(paint, it, ItemRect(it, origin, dotsPerMm));
     painter.restore();
 }
 

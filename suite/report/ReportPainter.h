@@ -2,7 +2,8 @@
 // Draws the pages of a prepared report on any painter: the PDF writer, a printer, the preview's
 // widget, an image. Positions scale with dotsPerMm (painter units per millimetre); fonts take the
 // size that gives their points at that scale on the painter's device, and the painter's own
-// transform applies on top (a printer page shrunk to fit). The document must outlive the painter.
+// transform applies on top (a printer page shrunk to fit). Each primitive is drawn by its kind
+// (ReportItemKinds). The document must outlive the painter.
 #include "ReportDocument.h"
 #include <QFont>
 #include <QPointF>
@@ -11,6 +12,26 @@
 class QPainter;
 
 namespace zentra {
+
+class ReportPainter;
+
+// What a kind draws its primitives with (ReportItemKind::Paint): the painter, the document whose
+// styles and pictures the primitives refer to, the scale, and the document's fonts at that scale.
+class ReportPaint {
+public:
+    ReportPaint(QPainter& painter, ReportPainter& pages, double dotsPerMm);
+    QPainter& Painter() const { return m_painter; }
+    const ReportDocument& Document() const;
+    double DotsPerMm() const { return m_dotsPerMm; }
+    // The document's text style `style` at its points on this painter's device.
+    const QFont& Font(int style) const;
+
+private:
+    QPainter& m_painter;
+    ReportPainter& m_pages;
+    double m_dotsPerMm;
+    double m_pointScale;
+};
 
 class ReportPainter {
 public:
@@ -24,6 +45,7 @@ public:
     QRectF TextRect(QPainter& painter, const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm);
 
 private:
+    friend class ReportPaint;
     const QFont& FontFor(int style, double pointScale);
     static double PointScale(const QPainter& painter, double dotsPerMm);
     const ReportDocument& m_document;

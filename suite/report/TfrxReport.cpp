@@ -3,9 +3,6 @@
 #include "ReportDefinitionReader.h"
 #include "ReportLayout.h"
 #include "ReportPdfExporter.h"
-#include "ReportPrinter.h"
-#include "TPrinterSetupDialog.h"
-#include "TfrxPreviewForm.h"
 
 namespace zentra {
 
@@ -54,31 +51,10 @@ void TfrxReport::EnsurePrepared()
     if (!m_pages) PrepareReport();
 }
 
-TfrxPreviewForm* TfrxReport::ShowReport(QWidget* parent)
-{
-    PrepareReport();
-    return ShowPreparedReport(parent);
-}
-
-TfrxPreviewForm* TfrxReport::ShowPreparedReport(QWidget* parent)
+std::shared_ptr<const ReportDocument> TfrxReport::SharedPages()
 {
     EnsurePrepared();
-    auto* form = new TfrxPreviewForm(m_pages, m_definition.preview, m_definition.pdf, m_definition.title, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->show();
-    return form;
-}
-
-bool TfrxReport::Print(QWidget* parent)
-{
-    PrepareReport();
-    return TPrinterSetupDialog::ShowPrint(*m_pages, parent, m_definition.title);
-}
-
-void TfrxReport::PrintTo(QPrinter& printer, int fromPage, int toPage)
-{
-    EnsurePrepared();
-    ReportPrinter::Print(*m_pages, printer, fromPage, toPage, m_definition.title);
+    return m_pages;
 }
 
 bool TfrxReport::ExportToPdf(const QString& path, const ReportProgress& progress)

@@ -1,19 +1,20 @@
 #pragma once
 // A report as an application holds it: a definition, the datasets bound to the definition's
-// dataset names, the value event, and the pages of the last preparation.
+// dataset names, the value event, and the pages of the last preparation. No widgets: the preview
+// and the printing of a report are the report engine's window library's (ReportWindows).
 //
 //   TfrxReport* frxReporte = new TfrxReport(dtmNmAntce, "frxReporte");
 //   frxReporte->LoadFromResource(":/report/frxReporte.xml");
 //   frxReporte->SetDataSet("QryNmAntce", frxDBNmAntce);          // TfrxDBDataset, not owned
 //   frxReporte->OnGetValue = [](const QString& VarName, QVariant& Value) { … };
-//   frxReporte->ShowReport(window);                               // prepare + preview
-//   frxReporte->Print(window);                                    // prepare + print dialog
-//   frxReporte->ExportToPdf(path);                                // prepare when needed, no widgets
+//   frxReporte->ExportToPdf(path);                                // prepare when needed
+//   ReportWindows::ShowReport(*frxReporte, window);               // prepare + preview
+//   ReportWindows::Print(*frxReporte, window);                    // prepare + print dialog
 //
 // Ownership and lifetimes: the report is a QObject owned by its owner. Bound data sources are not
-// owned and must outlive the report or be unbound (SetDataSet(name, nullptr)). A preview window
-// holds its own copy of the pages it shows: it outlives a new preparation and even the report;
-// it deletes itself when closed, or with its parent.
+// owned and must outlive the report or be unbound (SetDataSet(name, nullptr)). The pages of a
+// preparation are shared (SharedPages): whoever keeps them (a preview window) keeps them through
+// a new preparation and even the report's end.
 //
 // Events: preparing moves the bound data sources (TfrxDBDataset: First/Next of the datasets, so
 // their scroll handlers run) and leaves them open where the walk ends. OnGetValue is called for
@@ -22,7 +23,7 @@
 //
 // Errors: zentra::Error with a Spanish message, from loading (a faulty definition: the report
 // keeps its previous one), preparing (a dataset not bound, a field that does not exist, whatever a
-// dataset's handler throws: the earlier pages are then dropped), printing and exporting. Nothing is
+// dataset's handler throws: the earlier pages are then dropped) and exporting. Nothing is
 // shown to the user from here: GUI callers run these through zentra::Guard.
 #include "IReportDataSource.h"
 #include "PdfExportSettings.h"
@@ -34,12 +35,7 @@
 #include <functional>
 #include <memory>
 
-class QPrinter;
-class QWidget;
-
 namespace zentra {
-
-class TfrxPreviewForm;
 
 class TfrxReport : public QObject {
     Q_OBJECT
@@ -68,17 +64,10 @@ public:
     bool Prepared() const { return m_pages != nullptr; }
     // The pages of the last preparation (empty before any).
     const ReportDocument& PreparedPages() const;
+    // The pages of the last preparation, prepared now when there are none.
+    std::shared_ptr<const ReportDocument> SharedPages();
 
     // --- output
-    // Prepares anew and shows the preview window (not modal); returns it.
-    TfrxPreviewForm* ShowReport(QWidget* parent = nullptr);
-    // Shows the pages of the last preparation (prepares when there are none).
-    TfrxPreviewForm* ShowPreparedReport(QWidget* parent = nullptr);
-    // Prepares anew, shows the system's print dialog on the shared default printer and prints what
-    // it says. False when the user cancels.
-    bool Print(QWidget* parent = nullptr);
-    // Prints the prepared pages (prepares when there are none) without any dialog.
-    void PrintTo(QPrinter& printer, int fromPage = 0, int toPage = 0);
     // Exports the prepared pages (prepares when there are none) with the definition's PDF
     // settings, or with the ones given; no widgets. False when progress cancelled.
     bool ExportToPdf(const QString& path, const ReportProgress& progress = {});

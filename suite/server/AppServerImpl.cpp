@@ -23,6 +23,8 @@ constexpr Provider kProviders[] = {
     {"DtsPNmCesen", nullptr},    {"DtsPError", nullptr},      {"DtsPGnUempr", nullptr},
     {"DtsPGnEmpre", "GN_EMPRE"}, {"DtsPGnNotas", "GN_NOTAS"}, {"DtsPGnAyuda", nullptr},
     {"DtsPGnRespa", nullptr},
+    // The procedure of the advances: each one's row, the documents received, and what is only read.
+    {"DtsPNmAntde", "NM_ANTDE"}, {"DtsPNmAnsop", "NM_ANSOP"}, {"DtsPTramite", nullptr},
 };
 
 const Provider& FindProvider(const QString& name)
@@ -163,6 +165,7 @@ bool IsNumber(const QVariant& v)
 AppServerImpl::AppServerImpl(std::unique_ptr<SqlDriver> driver, QString userCode, QString userType)
     : m_driver(std::move(driver)), m_userCode(std::move(userCode)), m_userType(std::move(userType))
 {
+    m_driver->SetSessionUser(m_userCode);
 }
 
 QString AppServerImpl::Engine() const { return m_driver->GetDialect().Name(); }
@@ -603,6 +606,7 @@ std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
     if (sqlite && !VerifyPassword(rows.rows.first().value(1).toString(), config.password))
         throw Error(LoginRefused(), ErrorCode::Login);
     // An application role owns no table, so on PostgreSQL only the administrator can upgrade.
+    const QList<int> missing = MissingSchemaVersions(*driver);
     if (!sqlite && installed < LatestSchemaVersion())
         throw Error(QStringLiteral("La base de datos %1 tiene la versión %2 del esquema y este programa "
                                    "necesita la %3. Un administrador debe actualizarla con "
@@ -611,8 +615,15 @@ std::unique_ptr<IAppServer> ConnectAppServer(const ServerConfig& config)
                         .arg(installed)
                         .arg(LatestSchemaVersion()),
                     ErrorCode::General);
-    // The version was read above: an older SQLite file is brought up to date, a current one left.
-    if (installed < LatestSchemaVersion()) ApplySchema(*driver);
+    if (!sqlite && !missing.isEmpty())
+        throw Error(QStringLiteral("A la base de datos %1 le falta la versión %2 del esquema, que este programa "
+                                   "necesita. Un administrador debe actualizarla con «zentra-admin install-schema» "
+                                   "antes de que los usuarios entren.")
+                        .arg(config.database)
+                        .arg(missing.first()),
+                    ErrorCode::General);
+    // The versions were read above: an older SQLite file is brought up to date, a current one left.
+    if (!missing.isEmpty()) ApplySchema(*driver);
     return std::make_unique<AppServerImpl>(std::move(driver), config.user, type);
 }
 

@@ -5,6 +5,11 @@
 // factor 1, and 121, factor 0) in every company's NM_PACES and a blocked prototype 90; stored
 // advances with concept lines; a GN_CORMT row for NM_ANTCE in company 1 only; help keys of
 // "ZBiEmple"; and an administrator of type "AD" allowed on both companies.
+// Then, each step a transaction of its own as a clerk's work would be, the procedures of the
+// advances in several states: company 1's advance 1 approved (a house, with its documents), 2
+// delivered (education), 3 requested two days ago; company 2's advance 1 with its documents
+// verified and overdue, 2 rejected with its reason. On SQLite the history names the demo's
+// administrator; on PostgreSQL the role that installs it.
 // The administrator's password always comes from the caller (a setting or a prompt).
 #include "ServerAdmin.h"
 
@@ -25,5 +30,7 @@ void CreateDemoSqliteDatabase(const QString& file, const QString& adminPassword,
 
 // The demo companies' logo: a small PNG, base64 text as GN_EMPRE.BMP_REPO holds it.
 QString DemoLogoBase64();
+// A one-page PDF that says `text`: the demo's scanned documents.
+QByteArray DemoDocumentPdf(const QString& text);
 
 }  // namespace zentra

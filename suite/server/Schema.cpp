@@ -1,6 +1,7 @@
 #include "Schema.h"
 #include "EmbeddedSql.h"
 #include "SqlTransaction.h"
+#include <algorithm>
 
 namespace zentra {
 
@@ -22,6 +23,26 @@ int InstalledSchemaVersion(SqlDriver& driver)
 }
 
 namespace {
+
+QList<int> RecordedVersions(SqlDriver& driver)
+{
+    QList<int> recorded;
+    if (InstalledSchemaVersion(driver) == 0) return recorded;
+    ResultSet rows;
+    driver.Run(ParsedSql(QStringLiteral("SELECT NUM_VERS FROM GN_VERSI ORDER BY NUM_VERS")), {}, &rows);
+    for (const QVariantList& row : rows.rows) recorded.append(row.value(0).toInt());
+    return recorded;
+}
+
+QList<int> Missing(const QList<int>& recorded)
+{
+    QList<int> missing;
+    for (int i = 0; i < embedded::kSchemaFileCount; ++i) {
+        const int version = embedded::kSchemaFiles[i].version;
+        if (!recorded.contains(version) && (missing.isEmpty() || missing.last() != version)) missing.append(version);
+    }
+    return missing;
+}
 
 bool RunsOn(embedded::ScriptEngine engine, Engine kind)
 {
@@ -45,11 +66,13 @@ void RefuseNewer(int installed)
 
 }  // namespace
 
+QList<int> MissingSchemaVersions(SqlDriver& driver) { return Missing(RecordedVersions(driver)); }
+
 int ApplySchema(SqlDriver& driver)
 {
     int installed = InstalledSchemaVersion(driver);
     RefuseNewer(installed);
-    if (installed == LatestSchemaVersion()) return installed;
+    if (MissingSchemaVersions(driver).isEmpty()) return installed;
 
     SqlTransaction transaction(driver);
     // Two programs starting at once on PostgreSQL: the second waits, then finds it done.
@@ -59,9 +82,10 @@ int ApplySchema(SqlDriver& driver)
     RefuseNewer(installed);
     driver.RunScript(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS GN_VERSI (NUM_VERS INTEGER NOT NULL PRIMARY KEY)"));
+    const QList<int> missing = MissingSchemaVersions(driver);
     for (int i = 0; i < embedded::kSchemaFileCount; ++i) {
         const embedded::SqlFile& file = embedded::kSchemaFiles[i];
-        if (file.version <= installed) continue;
+        if (!missing.contains(file.version)) continue;
         if (RunsOn(file.engine, driver.GetDialect().Kind())) {
             try {
                 driver.RunScript(QString::fromUtf8(file.text));
@@ -78,7 +102,7 @@ int ApplySchema(SqlDriver& driver)
         if (!lastOfVersion) continue;
         driver.Run(ParsedSql(QStringLiteral("INSERT INTO GN_VERSI (NUM_VERS) VALUES (:V)")),
                    {file.version}, nullptr);
-        installed = file.version;
+        installed = std::max(installed, file.version);
     }
     transaction.Commit();
     return installed;

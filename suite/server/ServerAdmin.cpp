@@ -120,16 +120,32 @@ void AdminConnection::AddUser(const NewUser& user)
                         ErrorCode::Validation);
         m_driver->CreateLogin(user.code, user.password);
         const QString role = m_driver->QuoteIdentifier(user.code);
-        // The backup records come with a later schema version than the users.
-        QStringList readOnly{QStringLiteral("GN_USUAR"), QStringLiteral("GN_UEMPR"), QStringLiteral("GN_VERSI")};
-        for (const char* table : {"gn_respa", "gn_idbas"}) {
+        // What the application may not do to a table; tables of later schema versions only where
+        // they exist. The history of the advances is written by the server's own triggers, and
+        // the procedure of an advance is created and ended with the advance.
+        struct Limit {
+            const char* table;
+            const char* revoked;
+        };
+        static constexpr Limit kLimits[] = {
+            {"gn_usuar", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"gn_uempr", "INSERT, UPDATE, DELETE, TRUNCATE"},
+            {"gn_versi", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"gn_respa", "INSERT, UPDATE, DELETE, TRUNCATE"},
+            {"gn_idbas", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"nm_desti", "INSERT, UPDATE, DELETE, TRUNCATE"},
+            {"nm_drequ", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"gn_festi", "INSERT, UPDATE, DELETE, TRUNCATE"},
+            {"nm_patra", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"nm_aneve", "INSERT, UPDATE, DELETE, TRUNCATE"},
+            {"nm_ancam", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"nm_antde", "INSERT, DELETE, TRUNCATE"},
+            {"nm_ansop", "UPDATE, DELETE, TRUNCATE"},
+        };
+        QString grants = QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + role;
+        for (const Limit& limit : kLimits) {
             ResultSet found;
-            m_driver->Run(ParsedSql(m_driver->GetDialect().TableExistsSql()), {QString::fromLatin1(table)}, &found);
-            if (found.rows.value(0).value(0).toLongLong() > 0) readOnly << QString::fromLatin1(table).toUpper();
+            m_driver->Run(ParsedSql(m_driver->GetDialect().TableExistsSql()), {QString::fromLatin1(limit.table)}, &found);
+            if (found.rows.value(0).value(0).toLongLong() == 0) continue;
+            grants += QStringLiteral("; REVOKE %1 ON %2 FROM ")
+                          .arg(QLatin1String(limit.revoked), QString::fromLatin1(limit.table).toUpper())
+                      + role;
         }
-        RunScript(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + role
-                  + QStringLiteral("; REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON ") + readOnly.join(QStringLiteral(", "))
-                  + QStringLiteral(" FROM ") + role
+        RunScript(grants
                   + QStringLiteral("; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO ")
                   + role);
     } else {

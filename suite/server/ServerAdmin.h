@@ -53,8 +53,11 @@ public:
     // PostgreSQL: the LOGIN role named exactly `code` (created, or its password replaced; the
     // password travels as a SCRAM verifier), SELECT/INSERT/UPDATE/DELETE on the tables of the
     // schema (also on tables added later by this administrator) except GN_USUAR, GN_UEMPR,
-    // GN_VERSI and the backup records GN_RESPA and GN_IDBAS, which it may only read, and the
-    // GN_USUAR row with CLA_USUA NULL. Row-level security then limits the role to the rows of its
+    // GN_VERSI, the backup records GN_RESPA and GN_IDBAS, the catalogue of the advances' purposes
+    // and documents (NM_DESTI, NM_DREQU), the holidays (GN_FESTI), the companies' procedure
+    // settings (NM_PATRA) and the advances' history (NM_ANEVE, NM_ANCAM), which it may only read;
+    // the procedure of an advance (NM_ANTDE), which it may read and update; the documents received
+    // (NM_ANSOP), which it may read and add; and the GN_USUAR row with CLA_USUA NULL. Row-level security then limits the role to the rows of its
     // companies. The administrator's own role is refused (Validation): the tables' owner is not
     // bound by row-level security.
     // Either engine: GN_UEMPR rows for `companies`, replacing the old ones.

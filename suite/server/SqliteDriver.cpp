@@ -2,9 +2,11 @@
 #include "SqliteFold.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -251,6 +253,16 @@ void CreatePrivateFile(const QString& file)
                 ErrorCode::General);
 }
 
+QString SystemAccount()
+{
+    passwd entry {};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(geteuid());
+}
+
 }  // namespace
 
 bool StatfsType(const QString& folder, long* type)
@@ -317,6 +329,7 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
     }
     sqlite3_extended_result_codes(m_db, 1);
     SetBusyTimeout(busyTimeoutMs);
+    m_sessionUser = SystemAccount();
     try {
         if (!created) RefuseDamagedFile();
         // journal_mode answers with the mode in force; anything but wal means it was refused.
@@ -329,6 +342,7 @@ SqliteDriver::SqliteDriver(const QString& file, OpenMode mode, int busyTimeoutMs
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
         if (const int rc = RegisterTextFold(m_db); rc != SQLITE_OK) Fail(rc);
+        RegisterFunctions();
     } catch (const DbError& e) {
         for (auto& c : m_cache) sqlite3_finalize(c.stmt);
         m_cache.clear();
@@ -350,6 +364,34 @@ SqliteDriver::~SqliteDriver()
 }
 
 void SqliteDriver::SetBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
+
+void SqliteDriver::NewTransactionNumber()
+{
+    // Positive and never 0, which the schema keeps for what no transaction wrote.
+    m_transaction = static_cast<qint64>(QRandomGenerator::global()->generate64() >> 1) | 1;
+}
+
+void SqliteDriver::RegisterFunctions()
+{
+    // Innocuous: they read nothing but this connection, so triggers may use them whatever the
+    // connection's trusted_schema.
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    const auto user = [](sqlite3_context* context, int, sqlite3_value**) {
+        const auto* self = static_cast<const SqliteDriver*>(sqlite3_user_data(context));
+        const QByteArray text = self->m_sessionUser.toUtf8();
+        sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    };
+    const auto transaction = [](sqlite3_context* context, int, sqlite3_value**) {
+        const auto* self = static_cast<const SqliteDriver*>(sqlite3_user_data(context));
+        sqlite3_result_int64(context, self->m_transaction);
+    };
+    if (sqlite3_create_function_v2(m_db, "zentra_usuario", 0, flags, this, user, nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function_v2(m_db, "zentra_transaccion", 0, flags, this, transaction, nullptr, nullptr, nullptr)
+               != SQLITE_OK) {
+        const QString text = EngineText(m_db);
+        throw DbError(msg::ServerRefused(), ErrorCode::Server, text);
+    }
+}
 
 void SqliteDriver::Fail(int code) const
 {
@@ -430,6 +472,8 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
 
     for (int i = 0; i < values.size(); ++i)
         if (Bind(st, i + 1, values[i]) != SQLITE_OK) Fail(sqlite3_extended_errcode(m_db));
+    // A statement outside a transaction is a transaction of its own.
+    if (sqlite3_get_autocommit(m_db)) NewTransactionNumber();
 
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(m_db);
     const int ncol = sqlite3_column_count(st);
@@ -472,6 +516,7 @@ void SqliteDriver::RunScript(const QString& script)
     CheckScript(script);
     if (!InTransaction()) RefuseIfMoved();
     const QByteArray utf8 = script.toUtf8();
+    if (sqlite3_get_autocommit(m_db)) NewTransactionNumber();
     Exec(utf8.constData());
 }
 
@@ -479,6 +524,7 @@ void SqliteDriver::Begin()
 {
     RefuseIfMoved();
     Exec("BEGIN IMMEDIATE");
+    NewTransactionNumber();
 }
 
 void SqliteDriver::Commit()

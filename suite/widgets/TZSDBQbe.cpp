@@ -1,6 +1,7 @@
 #include "TZSDBQbe.h"
 #include "Error.h"
 #include "FormatSettings.h"
+#include "ListStatement.h"
 #include "MessageService.h"
 #include "QbeConditionBuilder.h"
 #include "SStrings.h"
@@ -85,7 +86,7 @@ void TZSDBQbe::Reopen(const QString& condition, const QVariantMap& params, const
     SClientDataSet* ds = RequireDataset();
     QVariantMap all = m_fixedParams;
     all.insert(params);
-    const QString text = SqlAnalyzer(m_base).WithCondition(condition) + KeyOrder();
+    const QString text = ListStatement::WithCondition(m_base, condition, *ds);
     if (!m_refrescar && ds->Active() && ds->CommandText() == m_lastText && Normalized(text) == m_lastText) {
         bool same = true;
         for (auto it = all.cbegin(); it != all.cend() && same; ++it) {
@@ -102,17 +103,6 @@ void TZSDBQbe::Reopen(const QString& condition, const QVariantMap& params, const
     m_lastText = ds->CommandText();
     if (criterios) m_criterios = *criterios;
     emit queried();
-}
-
-QString TZSDBQbe::KeyOrder() const
-{
-    const SqlAnalyzer base(m_base);
-    if (base.ConditionPoint() >= 0) return QString();
-    const QMap<QString, QString> expressions = base.SelectExpressions();
-    QStringList keys;
-    for (SField* f : m_dataSet->Fields())
-        if (!f->IsCalculated() && (f->ProviderFlags() & pfInKey)) keys << expressions.value(f->FieldName().toUpper(), f->FieldName());
-    return keys.isEmpty() ? QString() : QStringLiteral("\r\nORDER BY ") + keys.join(QStringLiteral(", "));
 }
 
 QString TZSDBQbe::ConstruirCondicion(const QMap<QString, QString>& criterios, QVariantMap* params) const

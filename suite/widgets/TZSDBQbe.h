@@ -4,10 +4,8 @@
 // Base statement: the dataset's statement as last set by someone other than this button
 // (captured by SetDataset, and again whenever the dataset's statement no longer is the one this
 // button composed). Every query reopens the dataset with base + condition, so queries never pile
-// up. A condition goes before a trailing ORDER BY of the base. A base without a top-level ORDER BY
-// over a dataset whose fields name its key (provider flag pfInKey) is ordered by that key, so the
-// list comes in one order on every opening and on either engine (whatever updates did to the
-// table's storage): the window's list, its report and a batch export of the report agree.
+// up; the statement is composed by ListStatement (the condition before a trailing ORDER BY of the
+// base, and the dataset's key as the order of a base that orders by nothing).
 //
 // Criteria typed in the prompt never enter the statement text: QbeConditionBuilder turns them into
 // placeholders :QBEn whose values are set through the dataset's Params (its header has the rules
@@ -95,8 +93,6 @@ private:
     void SyncBase();
     // criterios: what the list now holds, remembered once the server answered.
     void Reopen(const QString& condition, const QVariantMap& params, const QMap<QString, QString>* criterios = nullptr);
-    // "\r\nORDER BY <key columns>" when the base has no ORDER BY and the dataset names its key.
-    QString KeyOrder() const;
     QPointer<SClientDataSet> m_dataSet;
     int m_tag = 0;
     QString m_dateFormat;

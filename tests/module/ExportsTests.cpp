@@ -11,6 +11,8 @@
 #include "TfrmFormaMaestro.h"
 #include "Error.h"
 #include <QDate>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QApplication>
 #include <QLibrary>
@@ -384,6 +386,36 @@ TEST_F(ModuleExports, OnlyTheVerifiedUserAndTheirCompaniesAreOpened)
     EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("no tiene empresas asignadas"))) << messages.messages.at(0).toStdString();
     EXPECT_THROW(list->Insert(), Error) << "nothing can be saved either";
     EXPECT_FALSE(form->CambiarEmpresa(2));
+}
+
+// The report exported without a window waits for the window's unload: while it is loaded the
+// session is the window's; afterwards the same call writes the report.
+TEST_F(ModuleExports, TheReportExportWithoutAWindowWaitsForTheUnload)
+{
+    const auto exportar = reinterpret_cast<decltype(&ZVeExportarReportePdfW)>(s_library->resolve("ZVeExportarReportePdfW"));
+    ASSERT_NE(exportar, nullptr);
+    ASSERT_NE(Load(), 0u) << messages.messages.join(u'\n').toStdString();
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+    const QString protocolo = QStringLiteral("SQLITE"), empresa = QStringLiteral("1"), nada, version = QStringLiteral("9;9");
+    const auto llamar = [&](char16_t** mensaje) {
+        return exportar(U(protocolo), U(s_db->SqliteFile()), U(nada), U(s_user->code), U(s_user->password), U(empresa), U(nada),
+                        U(version), U(pdf), mensaje);
+    };
+    char16_t* mensaje = nullptr;
+    EXPECT_EQ(llamar(&mensaje), 1);
+    EXPECT_EQ(ComStringToQString(mensaje),
+              QStringLiteral("El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar el reporte sin ventana."));
+    EXPECT_EQ(gStVersionCliente, QStringLiteral("3.1.0")) << "the window's session stays as it was";
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    ASSERT_NE(Owned("frmNmAntCe"), nullptr) << "the window stays";
+
+    s_x.unload();
+    EXPECT_EQ(llamar(&mensaje), 0) << ComStringToQString(mensaje).toStdString();
+    EXPECT_EQ(mensaje, nullptr) << "the refusal's message was released";
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(Owned("dtmNmAntce"), nullptr) << "the export loads nothing that stays";
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
 }
 
 // An unload with an advance not saved asks first; Cancelar keeps the module loaded with every value.

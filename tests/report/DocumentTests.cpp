@@ -1,8 +1,6 @@
 #include "Error.h"
-#include "PdfTools.h"
 #include "ReportFixture.h"
 #include <QFile>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,25 +10,6 @@ using zentra::test::Refusal;
 
 namespace {
 
-// The fixed data set of the golden document: an advance with two lines, one without, one with three.
-void DatosFijos(rt::DatosReporte& d)
-{
-    d.AgregarConDosLineas();
-    rt::Anticipo b;
-    b.empleado = 1002;
-    b.contrato = QStringLiteral("K-7");
-    b.consolidado = 2500000.75;
-    b.valor = 125000;
-    b.mensual = QStringLiteral("S");
-    d.Agregar(b);
-    rt::Anticipo c;
-    c.valor = 90000;
-    c.ano = 2023;
-    c.fecha = QDate(2023, 12, 31);
-    c.lineas = {{120, 90000}, {121, -1800}, {122, 0.5}};
-    d.Agregar(c);
-}
-
 QString Golden() { return QString::fromUtf8(REPORT_GOLDEN_DIR) + QStringLiteral("/advance_report.txt"); }
 
 // A layout change shows here without any PDF. ZENTRA_UPDATE_GOLDEN=1 rewrites the file after a
@@ -38,7 +17,7 @@ QString Golden() { return QString::fromUtf8(REPORT_GOLDEN_DIR) + QStringLiteral(
 TEST(Document, TheAdvanceReportAsLaidOut)
 {
     rt::DatosReporte d;
-    DatosFijos(d);
+    d.AgregarDatosFijos();
     const QString actual = d.Preparar().ToText();
     if (qEnvironmentVariableIntValue("ZENTRA_UPDATE_GOLDEN") == 1) {
         QFile out(Golden());
@@ -57,7 +36,7 @@ TEST(Document, TheAdvanceReportAsLaidOut)
 TEST(Document, SavedAndLoadedAgainIsTheSame)
 {
     rt::DatosReporte d;
-    DatosFijos(d);
+    d.AgregarDatosFijos();
     d.AgregarVarios(20, 2);
     const ReportDocument& doc = d.Preparar();
     QTemporaryDir carpeta;
@@ -84,7 +63,7 @@ TEST_P(UnreadablePreparedReport, SaysWhatIsWrong)
     QByteArray bytes = GetParam().contenido;
     if (bytes == "*") {
         rt::DatosReporte d;
-        DatosFijos(d);
+        d.AgregarDatosFijos();
         QTemporaryDir tmp;
         d.Preparar().SaveToFile(tmp.filePath(QStringLiteral("r.zrp")));
         QFile f(tmp.filePath(QStringLiteral("r.zrp")));
@@ -110,24 +89,45 @@ const Danado kDanados[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePreparedReport, testing::ValuesIn(kDanados),
                          [](const testing::TestParamInfo<Danado>& i) { return std::string(i.param.nombre); });
 
-// The printer renderer on a printer whose output is a file, read back like the export.
-TEST(Document, PrintsOnAPrinter)
+// A primitive read back must be of a kind this program knows and refer to what the file holds.
+struct PrimitivaDanada {
+    const char* nombre;
+    quint8 clase;
+    qint32 indice;  // of the style or the picture it refers to
+};
+void PrintTo(const PrimitivaDanada& c, std::ostream* os) { *os << c.nombre; }
+
+class DamagedPrimitive : public testing::TestWithParam<PrimitivaDanada> {};
+
+TEST_P(DamagedPrimitive, MakesThePreparedReportDamaged)
 {
-    rt::DatosReporte d;
-    DatosFijos(d);
-    d.AgregarVarios(30, 3);
-    d.Preparar();
+    ReportDocument doc;
+    const int estilo = doc.AddStyle({QStringLiteral("Arial"), 8.25, false, false, 0xff000000});
+    ReportDocument::Item bueno;
+    bueno.text = QStringLiteral("Total Embargo");
+    bueno.index = estilo;
+    ReportDocument::Item malo;
+    malo.kind = static_cast<ReportDocument::Kind>(GetParam().clase);
+    malo.index = GetParam().indice;
+    malo.text = QStringLiteral("x");
+    ReportDocument::Page& pagina = doc.AddPage(QSizeF(215.9, 279.4));
+    pagina.items = {bueno, malo};
     QTemporaryDir carpeta;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(carpeta.filePath(QStringLiteral("impreso.pdf")));
-    d.Reporte().PrintTo(printer, 2, 3);
-    EXPECT_EQ(test::PdfInfo(printer.outputFileName()).value(QStringLiteral("Pages")), QStringLiteral("2"));
-    const auto words = test::PdfWords(printer.outputFileName());
-    EXPECT_FALSE(test::FindPhrase(words, 1, U(u"Página: 2")).isNull());
-    EXPECT_FALSE(test::FindPhrase(words, 2, U(u"Página: 3")).isNull());
-    const QRectF identificacion = test::FindPhrase(words, 1, U(u"Identificación"));
-    EXPECT_NEAR(identificacion.left(), 10.41, 0.5) << "printed at its size from the paper's corner";
+    const QString path = carpeta.filePath(QStringLiteral("r.zrp"));
+    doc.SaveToFile(path);
+    EXPECT_EQ(Refusal([&path] { ReportDocument::LoadFromFile(path); }), U(u"El reporte preparado está dañado o incompleto: «r.zrp»."));
+    pagina.items = {bueno};
+    doc.SaveToFile(path);
+    EXPECT_EQ(ReportDocument::LoadFromFile(path).ToText(), doc.ToText()) << "the same file without it reads back";
 }
+
+const PrimitivaDanada kPrimitivas[] = {
+    {"DeUnaClaseDesconocida", 200, 0},
+    {"TextoSinSuEstilo", static_cast<quint8>(ReportDocument::Kind::Text), 5},
+    {"ImagenSinSuImagen", static_cast<quint8>(ReportDocument::Kind::Picture), 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPrimitive, testing::ValuesIn(kPrimitivas),
+                         [](const testing::TestParamInfo<PrimitivaDanada>& i) { return std::string(i.param.nombre); });
 
 }  // namespace

@@ -1,41 +1,22 @@
 #include "Error.h"
+#include "PdfFixture.h"
 #include "PdfTools.h"
 #include "TinyDisk.h"
-#include "ReportFixture.h"
-#include "TfrxProgressWindow.h"
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace zentra;
+using rt::Pdf;
 using rt::U;
 using zentra::test::Refusal;
 
 namespace {
-
-class Pdf : public testing::Test {
-protected:
-    // Exports what the datasets hold now; the path of the PDF.
-    QString Exportar()
-    {
-        d.Preparar();
-        const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-        EXPECT_TRUE(d.Reporte().ExportToPdf(path));
-        return path;
-    }
-    QStringList Archivos() const { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
-
-    QTemporaryDir carpeta;
-    rt::DatosReporte d;
-};
 
 // Words on the line of `phrase` after it, in order.
 QStringList Siguen(const std::vector<test::PdfWord>& words, int page, const QString& phrase)
@@ -487,38 +468,6 @@ TEST_F(Pdf, ACancelledExportLeavesNothingAndKeepsTheOldFile)
     QFile anterior(path);
     ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
     EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
-    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
-}
-
-TEST_F(Pdf, TheProgressWindowCancels)
-{
-    d.AgregarVarios(30, 3);
-    d.Preparar();
-    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-    bool vista = false;
-    // The window shows before the first page is written; its Cancelar is pressed as a user would.
-    QTimer::singleShot(0, [&vista]() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* ventana = qobject_cast<TfrxProgressWindow*>(w);
-            if (!ventana || !ventana->isVisible()) continue;
-            vista = true;
-            EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Exportar a PDF"));
-            for (QPushButton* b : ventana->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("Cancelar")) b->click();
-        }
-    });
-    EXPECT_FALSE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
-    EXPECT_TRUE(vista);
-    EXPECT_TRUE(Archivos().isEmpty());
-}
-
-TEST_F(Pdf, TheProgressWindowReachesTheEnd)
-{
-    d.AgregarVarios(10, 3);
-    d.Preparar();
-    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-    ASSERT_TRUE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
-    EXPECT_EQ(test::PdfInfo(path).value(QStringLiteral("Pages")).toInt(), d.Reporte().PreparedPages().PageCount());
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
 }
 

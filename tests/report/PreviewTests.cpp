@@ -5,6 +5,7 @@
 #include "ReportPainter.h"
 #include "ReportPrinter.h"
 #include "ReportFixture.h"
+#include "ReportWindows.h"
 #include "TPrinterSetupDialog.h"
 #include "TfrxPreviewForm.h"
 #include "TfrxPreviewPages.h"
@@ -38,7 +39,7 @@ protected:
     {
         d.AgregarVarios(30, 3);
         d.Abrir();
-        ventana = d.Reporte().ShowReport();
+        ventana = ReportWindows::ShowReport(d.Reporte());
         ASSERT_TRUE(ventana);
         ventana->AskFileName = [this](bool, const QString&, const QString&) { return archivo; };
         ventana->activateWindow();
@@ -325,7 +326,7 @@ TEST_F(Preview, PrintDialogs)
     const test::AnswerPrintDialogs contesta([&](QPrintDialog& p) { return cerrar(p); }, [&](QPageSetupDialog& p) { return cerrar(p); });
     RecordingMessageService mensajes;
     QTest::keyClick(ventana, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_FALSE(d.Reporte().Print(ventana)) << "the user closed the print dialog";
+    EXPECT_FALSE(ReportWindows::Print(d.Reporte(), ventana)) << "the user closed the print dialog";
     ASSERT_EQ(titulos, QStringList({QStringLiteral("Imprimir"), QStringLiteral("Imprimir")}));
     titulos.clear();
     QTest::mouseClick(Boton("btnConfigurarPagina"), Qt::LeftButton);

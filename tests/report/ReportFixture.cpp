@@ -97,6 +97,24 @@ int DatosReporte::AgregarConDosLineas()
     return Agregar(a);
 }
 
+void DatosReporte::AgregarDatosFijos()
+{
+    AgregarConDosLineas();
+    Anticipo b;
+    b.empleado = 1002;
+    b.contrato = QStringLiteral("K-7");
+    b.consolidado = 2500000.75;
+    b.valor = 125000;
+    b.mensual = QStringLiteral("S");
+    Agregar(b);
+    Anticipo c;
+    c.valor = 90000;
+    c.ano = 2023;
+    c.fecha = QDate(2023, 12, 31);
+    c.lineas = {{120, 90000}, {121, -1800}, {122, 0.5}};
+    Agregar(c);
+}
+
 void DatosReporte::AgregarVarios(int cuantos, int lineasPorAnticipo)
 {
     admin->Begin();

@@ -57,6 +57,9 @@ public:
     int Agregar(const Anticipo& anticipo);  // its RMT_ANTI (1, 2, …)
     // Employee 1001's advance of 500,000.00 with lines of 300,000.00 (120) and 200,000.00 (121).
     int AgregarConDosLineas();
+    // The fixed data set of the golden document: an advance with two lines, one without, one with
+    // three.
+    void AgregarDatosFijos();
     void AgregarVarios(int cuantos, int lineasPorAnticipo);
 
     // Opens the company (on company 1) and the advances, as the main form has them listed.

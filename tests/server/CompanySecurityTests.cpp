@@ -15,10 +15,14 @@
 namespace zentra::test {
 namespace {
 
-// Every table whose rows belong to a company, with a row of company %1 that fits it.
+// Every table whose rows belong to a company, with a row of company %1 that fits it, and what an
+// application role may do to its rows (I insert, U update, D delete): the users' companies are the
+// administrator's, the history of the advances and the companies' procedure settings are only read,
+// a procedure is created and ended with its advance, a document received is never changed.
 struct CompanyTable {
     const char* name;
     const char* row;
+    const char* writes = "IUD";
 };
 const CompanyTable kCompanyTables[] = {
     {"NM_ANTCE", "(COD_EMPR, RMT_ANTI) VALUES (%1, 9001)"},
@@ -34,7 +38,16 @@ const CompanyTable kCompanyTables[] = {
     {"NM_FACON", "(COD_EMPR, COD_CONC, FAC_CONC) VALUES (%1, 777, 1)"},
     {"GN_EMPRE", "(COD_EMPR, NOM_EMPR) VALUES (%1, 'OTRA')"},
     {"GN_NOTAS", "(COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP) VALUES (%1, 'F', 'C', 'V')"},
-    {"GN_UEMPR", "(COD_USUA, COD_EMPR) VALUES (CURRENT_USER, %1)"},
+    {"GN_UEMPR", "(COD_USUA, COD_EMPR) VALUES (CURRENT_USER, %1)", ""},
+    {"NM_ANTDE", "(ID_ANTI, COD_EMPR, RMT_ANTI, EST_TRAM, FEC_SOLI) VALUES (9001, %1, 9001, 'S', CURRENT_TIMESTAMP)", "U"},
+    // The procedure of advance 1 of company 1 is the first made, that of company 2's the fourth.
+    {"NM_ANSOP", "(ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, FEC_RECI, NOM_ARCH, "
+                 "TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) VALUES (CASE %1 WHEN 1 THEN 1 ELSE 4 END, 99, %1, 1, 'VIV_COMPRA', "
+                 "'PROMESA', CURRENT_TIMESTAMP, CURRENT_USER, CURRENT_TIMESTAMP, 'x.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK')", "I"},
+    {"NM_ANEVE", "(ID_ANTI, NRO_EVEN, COD_EMPR, RMT_ANTI, NRO_TRAN, USU_EVEN, FEC_EVEN) VALUES (1, 99, %1, 1, 0, CURRENT_USER, "
+                 "CURRENT_TIMESTAMP)", ""},
+    {"NM_ANCAM", "(ID_ANTI, NRO_EVEN, NRO_CAMB, COD_EMPR, NOM_TABL, NOM_CAMP) VALUES (1, 1, 999, %1, 'NM_ANTCE', 'X')", ""},
+    {"NM_PATRA", "(COD_EMPR, APR_DIST, ANT_CAUS) VALUES (%1, 'N', 'S')", ""},
 };
 const char* const kAdminTables[] = {"GN_USUAR", "GN_UEMPR", "GN_VERSI"};
 
@@ -92,6 +105,13 @@ SecuredDatabase MakeSecuredDatabase(Made made)
         GrantAsBefore(*admin, s.peer);
         admin->ApplySchema();
     }
+    // A document received for advance 1 of each company (with its event), and both companies'
+    // procedure settings.
+    admin->RunScript(S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
+                       "FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, COD_EMPR, RMT_ANTI, "
+                       "'VIV_COMPRA', 'PROMESA', CURRENT_TIMESTAMP, 'ADMIN', CURRENT_TIMESTAMP, 'promesa.pdf', 'PDF', 9, 'x', "
+                       "'JVBERi0xLjQK' FROM NM_ANTDE WHERE RMT_ANTI = 1;"
+                       "INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (1, 'S', 'N'), (2, 'N', 'N')"));
     return s;
 }
 
@@ -170,22 +190,22 @@ TEST_P(CompanySecurity, WritesNoRowOfAnotherCompany)
         const char* what;
         QString sql;
         bool refused; // else it runs and changes no row
+        char privilege;  // what it needs: without it, refused
     };
     for (const CompanyTable& t : kCompanyTables) {
         const QString table = S(t.name);
-        // The users' companies are written by the administrator only.
-        const bool readOnly = table == S("GN_UEMPR");
+        const QString may = S(t.writes);
         const Write writes[] = {
-            {"insert into company 2", S("INSERT INTO %1 ").arg(table) + S(t.row).arg(2), true},
-            {"move an own row to company 2", S("UPDATE %1 SET COD_EMPR = 2 WHERE COD_EMPR = 1").arg(table), true},
-            {"update rows of company 2", S("UPDATE %1 SET COD_EMPR = COD_EMPR WHERE COD_EMPR = 2").arg(table), false},
-            {"delete rows of company 2", S("DELETE FROM %1 WHERE COD_EMPR = 2").arg(table), false},
-            {"delete every row it may not see", S("DELETE FROM %1 WHERE COD_EMPR <> 1").arg(table), false},
+            {"insert into company 2", S("INSERT INTO %1 ").arg(table) + S(t.row).arg(2), true, 'I'},
+            {"move an own row to company 2", S("UPDATE %1 SET COD_EMPR = 2 WHERE COD_EMPR = 1").arg(table), true, 'U'},
+            {"update rows of company 2", S("UPDATE %1 SET COD_EMPR = COD_EMPR WHERE COD_EMPR = 2").arg(table), false, 'U'},
+            {"delete rows of company 2", S("DELETE FROM %1 WHERE COD_EMPR = 2").arg(table), false, 'D'},
+            {"delete every row it may not see", S("DELETE FROM %1 WHERE COD_EMPR <> 1").arg(table), false, 'D'},
         };
         for (const Write& w : writes) {
             SCOPED_TRACE(w.sql.toStdString());
             const PgOutcome out = clerk->Exec(w.sql);
-            if (w.refused || readOnly) {
+            if (w.refused || !may.contains(QLatin1Char(w.privilege))) {
                 EXPECT_FALSE(out.ok);
                 EXPECT_EQ(out.sqlstate, QByteArray("42501")) << out.error.toStdString();
             } else {

@@ -26,6 +26,27 @@ ZENTRA_USER_PASSWORD=$secret "$tool" add-user --sqlite "$work/demo.db" --code OP
   --type OP --companies 1 >>"$work/out" 2>&1 </dev/null || fail "add-user: $(cat "$work/out")"
 "$tool" check-replication --sqlite "$work/demo.db" >>"$work/out" 2>&1 </dev/null
 [ $? = 2 ] || fail "check-replication accepted a SQLite file"
+# The holidays' table extended to later years, once; a company's procedure settings.
+# Read with Python's sqlite3 module: it only reads, so the server's own SQL functions are not needed.
+sql() { python3 -c 'import sqlite3, sys; print(*sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchone())' "$work/demo.db" "$1"; }
+festivos() { sql "SELECT COUNT(*) FROM GN_FESTI WHERE FEC_FEST >= '$1-01-01 00:00:00.000' AND FEC_FEST < '$(( $1 + 1 ))-01-01 00:00:00.000'"; }
+[ "$(festivos 2041)" = 0 ] || fail "the seeded holidays go past 2040"
+"$tool" holidays --sqlite "$work/demo.db" --to-year 2042 >"$work/holidays" 2>&1 </dev/null || fail "holidays: $(cat "$work/holidays")"
+grep -q "agregados: 35" "$work/holidays" || fail "holidays: $(cat "$work/holidays")"
+[ "$(festivos 2041)" = 17 ] && [ "$(festivos 2042)" = 18 ] || fail "holidays of 2041 and 2042: $(festivos 2041), $(festivos 2042)"
+"$tool" holidays --sqlite "$work/demo.db" --to-year 2042 >"$work/holidays" 2>&1 </dev/null || fail "holidays again: $(cat "$work/holidays")"
+grep -q "agregados: 0" "$work/holidays" || fail "holidays twice: $(cat "$work/holidays")"
+"$tool" holidays --sqlite "$work/demo.db" --to-year 10000 >>"$work/out" 2>&1 </dev/null
+[ $? = 2 ] || fail "holidays accepted the year 10000"
+"$tool" procedure-rules --sqlite "$work/demo.db" --company 1 --separate-approver N >>"$work/out" 2>&1 </dev/null \
+  || fail "procedure-rules: $(cat "$work/out")"
+[ "$(sql "SELECT APR_DIST || ANT_CAUS FROM NM_PATRA WHERE COD_EMPR = 1")" = NN ] || fail "procedure-rules did not keep N, N"
+"$tool" procedure-rules --sqlite "$work/demo.db" --company 1 --employer-pays-ley50 s >>"$work/out" 2>&1 </dev/null \
+  || fail "procedure-rules: $(cat "$work/out")"
+[ "$(sql "SELECT APR_DIST || ANT_CAUS FROM NM_PATRA WHERE COD_EMPR = 1")" = NS ] || fail "procedure-rules changed the other setting"
+"$tool" procedure-rules --sqlite "$work/demo.db" --company 1 --separate-approver tal vez >>"$work/out" 2>&1 </dev/null
+[ $? = 2 ] || fail "procedure-rules accepted a value that is neither S nor N"
+"$tool" procedure-rules --sqlite "$work/demo.db" --company 77 >>"$work/out" 2>&1 </dev/null && fail "procedure-rules accepted a company that does not exist"
 for ports in abc 0 65536 "5432,5433"; do
   "$tool" install-schema --pg-host db.invalid --pg-port "$ports" --database x --user y >"$work/port" 2>&1 </dev/null \
     && fail "--pg-port $ports was accepted"
@@ -41,6 +62,11 @@ if [ -n "${ZENTRA_TEST_PGHOST:-}" ]; then
   PGPASSWORD=$ZENTRA_TEST_PGPASSWORD ZENTRA_USER_PASSWORD=$secret "$tool" add-user --pg-host "$ZENTRA_TEST_PGHOST" \
     --pg-port "$ZENTRA_TEST_PGPORT" --database "$db" --user "$ZENTRA_TEST_PGUSER" --code "$clerk" --type OP \
     --companies 1 >>"$work/out" 2>&1 </dev/null || fail "add-user on PostgreSQL: $(cat "$work/out")"
+  # The holidays' table on PostgreSQL, extended by its owner; the clerk may only read it.
+  PGPASSWORD=$ZENTRA_TEST_PGPASSWORD "$tool" holidays --pg-host "$ZENTRA_TEST_PGHOST" --pg-port "$ZENTRA_TEST_PGPORT" \
+    --database "$db" --user "$ZENTRA_TEST_PGUSER" --to-year 2041 >"$work/holidays" 2>&1 </dev/null \
+    || fail "holidays on PostgreSQL: $(cat "$work/holidays")"
+  grep -q "agregados: 17" "$work/holidays" || fail "holidays on PostgreSQL: $(cat "$work/holidays")"
   # A server without a standby: check-replication says what is missing and fails.
   PGPASSWORD=$ZENTRA_TEST_PGPASSWORD "$tool" check-replication --pg-host "$ZENTRA_TEST_PGHOST" --pg-port "$ZENTRA_TEST_PGPORT" \
     --database "$db" --user "$ZENTRA_TEST_PGUSER" >"$work/check" 2>&1 </dev/null
@@ -64,7 +90,8 @@ if [ -n "${ZENTRA_TEST_PGHOST:-}" ]; then
   for refused in "INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES ('$clerk', 2)" \
       "UPDATE GN_USUAR SET TIP_USUA = 'AD' WHERE COD_USUA = '$clerk'" \
       "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI) VALUES (2, 900)" "UPDATE NM_ANTCE SET COD_EMPR = 2" \
-      "INSERT INTO GN_VERSI (NUM_VERS) VALUES (99)" "SELECT pg_advisory_lock(73020, 1)"; do
+      "INSERT INTO GN_VERSI (NUM_VERS) VALUES (99)" "SELECT pg_advisory_lock(73020, 1)" "INSERT INTO GN_FESTI (FEC_FEST, NOM_FEST) VALUES ('2099-01-02', 'X')" \
+      "UPDATE NM_PATRA SET APR_DIST = 'N'" "DELETE FROM NM_ANEVE" "UPDATE NM_ANSOP SET NOM_ARCH = 'x'"; do
     as_clerk "$refused" >/dev/null && fail "psql accepted: $refused"
   done
   as_admin() {

@@ -7,6 +7,7 @@
 // at a time.
 #include "Error.h"
 #include "ServerMessages.h"
+#include "SqlText.h"
 #include "SqlTypes.h"
 #include <memory>
 #include <optional>
@@ -109,6 +110,10 @@ public:
     // (PostgreSQL: the synchronous standby did not confirm it), the user's warning; then, and
     // otherwise, empty. A statement outside a transaction commits too and may leave it.
     virtual QString TakeReplicationWarning() { return {}; }
+    // The verified user whose work this connection does, for what the database records by itself
+    // (the history of the advances). PostgreSQL knows it as the session's role and ignores this;
+    // SQLite hands it to the schema's triggers (SqliteDriver).
+    virtual void SetSessionUser(const QString& user) { Q_UNUSED(user); }
 
     // --- administration (the admin tool, the demo installer). What an engine does not have is
     // refused with Error(General) saying so (msg::NotApplicable): SQLite has no logins of its own
@@ -138,20 +143,10 @@ void CheckStatement(const ParsedSql& sql, const QVariantList& values);
 // The same for a script of several statements without parameters.
 void CheckScript(const QString& script);
 
-// Dates travel as 'yyyy-MM-dd HH:mm:ss.zzz', local wall-clock time, on both engines: the value's
-// own date and time of day, whatever its time spec (a wall-clock value, WallClock.h, or local time).
-QString DateTimeToSqlText(const QDateTime& value);
-// Reads what either engine gives back into a wall-clock value (WallClock.h), without a zone
-// look-up: with or without fraction (any digits, rounded to ms), 'T' or blank as separator, date
-// alone. An offset suffix is honoured: the moment in this machine's local time, as wall clock.
-// Invalid when unreadable. The bytes are UTF-8, as SQLite gives them (PostgreSQL's dates are ASCII).
-QDateTime SqlTextToDateTime(QStringView text);
-QDateTime SqlTextToDateTime(QByteArrayView text);
-// The same read into the milliseconds since the epoch of the wall-clock value (what ResultRows
-// holds), without building a QDateTime for the stored format; false when unreadable.
+// Reads a date as the engines give it back (SqlText.h) into the milliseconds since the epoch of
+// the wall-clock value (what ResultRows holds), without building a QDateTime for the stored
+// format; false when unreadable.
 bool SqlTextToWallMsecs(QByteArrayView text, qint64* msecs);
-// A double as text that reads back to exactly the same double.
-QString DoubleToSqlText(double value);
 
 }  // namespace zentra
 

@@ -4,6 +4,13 @@
 // file is checked whole when it is opened (PRAGMA quick_check): a damaged one is refused then
 // (msg::Damaged). Every write transaction, and every statement that may write outside one, first
 // checks that the path still names the file opened (SQLITE_FCNTL_HAS_MOVED): else msg::FileMoved.
+//
+// Two SQL functions on every connection, for the schema's triggers (the history of the advances):
+// zentra_usuario(), the user whose work the connection does (SetSessionUser; until then the
+// operating system's account, as an administrator's tool runs), and zentra_transaccion(), a number
+// of the write transaction in course, the same for every statement of one transaction (from Begin,
+// or of the one statement that runs outside a transaction) and drawn at random, so two
+// transactions, on this connection or another, almost never share it.
 #include "SqlDriver.h"
 #include <QHash>
 #include <functional>
@@ -47,6 +54,7 @@ public:
     void Commit() override;
     void Rollback() noexcept override;
     bool InTransaction() const override;
+    void SetSessionUser(const QString& user) override { m_sessionUser = user; }
 
     // Identifiers are quoted as SQL has it ("…", a quote doubled); the rest is not applicable.
     bool HasLogins() const override { return false; }
@@ -73,6 +81,10 @@ private:
     QHash<QString, Cached> m_cache;
     quint64 m_clock = 0;
     mutable int m_lastFailure = 0;  // the engine's code of the last failure, extended
+    void NewTransactionNumber();
+    void RegisterFunctions();
+    QString m_sessionUser;
+    qint64 m_transaction = 0;
 };
 
 }  // namespace zentra

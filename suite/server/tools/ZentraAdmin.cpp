@@ -1,10 +1,12 @@
 // zentra-admin: the administrator's command line for the databases of the suite.
 #include "Backup.h"
+#include "CalendarioHabil.h"
 #include "DemoData.h"
 #include "Error.h"
 #include "ServerAdmin.h"
 #include "ServerAddress.h"
 #include <QCoreApplication>
+#include <QDate>
 #include <QLocale>
 #include <QStringList>
 #include <cstdio>
@@ -24,6 +26,8 @@ const char kUsage[] =
     "  zentra-admin backup         DESTINO --to COPIA [--keep N]\n"
     "  zentra-admin restore        DESTINO --from COPIA\n"
     "  zentra-admin check-replication --pg-host H[,H2] [--pg-port P[,P2]] --database D --user U\n"
+    "  zentra-admin holidays       DESTINO --to-year AAAA\n"
+    "  zentra-admin procedure-rules DESTINO --company N [--separate-approver S|N] [--employer-pays-ley50 S|N]\n"
     "DESTINO:\n"
     "  --sqlite ARCHIVO                 (install-demo e install-schema crean el archivo)\n"
     "  --pg-host H [--pg-port P] --database D --user U [--create-database]\n"
@@ -42,6 +46,13 @@ const char kUsage[] =
     "de la copia solo las N más recientes de esta base de datos (nunca borra otro archivo).\n"
     "restore pone la copia en lugar de la base de datos si nadie la tiene abierta; la anterior\n"
     "queda como ARCHIVO-antes-de-restaurar (SQLite) o BASE_antes_de_restaurar (PostgreSQL).\n"
+    "holidays agrega a la tabla de festivos (GN_FESTI) los de Colombia, también los que se trasladan\n"
+    "al lunes y los de Semana Santa, de los años siguientes al último que tiene hasta AAAA: con ellos\n"
+    "se cuentan los 5 días hábiles para decidir una solicitud de anticipo.\n"
+    "procedure-rules fija lo que la empresa N decide donde la ley deja lugar en el trámite de los\n"
+    "anticipos: --separate-approver S (así viene) exige que apruebe un usuario distinto del que\n"
+    "registró el anticipo; --employer-pays-ley50 S deja que la empresa pague ella misma anticipos\n"
+    "del régimen de la Ley 50 con las cesantías del año en curso (N, así viene: los paga el fondo).\n"
     "Contraseñas: la del administrador de PostgreSQL en PGPASSWORD; la del usuario de la\n"
     "demostración en ZENTRA_DEMO_PASSWORD y la de add-user en ZENTRA_USER_PASSWORD, o se\n"
     "preguntan en la terminal sin mostrarlas.\n";
@@ -208,6 +219,64 @@ int CheckReplication(AdminConnection& db)
     return 0;
 }
 
+// The holidays of the years after the last one in the table, up to the year asked.
+int ExtendHolidays(AdminConnection& db, const QString& until)
+{
+    bool ok = false;
+    const int last = until.toInt(&ok);
+    if (!ok || last < nmantce::PrimerAnoDeFestivos || last > nmantce::UltimoAnoDeFestivos)
+        Usage(QStringLiteral("--to-year necesita un año entre %1 y %2").arg(nmantce::PrimerAnoDeFestivos).arg(nmantce::UltimoAnoDeFestivos));
+    db.ApplySchema();
+    const QVariant highest = db.Query(QStringLiteral("SELECT MAX(FEC_FEST) FROM GN_FESTI")).rows.value(0).value(0);
+    const int first = highest.isValid() ? highest.toDateTime().date().year() + 1 : QDate::currentDate().year();
+    int added = 0;
+    // All the years or none.
+    db.Begin();
+    try {
+        for (const nmantce::Festivo& f : nmantce::FestivosDeLosAnos(first, last))
+            added += static_cast<int>(db.Execute(QStringLiteral("INSERT INTO GN_FESTI (FEC_FEST, NOM_FEST) VALUES (:F, :N) "
+                                                                "ON CONFLICT (FEC_FEST) DO NOTHING"),
+                                                 {QDateTime(f.fecha, QTime(0, 0)), f.nombre}));
+        db.Commit();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+    const ResultSet range = db.Query(QStringLiteral("SELECT MIN(FEC_FEST), MAX(FEC_FEST) FROM GN_FESTI"));
+    std::cout << "Festivos agregados: " << added << ". La tabla tiene los años "
+              << range.rows.value(0).value(0).toDateTime().date().year() << " a "
+              << range.rows.value(0).value(1).toDateTime().date().year() << ".\n";
+    return 0;
+}
+
+// What a company decided where the law leaves room in the procedure of the advances.
+int ProcedureRules(AdminConnection& db, const Args& a)
+{
+    bool ok = false;
+    const int company = a.options.value(QStringLiteral("company")).toInt(&ok);
+    if (!ok) Usage(QStringLiteral("falta --company N"));
+    const auto yesNo = [&](const char* option, QString* value) {
+        if (!a.options.contains(QString::fromLatin1(option))) return;
+        *value = a.options.value(QString::fromLatin1(option)).trimmed().toUpper();
+        if (*value != QLatin1String("S") && *value != QLatin1String("N"))
+            Usage(QStringLiteral("--%1 es S o N").arg(QString::fromLatin1(option)));
+    };
+    db.ApplySchema();
+    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE WHERE COD_EMPR = :E"), {company}).rows.value(0).value(0).toInt() == 0)
+        throw Error(QStringLiteral("No existe la empresa %1.").arg(company), ErrorCode::NotFound);
+    const ResultSet now = db.Query(QStringLiteral("SELECT APR_DIST, ANT_CAUS FROM NM_PATRA WHERE COD_EMPR = :E"), {company});
+    QString separate = now.rows.isEmpty() ? QStringLiteral("S") : now.rows[0].value(0).toString();
+    QString employer = now.rows.isEmpty() ? QStringLiteral("N") : now.rows[0].value(1).toString();
+    yesNo("separate-approver", &separate);
+    yesNo("employer-pays-ley50", &employer);
+    db.Execute(QStringLiteral("INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (:E, :A, :C) "
+                              "ON CONFLICT (COD_EMPR) DO UPDATE SET APR_DIST = excluded.APR_DIST, ANT_CAUS = excluded.ANT_CAUS"),
+               {company, separate, employer});
+    std::cout << "Empresa " << company << ": aprueba un usuario distinto del que registra: " << separate.toStdString()
+              << "; la empresa paga anticipos de la Ley 50: " << employer.toStdString() << ".\n";
+    return 0;
+}
+
 int Run(const Args& a)
 {
     const bool sqlite = a.options.contains(QStringLiteral("sqlite"));
@@ -273,6 +342,15 @@ int Run(const Args& a)
         if (!done.previous.isEmpty())
             std::cout << "La base de datos que había quedó como " << done.previous.toStdString() << ".\n";
         return 0;
+    }
+    if (a.command == QLatin1String("holidays")) {
+        if (!a.options.contains(QStringLiteral("to-year"))) Usage(QStringLiteral("falta --to-year AAAA"));
+        auto db = OpenTarget(a, false);
+        return ExtendHolidays(*db, a.options.value(QStringLiteral("to-year")));
+    }
+    if (a.command == QLatin1String("procedure-rules")) {
+        auto db = OpenTarget(a, false);
+        return ProcedureRules(*db, a);
     }
     if (a.command == QLatin1String("check-replication")) {
         if (sqlite) Usage(QStringLiteral("check-replication es para un servidor PostgreSQL"));

@@ -11,7 +11,7 @@
 // suite's message service through zentra::Guard; the window stays as it was.
 //
 // Ownership: the window holds the pages it shows (shared, read only); it is an ordinary widget
-// (TfrxReport::ShowReport makes it delete itself when closed).
+// (ReportWindows::ShowReport makes it delete itself when closed).
 #include "PdfExportSettings.h"
 #include "ReportDefinition.h"
 #include "ReportDocument.h"

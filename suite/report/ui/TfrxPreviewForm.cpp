@@ -2,6 +2,7 @@
 #include "DocumentsFolder.h"
 #include "Error.h"
 #include "MessageService.h"
+#include "ReportItemKind.h"
 #include "TPrinterSetupDialog.h"
 #include "TfrxPreviewPages.h"
 #include "TfrxProgressWindow.h"
@@ -334,7 +335,7 @@ int TfrxPreviewForm::Find(const QString& text)
         for (int p = 0; p < m_pages->PageCount(); ++p) {
             const auto& items = m_pages->PageAt(p).items;
             for (size_t i = 0; i < items.size(); ++i)
-                if (items[i].kind == ReportDocument::Kind::Text && items[i].text.contains(text, Qt::CaseInsensitive)) {
+                if (ReportItemKinds::Of(items[i].kind).ShownText(items[i]).contains(text, Qt::CaseInsensitive)) {
                     if (current < 0 && p + 1 >= CurrentPage()) current = static_cast<int>(matches.size());
                     matches.emplace_back(p, static_cast<int>(i));
                 }
