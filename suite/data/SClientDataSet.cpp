@@ -105,6 +105,19 @@ SField* SClientDataSet::FindField(const QString& name) const
 SField* SClientDataSet::FieldByName(const QString& name) const
 {
     if (SField* f = FindField(name)) return f;
+    // Opened empty while asking ahead, a scratch dataset does not know its columns yet: the field
+    // asked for reads NULL, so the work goes on to its next question. The real opening binds the
+    // fields anew.
+    if (m_emptyAhead && !m_persistent) {
+        auto* self = const_cast<SClientDataSet*>(this);
+        auto* f = new SField(nullptr, name, FieldType::Unknown, 0);
+        f->setParent(self);
+        f->m_dataSet = self;
+        f->m_dynamic = true;
+        f->m_slot = -1;
+        self->m_fields.push_back(f);
+        return f;
+    }
     throw Error(QStringLiteral("%1: Campo '%2' no encontrado.").arg(objectName(), name), ErrorCode::NotFound);
 }
 
