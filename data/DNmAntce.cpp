@@ -243,6 +243,11 @@ bool TdtmNmAntce::PreguntandoAntes() const
     return connection && connection->AskingAhead();
 }
 
+void TdtmNmAntce::PreguntarAntes(const std::vector<std::function<void()>>& pTrabajos)
+{
+    if (SDCOMConnection* connection = QryTemporal->RemoteServer()) connection->AskAhead(pTrabajos);
+}
+
 qint64 TdtmNmAntce::EjecutarTemporal(const QString& pStMensaje)
 {
     QVariant sentencia = QVariantList{QryTemporal->CommandText()};

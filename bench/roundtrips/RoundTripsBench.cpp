@@ -74,6 +74,8 @@ Stats Of(std::vector<double> v)
 template <typename Work>
 void Measure(Sample& s, int delay, Work&& work)
 {
+    // ZENTRA_RT_TRACE: each measured work marked among libpq's requests (LibpqCount.cpp).
+    if (qEnvironmentVariableIsSet("ZENTRA_RT_TRACE")) std::fprintf(stderr, "== measured work\n");
     const long long r0 = rt::RoundTrips(), s0 = rt::Statements();
     const auto t0 = Clock::now();
     work();

@@ -94,13 +94,16 @@ void ReusedAnswers::KeepFailure(const QByteArray& key, const QString& statement,
     Keep(key, statement, std::move(a));
 }
 
-void ReusedAnswers::KeepFunction(const QByteArray& key, int functionResult, const QVariant& result, const QString& error)
+void ReusedAnswers::KeepFunction(const QByteArray& key, int functionResult, const QVariant& result, const QString& error,
+                                 const QStringList& tables)
 {
     Answer a;
     a.function = true;
     a.functionResult = functionResult;
     a.result = result;
     a.error = error;
+    a.tablesKnown = !tables.isEmpty();
+    for (const QString& t : tables) a.words.insert(t.toUpper());
     Keep(key, QString(), std::move(a));
 }
 
@@ -108,7 +111,7 @@ void ReusedAnswers::Forget(const QString& table)
 {
     const QString name = table.toUpper();
     for (auto it = m_answers.begin(); it != m_answers.end();) {
-        if ((*it)->function || (*it)->words.contains(name)) it = m_answers.erase(it);
+        if (((*it)->function && !(*it)->tablesKnown) || (*it)->words.contains(name)) it = m_answers.erase(it);
         else ++it;
     }
 }
@@ -161,6 +164,7 @@ std::vector<Reply> ClientAppServer::AskMany(const std::vector<Question>& questio
 }
 
 bool ClientAppServer::IsQueryFunction(const QString& name) const { return Server().IsQueryFunction(name); }
+QStringList ClientAppServer::QueryFunctionTables(const QString& name) const { return Server().QueryFunctionTables(name); }
 
 qint64 ClientAppServer::ApplyUpdate(const QString& provider, const RowDelta& delta)
 {
@@ -215,7 +219,7 @@ int ClientAppServer::ExecRemoteFunction(const QString& name, const QVariant& arg
         return -1;
     }
     const int code = Server().ExecRemoteFunction(name, args, result, error);
-    c.m_answers.KeepFunction(key, code, result, error);
+    c.m_answers.KeepFunction(key, code, result, error, Server().QueryFunctionTables(name));
     return code;
 }
 

@@ -26,6 +26,7 @@ public:
         QVariant result;
         QString error;
         QSet<QString> words;  // the statement's words, upper case: the tables it may read
+        bool tablesKnown = false;  // a function's: `words` holds the tables it reads
     };
     static QByteArray OpenKey(const QString& provider, const ParsedSql& sql, const QVariantList& values);
     static QByteArray FunctionKey(const QString& name, const QVariant& args);
@@ -35,9 +36,11 @@ public:
     const Answer* Find(const QByteArray& key) const;
     void KeepRows(const QByteArray& key, const QString& statement, const ResultSet& rows);
     void KeepFailure(const QByteArray& key, const QString& statement, const Error& failure);
-    void KeepFunction(const QByteArray& key, int functionResult, const QVariant& result, const QString& error);
+    // `tables`: what the function reads (IAppServer::QueryFunctionTables); empty when unknown.
+    void KeepFunction(const QByteArray& key, int functionResult, const QVariant& result, const QString& error,
+                      const QStringList& tables);
     // What a write to `table` may have changed: the answers whose statement names it, and every
-    // function's answer (what a function reads is the server's).
+    // function's answer that does not say what it reads.
     void Forget(const QString& table);
     void ForgetAll() { m_answers.clear(); }
     bool IsEmpty() const { return m_answers.isEmpty(); }
@@ -62,6 +65,7 @@ public:
     ResultSet Open(const QString& provider, const ParsedSql& sql, const QVariantList& values) override;
     std::vector<Reply> AskMany(const std::vector<Question>& questions) override;
     bool IsQueryFunction(const QString& name) const override;
+    QStringList QueryFunctionTables(const QString& name) const override;
     qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) override;
     void ApplyUpdateDeferred(const QString& provider, const RowDelta& delta) override;
     QVariant EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error) override;

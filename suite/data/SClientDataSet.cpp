@@ -460,11 +460,10 @@ void SClientDataSet::Adopt(ResultSet result, qint64 count)
     }
     m_eof = m_order.isEmpty();
     m_state = DataSetState::Browse;
-    emit rowsReset();
-    emit activeChanged();
-    emit stateChanged();
     // The first screen a view shows is calculated with the current record, its questions asked
-    // together.
+    // together, before the views hear of the rows (a view reading one would ask on its own).
+    // A failure of the current record's calculation goes out once the views know the rows.
+    std::exception_ptr failure;
     SDCOMConnection* ahead = AskAheadConnection();
     if (ahead && m_rowsShown > 1 && m_current >= 0) {
         const SDCOMConnection::Reuse reuse(ahead);
@@ -476,15 +475,27 @@ void SClientDataSet::Adopt(ResultSet result, qint64 count)
                 ComputeCalcFor(r, values);
             });
         ahead->AskAhead(works);
-        CalculateFields();
+        try {
+            CalculateFields();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         try {
             CalculateRows(m_current + 1, last - m_current - 1);
         } catch (...) {
             // The row is calculated again, and fails in sight, when a view reads it.
         }
     } else {
-        CalculateFields();
+        try {
+            CalculateFields();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
+    emit rowsReset();
+    emit activeChanged();
+    emit stateChanged();
+    if (failure) std::rethrow_exception(failure);
     emit currentChanged(m_current);
     if (AfterOpen) AfterOpen(this);
     if (AfterScroll) AfterScroll(this);
@@ -1065,7 +1076,9 @@ void SClientDataSet::PostOnce()
     SDCOMConnection::Save save(m_remoteServer);
     if (BeforePost) BeforePost(this);
     CheckWritable();
-    m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(kind));
+    // Inside the save's transaction an insert goes with the next request (its failure fails that
+    // request, and the save); a change waits for the rows it matched.
+    m_remoteServer->AppServer()->ApplyUpdateDeferred(m_providerName, BuildDelta(kind));
     m_remoteServer->TouchInTransaction(this);
     save.Commit();
     m_store.SetRow(m_order[m_current], m_buffer);

@@ -133,7 +133,8 @@ void SDCOMConnection::AskAhead(const std::vector<std::function<void()>>& works)
         const QByteArray key = q.IsFunction() ? ReusedAnswers::FunctionKey(q.function, q.args)
                                               : ReusedAnswers::OpenKey(q.provider, q.sql, q.values);
         if (r.failure) m_answers.KeepFailure(key, q.sql.Text(), *r.failure);
-        else if (q.IsFunction()) m_answers.KeepFunction(key, r.functionResult, r.result, r.error);
+        else if (q.IsFunction())
+            m_answers.KeepFunction(key, r.functionResult, r.result, r.error, m_server->QueryFunctionTables(q.function));
         else m_answers.KeepRows(key, q.sql.Text(), r.rows);
         if (r.failure) break;
     }

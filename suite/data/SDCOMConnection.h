@@ -20,7 +20,8 @@
 // EndSave), or one screen of rows being calculated (SClientDataSet::CalculateRows). A write
 // through this connection forgets what it may have changed: the answers that name the table it
 // wrote (ApplyUpdate's table; an EjecutarSQL of one INSERT INTO, UPDATE or DELETE FROM names its
-// table) and every function's answer, or every answer (any other EjecutarSQL, a remote function
+// table) and every function's answer that does not say which tables it reads
+// (IAppServer::QueryFunctionTables), or every answer (any other EjecutarSQL, a remote function
 // that writes, a hold, a transaction's start or end, a change of company). What a trigger writes
 // into another table is not seen: the reuse is only as long as one operation.
 //

@@ -14,6 +14,7 @@
 #include "ServerHost.h"
 #include "Error.h"
 #include "SqlTypes.h"
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,13 @@ public:
     {
         Q_UNUSED(name);
         return false;
+    }
+    // The tables a query function reads, so that a write to another table leaves its answer
+    // standing; empty when the server does not say (then any write drops it).
+    virtual QStringList QueryFunctionTables(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return {};
     }
 
     // Writes one row's change to the provider's main table (delta.table must be that table).

@@ -389,6 +389,13 @@ bool AppServerImpl::IsQueryFunction(const QString& name) const
     return name.compare(QLatin1String("LiquidarConcepto"), Qt::CaseInsensitive) == 0;
 }
 
+QStringList AppServerImpl::QueryFunctionTables(const QString& name) const
+{
+    // LiquidarConcepto reads the concept's factor and nothing else.
+    if (IsQueryFunction(name)) return {QStringLiteral("NM_FACON")};
+    return {};
+}
+
 std::vector<Reply> AppServerImpl::AskMany(const std::vector<Question>& questions)
 {
     std::vector<Reply> replies(questions.size());

@@ -28,6 +28,7 @@ public:
     ResultSet Open(const QString& provider, const ParsedSql& sql, const QVariantList& values) override;
     std::vector<Reply> AskMany(const std::vector<Question>& questions) override;
     bool IsQueryFunction(const QString& name) const override;
+    QStringList QueryFunctionTables(const QString& name) const override;
     qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) override;
     void ApplyUpdateDeferred(const QString& provider, const RowDelta& delta) override;
     QVariant EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error) override;
