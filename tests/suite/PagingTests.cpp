@@ -289,6 +289,58 @@ TEST_P(ReuseTest, AWorkAskedAheadStopsAtAWriteWithoutSendingIt)
     EXPECT_EQ(ValueOf(c, 10), 1001.0);
 }
 
+// ---------------------------------------------------------------- a save's rows sent together
+
+class SaveTogetherTest : public PagingTest {};
+
+void Append(SClientDataSet* ds, int rmt)
+{
+    ds->Append();
+    ds->FieldByName(QStringLiteral("COD_EMPR"))->SetAsInteger(3);
+    ds->FieldByName(QStringLiteral("RMT_ANTI"))->SetAsInteger(rmt);
+    ds->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(rmt);
+    ds->Post();
+}
+
+TEST_P(SaveTogetherTest, RowsPostedInOneSaveAreStoredWhenItEnds)
+{
+    auto ds = fx->Advances(&fx->connection);
+    ds->Open();
+    {
+        SDCOMConnection::Save save(&fx->connection);
+        for (int rmt : {1, 2, 3}) Append(ds.get(), rmt);
+        save.Commit();
+    }
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 3")), 3);
+}
+
+TEST_P(SaveTogetherTest, ARowThatCannotBeStoredFailsItsSaveAndNothingOfItStays)
+{
+    auto ds = fx->Advances(&fx->connection);
+    ds->Open();
+    bool failed = false;
+    try {
+        SDCOMConnection::Save save(&fx->connection);
+        Append(ds.get(), 1);
+        // The same key again: refused by the database, whichever request carries it.
+        Append(ds.get(), 1);
+        Append(ds.get(), 2);
+        save.Commit();
+    } catch (const Error& e) {
+        failed = true;
+        EXPECT_EQ(e.Code(), ErrorCode::DuplicateKey) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(failed) << "the save was reported as stored";
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 3")), 0);
+    EXPECT_FALSE(fx->connection.AppServer()->InTransaction());
+    // The connection goes on: the next save is stored.
+    ds->Close();
+    ds->Open();
+    Append(ds.get(), 4);
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 3")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaveTogetherTest, zentra::test::AllBackends(), zentra::test::BackendParamName);
 INSTANTIATE_TEST_SUITE_P(Engines, PagingTest, zentra::test::AllBackends(), zentra::test::BackendParamName);
 INSTANTIATE_TEST_SUITE_P(Engines, ReuseTest, zentra::test::AllBackends(), zentra::test::BackendParamName);
 
