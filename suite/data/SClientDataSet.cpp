@@ -1,6 +1,7 @@
 #include "SClientDataSet.h"
 #include "SDCOMConnection.h"
 #include "Error.h"
+#include "SqlAnalyzer.h"
 #include "TextFold.h"
 #include "WallClock.h"
 #include <algorithm>
@@ -576,7 +577,15 @@ QString SClientDataSet::PageText(bool after, int limit) const
 
 QString SClientDataSet::CountText() const
 {
-    return QStringLiteral("SELECT COUNT(*) FROM (\n") + m_parsed.Text() + QStringLiteral("\n) ZPAGINA");
+    // Counted without its order, which only costs (SQLite reads every column of a subquery that
+    // orders instead of counting from an index); an order that a limit depends on stays.
+    QString text = m_parsed.Text();
+    const SqlAnalyzer sql(text);
+    const qsizetype order = sql.ConditionPoint();
+    if (order >= 0 && !sql.HasTopLevelWord(QLatin1String("LIMIT")) && !sql.HasTopLevelWord(QLatin1String("OFFSET")) &&
+        !sql.HasTopLevelWord(QLatin1String("FETCH")))
+        text.truncate(order);
+    return QStringLiteral("SELECT COUNT(*) FROM (\n") + text + QStringLiteral("\n) ZPAGINA");
 }
 
 ResultSet SClientDataSet::FirstPage(qint64* count)

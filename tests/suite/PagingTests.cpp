@@ -194,6 +194,24 @@ TEST_P(PagingTest, AStatementWithParametersIsPagedWithThem)
     EXPECT_EQ(seen, AllKeys().mid(kPerCompany));
 }
 
+TEST_P(PagingTest, TheCountIsOfTheStatementsRowsWhateverItsOrderAndItsLimit)
+{
+    struct Case {
+        const char* statement;
+        int rows;
+    };
+    for (const Case& c : {Case{"SELECT * FROM NM_ANTCE ORDER BY VAL_ANTI DESC", 2 * kPerCompany},
+                          Case{"SELECT * FROM NM_ANTCE ORDER BY VAL_ANTI DESC LIMIT 5", 5}}) {
+        SCOPED_TRACE(c.statement);
+        auto ds = PagedAdvances(*fx);
+        ds->SQL().Clear();
+        ds->SQL().Add(QString::fromLatin1(c.statement));
+        ds->Open();
+        EXPECT_EQ(ds->KnownRecordCount(), c.rows);
+        EXPECT_EQ(ds->RecordCount(), c.rows);
+    }
+}
+
 // ---------------------------------------------------------------- answers reused in one operation
 
 class ReuseTest : public PagingTest {};
@@ -293,11 +311,14 @@ TEST_P(ReuseTest, AWorkAskedAheadStopsAtAWriteWithoutSendingIt)
 
 class SaveTogetherTest : public PagingTest {};
 
+// Numbers after the seeded advances of company 1.
+constexpr int kNuevos = 100;
+
 void Append(SClientDataSet* ds, int rmt)
 {
     ds->Append();
-    ds->FieldByName(QStringLiteral("COD_EMPR"))->SetAsInteger(3);
-    ds->FieldByName(QStringLiteral("RMT_ANTI"))->SetAsInteger(rmt);
+    ds->FieldByName(QStringLiteral("COD_EMPR"))->SetAsInteger(1);
+    ds->FieldByName(QStringLiteral("RMT_ANTI"))->SetAsInteger(kNuevos + rmt);
     ds->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(rmt);
     ds->Post();
 }
@@ -311,7 +332,7 @@ TEST_P(SaveTogetherTest, RowsPostedInOneSaveAreStoredWhenItEnds)
         for (int rmt : {1, 2, 3}) Append(ds.get(), rmt);
         save.Commit();
     }
-    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 3")), 3);
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI > 100")), 3);
 }
 
 TEST_P(SaveTogetherTest, ARowThatCannotBeStoredFailsItsSaveAndNothingOfItStays)
@@ -331,13 +352,13 @@ TEST_P(SaveTogetherTest, ARowThatCannotBeStoredFailsItsSaveAndNothingOfItStays)
         EXPECT_EQ(e.Code(), ErrorCode::DuplicateKey) << e.Message().toStdString();
     }
     EXPECT_TRUE(failed) << "the save was reported as stored";
-    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 3")), 0);
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI > 100")), 0);
     EXPECT_FALSE(fx->connection.AppServer()->InTransaction());
     // The connection goes on: the next save is stored.
     ds->Close();
     ds->Open();
     Append(ds.get(), 4);
-    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 3")), 1);
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI > 100")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SaveTogetherTest, zentra::test::AllBackends(), zentra::test::BackendParamName);
