@@ -718,6 +718,12 @@ void PgDriver::Commit()
         m_deferred.clear();
         ThrowLost(LostText(m_where));
     }
+    // What was held goes first, on its own: the COMMIT's wait for the standby is timed and may be
+    // cancelled (WaitForResult), and is kept apart from the answers of the statements before it.
+    if (!m_deferred.empty()) {
+        std::vector<Step> none;
+        Pipeline(none);
+    }
     m_unreplicated = false;
     std::vector<Step> commit(1);
     commit.front().kind = Step::Kind::Commit;
