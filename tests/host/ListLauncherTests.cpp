@@ -42,6 +42,7 @@ Resultado Ejecutar(const QStringList& args, const QList<QPair<QString, QString>>
 }
 
 enum class Formato { Csv, Xlsx };
+void PrintTo(Formato f, std::ostream* os) { *os << (f == Formato::Csv ? "Csv" : "Xlsx"); }
 
 struct Caso {
     const char* nombre;
