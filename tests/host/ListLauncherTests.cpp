@@ -150,6 +150,15 @@ TEST_P(ListLauncher, ExitsZeroOnlyWithTheFileCompleteAndLeavesNothingOnFailure)
     }
 }
 
+// --help, which the manual page is made from, names both options; it needs no display.
+TEST(ListLauncherHelp, NamesBothExportsOfTheList)
+{
+    const Resultado r = Ejecutar({S("--help")}, {{S("DISPLAY"), QString()}, {S("QT_QPA_PLATFORM"), QString()}});
+    EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+    for (const char* opcion : {"--list-csv <archivo>", "--list-xlsx <archivo>"})
+        EXPECT_TRUE(r.salida.contains(S(opcion))) << opcion << " in\n" << r.salida.toStdString();
+}
+
 const Caso kCasos[] = {
     {"Escrito", Caso::Falla::Ninguna, 0, ""},
     {"SinClave", Caso::Falla::SinClave, 2, "necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD"},
