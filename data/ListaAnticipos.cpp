@@ -33,31 +33,42 @@ QVariant Valor(const QVariant& valor, const ColumnaLista& columna)
     return texto;
 }
 
+ColumnaLista Columna(const char* campo, ExportKind tipo, bool total = false, QList<QPair<QString, QString>> palabras = {})
+{
+    ColumnaLista c;
+    c.campo = QString::fromLatin1(campo);
+    c.tipo = tipo;
+    c.total = total;
+    c.palabras = std::move(palabras);
+    return c;
+}
+
 }  // namespace
 
 const QList<ColumnaLista>& ColumnasDeLaLista()
 {
-    const QList<QPair<QString, QString>> siNo{{QStringLiteral("S"), QStringLiteral("Si")}, {QStringLiteral("N"), QStringLiteral("No")}};
+    // The words of the detail's radio groups, as the list shows them.
+    static const QList<QPair<QString, QString>> siNo{{QStringLiteral("S"), QStringLiteral("Si")}, {QStringLiteral("N"), QStringLiteral("No")}};
     static const QList<ColumnaLista> columnas{
-        {QStringLiteral("COD_EMPL"), ExportKind::Integer},
-        {QStringLiteral("dtfNmbEmple"), ExportKind::Text},
-        {QStringLiteral("NRO_CONT"), ExportKind::Text},
-        {QStringLiteral("FEC_LIQU"), ExportKind::Date},
-        {QStringLiteral("ANO_LIQU"), ExportKind::Integer},
-        {QStringLiteral("COD_PROT"), ExportKind::Integer},
-        {QStringLiteral("COD_REGI"), ExportKind::Integer},
-        {QStringLiteral("VAL_ANTI"), ExportKind::Amount, true},
-        {QStringLiteral("CES_CONS"), ExportKind::Amount},
-        {QStringLiteral("TOT_ANTI"), ExportKind::Amount},
-        {QStringLiteral("PRO_CESA"), ExportKind::Text, false, siNo},
-        {QStringLiteral("TIP_ANTI"), ExportKind::Text, false,
-         {{QStringLiteral("A"), QStringLiteral("Anticipo")}, {QStringLiteral("R"), QStringLiteral("Remanente")},
-          {QStringLiteral("D"), QStringLiteral("Definitiva")}}},
-        {QStringLiteral("EST_ANTI"), ExportKind::Text, false, siNo},
-        {QStringLiteral("OBS_ERVA"), ExportKind::Text},
-        {QStringLiteral("DtfSaldo"), ExportKind::Amount},
-        {QStringLiteral("PAG_MENS"), ExportKind::Text, false,
-         {{QStringLiteral("S"), QString::fromUtf16(u"Sí")}, {QStringLiteral("N"), QStringLiteral("No")}}},
+        Columna("COD_EMPL", ExportKind::Integer),
+        Columna("dtfNmbEmple", ExportKind::Text),
+        Columna("NRO_CONT", ExportKind::Text),
+        Columna("FEC_LIQU", ExportKind::Date),
+        Columna("ANO_LIQU", ExportKind::Integer),
+        Columna("COD_PROT", ExportKind::Integer),
+        Columna("COD_REGI", ExportKind::Integer),
+        Columna("VAL_ANTI", ExportKind::Amount, true),
+        Columna("CES_CONS", ExportKind::Amount),
+        Columna("TOT_ANTI", ExportKind::Amount),
+        Columna("PRO_CESA", ExportKind::Text, false, siNo),
+        Columna("TIP_ANTI", ExportKind::Text, false,
+                {{QStringLiteral("A"), QStringLiteral("Anticipo")}, {QStringLiteral("R"), QStringLiteral("Remanente")},
+                 {QStringLiteral("D"), QStringLiteral("Definitiva")}}),
+        Columna("EST_ANTI", ExportKind::Text, false, siNo),
+        Columna("OBS_ERVA", ExportKind::Text),
+        Columna("DtfSaldo", ExportKind::Amount),
+        Columna("PAG_MENS", ExportKind::Text, false,
+                {{QStringLiteral("S"), QString::fromUtf16(u"Sí")}, {QStringLiteral("N"), QStringLiteral("No")}}),
     };
     return columnas;
 }

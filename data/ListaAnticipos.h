@@ -25,7 +25,7 @@ enum class FormatoLista { Csv, Xlsx };
 
 struct ColumnaLista {
     QString campo;
-    zentra::ExportKind tipo;
+    zentra::ExportKind tipo = zentra::ExportKind::Text;
     bool total = false;
     QList<QPair<QString, QString>> palabras;  // code, word
 };
