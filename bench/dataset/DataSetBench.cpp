@@ -5,8 +5,8 @@
 //      statement, reset after each read as the driver does (goal ≤2×)
 //   3. server requests for opening 100,000 rows with three look-up calculated fields and reading
 //      the first 30 records (goal 1 + 3 × 30)
-//   4. opening a session on that file, whose every page is checked first (PRAGMA quick_check), and
-//      the check alone (goal: the check <= 0.25 s)
+//   4. opening a session on that file, whose tables are checked first (PRAGMA quick_check of each
+//      table the window reads before it shows), and that check alone (goal: the check <= 0.25 s)
 //
 //   bench_dataset                        all figures
 //   bench_dataset --peak dataset|bare F  (internal) one load of database F in this fresh process;
@@ -350,7 +350,11 @@ int main(int argc, char** argv)
     auto check = [&] {
         sqlite3* checked = nullptr;
         sqlite3_open_v2(file.toUtf8().constData(), &checked, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_exec(checked, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+        // As the driver does: the history tables, read one advance at a time, are left out.
+        sqlite3_exec(checked,
+                     "SELECT quick_check FROM sqlite_master, pragma_quick_check(name) WHERE type = 'table' AND "
+                     "lower(name) NOT IN ('nm_aneve', 'nm_ancam', 'nm_ansop', 'nm_antde')",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(checked);
     };
     std::vector<double> c0, c1;
@@ -358,7 +362,7 @@ int main(int argc, char** argv)
         c1.push_back(Seconds(session));
         c0.push_back(Seconds(check));
     }
-    std::printf("4. opening a session on %d advances (%lld KiB): %.3f s, of which checking every page %.3f s (goal <= 0.250)\n",
+    std::printf("4. opening a session on %d advances (%lld KiB): %.3f s, of which checking the tables it reads first %.3f s (goal <= 0.250)\n",
                 kRows, static_cast<long long>(QFileInfo(file).size() / 1024), Median(c1), Median(c0));
     return sink < 0 ? 1 : 0;
 }
