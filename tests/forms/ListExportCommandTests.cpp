@@ -56,7 +56,7 @@ private:
 const QString kExcel = S("Libro de Excel (*.xlsx)");
 const QString kCsv = S("CSV separado por punto y coma (*.csv)");
 
-class ListExportCommand : public zt::FormaAnticipos {
+class EntornoLista : public zt::EntornoForma {
 protected:
     void PrepararBase() override
     {
@@ -81,8 +81,20 @@ protected:
     QString Celda(int fila, int columna) { return Lista()->model()->data(Lista()->model()->index(fila, columna)).toString(); }
 };
 
-TEST_P(ListExportCommand, TheFilesHoldWhatTheListShowsAfterAQueryAndASort)
+// The file chosen in the save dialog: its format follows the name's extension, else the filter.
+struct CasoArchivo {
+    const char* nombre;
+    const char* archivo;  // as chosen in the dialog
+    bool filtroCsv;       // the filter chosen
+    const char* escrito;  // the file written
+};
+void PrintTo(const CasoArchivo& c, std::ostream* os) { *os << c.nombre; }
+
+class ListExportFiles : public zentra::test::OnEnginesWithCases<EntornoLista, CasoArchivo> {};
+
+TEST_P(ListExportFiles, HoldWhatTheListShowsAfterAQueryAndASort)
 {
+    const CasoArchivo& c = TheCase();
     Mostrar();
     frmNmAntCe->PgCFrm->setCurrentWidget(Lista());
     frmNmAntCe->DBQbe1->Consultar({{S("PRO_CESA"), S("N")}});
@@ -105,54 +117,53 @@ TEST_P(ListExportCommand, TheFilesHoldWhatTheListShowsAfterAQueryAndASort)
     const int actual = d()->QryNmAntce->RecNo();
 
     QTemporaryDir carpeta;
-    const struct {
-        const char* nombre;
-        const char* archivo;  // as chosen in the dialog
-        QString filtro;
-        const char* escrito;  // the file written
-    } formatos[] = {
-        {"Excel", "anticipos", kExcel, "anticipos.xlsx"},
-        {"CSV", "anticipos.csv", kExcel, "anticipos.csv"},  // the name's extension decides
-    };
-    for (const auto& c : formatos) {
-        SCOPED_TRACE(c.nombre);
-        Pedido pedido;
-        const Dialogo dialogo(pedido, carpeta.filePath(S(c.archivo)), c.filtro);
-        QTest::mouseClick(Comando()->spbExportarLista, Qt::LeftButton);
-        ASSERT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
-        EXPECT_EQ(pedido.veces, 1);
-        EXPECT_EQ(pedido.sugerido, QDir(DocumentsFolder()).filePath(S("anticipos.xlsx")));
-        EXPECT_EQ(pedido.filtros, kExcel + S(";;") + kCsv);
-        const QString archivo = carpeta.filePath(S(c.escrito));
-        EXPECT_EQ(frmNmAntCe->Estado(), S("Lista exportada a «%1»: 3 anticipo(s).").arg(archivo));
-        EXPECT_EQ(d()->QryNmAntce->RecNo(), actual) << "the list stays on its record";
+    Pedido pedido;
+    const Dialogo dialogo(pedido, carpeta.filePath(S(c.archivo)), c.filtroCsv ? kCsv : kExcel);
+    QTest::mouseClick(Comando()->spbExportarLista, Qt::LeftButton);
+    ASSERT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+    EXPECT_EQ(pedido.veces, 1);
+    EXPECT_EQ(pedido.sugerido, QDir(DocumentsFolder()).filePath(S("anticipos.xlsx")));
+    EXPECT_EQ(pedido.filtros, kExcel + S(";;") + kCsv);
+    const QString archivo = carpeta.filePath(S(c.escrito));
+    EXPECT_EQ(frmNmAntCe->Estado(), S("Lista exportada a «%1»: 3 anticipo(s).").arg(archivo));
+    EXPECT_EQ(d()->QryNmAntce->RecNo(), actual) << "the list stays on its record";
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{S(c.escrito)});
 
-        if (QString::fromUtf8(c.escrito).endsWith(S(".csv"))) {
-            QFile f(archivo);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QStringList lineas = QString::fromUtf8(f.readAll().mid(3)).split(S("\r\n"), Qt::SkipEmptyParts);
-            ASSERT_EQ(lineas.size(), filas + 2);
-            for (int r = 0; r < filas; ++r) {
-                const QStringList campos = lineas.at(r + 1).split(u';');
-                EXPECT_EQ(campos.value(1), nombres.at(r));
-                EXPECT_EQ(campos.value(7), QString(valores.at(r)).remove(u'.')) << "a plain number, a decimal comma";
-                EXPECT_EQ(campos.value(10), Celda(r, 10)) << "the word the list shows";
-            }
-            EXPECT_EQ(lineas.last().split(u';').value(7), S("1100000,00"));
-        } else {
-            const test::XlsxReadBack libro(archivo);
-            ASSERT_EQ(libro.Rows().size(), filas + 2);
-            for (int r = 0; r < filas; ++r) {
-                const QString fila = QString::number(r + 2);
-                EXPECT_EQ(libro.Cell(S("B") + fila).value, nombres.at(r));
-                EXPECT_EQ(libro.Cell(S("H") + fila).value.toDouble(), colombia.toDouble(valores.at(r)));
-                EXPECT_EQ(libro.Cell(S("L") + fila).value, Celda(r, 11));
-            }
-            EXPECT_EQ(libro.Cell(S("H") + QString::number(filas + 2)).value.toDouble(), total);
+    if (archivo.endsWith(S(".csv"))) {
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lineas = QString::fromUtf8(f.readAll().mid(3)).split(S("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lineas.size(), filas + 2);
+        for (int r = 0; r < filas; ++r) {
+            const QStringList campos = lineas.at(r + 1).split(u';');
+            EXPECT_EQ(campos.value(1), nombres.at(r));
+            EXPECT_EQ(campos.value(7), QString(valores.at(r)).remove(u'.')) << "a plain number, a decimal comma";
+            EXPECT_EQ(campos.value(10), Celda(r, 10)) << "the word the list shows";
         }
+        EXPECT_EQ(lineas.last().split(u';').value(7), S("1100000,00"));
+    } else {
+        const test::XlsxReadBack libro(archivo);
+        ASSERT_EQ(libro.Rows().size(), filas + 2);
+        for (int r = 0; r < filas; ++r) {
+            const QString fila = QString::number(r + 2);
+            EXPECT_EQ(libro.Cell(S("B") + fila).value, nombres.at(r));
+            EXPECT_EQ(libro.Cell(S("H") + fila).value.toDouble(), colombia.toDouble(valores.at(r)));
+            EXPECT_EQ(libro.Cell(S("L") + fila).value, Celda(r, 11));
+        }
+        EXPECT_EQ(libro.Cell(S("H") + QString::number(filas + 2)).value.toDouble(), total);
     }
-    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{S("anticipos.csv"), S("anticipos.xlsx")}));
 }
+
+const CasoArchivo kArchivos[] = {
+    {"Excel", "anticipos", false, "anticipos.xlsx"},
+    {"CSV por el filtro", "anticipos", true, "anticipos.csv"},
+    {"CSV por el nombre", "anticipos.csv", false, "anticipos.csv"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListExportFiles, testing::Combine(test::AllBackends(), testing::ValuesIn(kArchivos)),
+                         test::BackendCaseName<CasoArchivo>);
+
+class ListExportCommand : public zentra::test::OnEngines<EntornoLista> {};
 
 // The progress window shows at once here (the wait made 0), and its "Cancelar" is clicked while
 // the list is being read: nothing is written, not even beside the name.

@@ -4,6 +4,7 @@
 // file already there stays as it was).
 #include "ServerAdmin.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TinyDisk.h"
 #include "XlsxReadBack.h"
 #include <QDir>
@@ -42,10 +43,10 @@ Resultado Ejecutar(const QStringList& args, const QList<QPair<QString, QString>>
 }
 
 enum class Formato { Csv, Xlsx };
-void PrintTo(Formato f, std::ostream* os) { *os << (f == Formato::Csv ? "Csv" : "Xlsx"); }
 
 struct Caso {
     const char* nombre;
+    Formato formato;
     // What goes wrong, and what the run must say on stderr ("%" the file given).
     enum class Falla { Ninguna, SinClave, ClaveErrada, EmpresaAjena, CarpetaQueNoExiste, SoloLectura, DiscoLleno } falla;
     int codigo;
@@ -53,7 +54,7 @@ struct Caso {
 };
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
-class ListLauncher : public testing::TestWithParam<std::tuple<Backend, Formato, Caso>> {
+class ListLauncher : public testing::TestWithParam<std::tuple<Backend, Caso>> {
 protected:
     void SetUp() override
     {
@@ -82,9 +83,9 @@ protected:
 
 TEST_P(ListLauncher, ExitsZeroOnlyWithTheFileCompleteAndLeavesNothingOnFailure)
 {
-    const auto& [motor, formato, c] = GetParam();
+    const Caso& c = std::get<1>(GetParam());
     using F = Caso::Falla;
-    const bool xlsx = formato == Formato::Xlsx;
+    const bool xlsx = c.formato == Formato::Xlsx;
     const zentra::test::TinyDisk disco(16);
     if (c.falla == F::DiscoLleno && !disco.Mounted()) {
         if (zentra::test::CiMode()) FAIL() << disco.Why().toStdString();
@@ -159,22 +160,25 @@ TEST(ListLauncherHelp, NamesBothExportsOfTheList)
         EXPECT_TRUE(r.salida.contains(S(opcion))) << opcion << " in\n" << r.salida.toStdString();
 }
 
+using F = Caso::Falla;
 const Caso kCasos[] = {
-    {"Escrito", Caso::Falla::Ninguna, 0, ""},
-    {"SinClave", Caso::Falla::SinClave, 2, "necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD"},
-    {"ClaveErrada", Caso::Falla::ClaveErrada, 1, "Usuario o contraseña incorrectos."},
-    {"EmpresaAjena", Caso::Falla::EmpresaAjena, 1, "no puede abrir la empresa 77."},
-    {"CarpetaQueNoExiste", Caso::Falla::CarpetaQueNoExiste, 1, "No se puede escribir el archivo «%»: la carpeta"},
-    {"SoloLectura", Caso::Falla::SoloLectura, 1, "No se puede escribir el archivo «%»: es de solo lectura y no se reemplaza."},
-    {"DiscoLleno", Caso::Falla::DiscoLleno, 1, "No se puede escribir el archivo «%»"},
+    {"Escrito Csv", Formato::Csv, F::Ninguna, 0, ""},
+    {"Escrito Xlsx", Formato::Xlsx, F::Ninguna, 0, ""},
+    {"Sin clave Csv", Formato::Csv, F::SinClave, 2, "--list-csv necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD"},
+    {"Sin clave Xlsx", Formato::Xlsx, F::SinClave, 2, "--list-xlsx necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD"},
+    {"Clave errada Csv", Formato::Csv, F::ClaveErrada, 1, "Usuario o contraseña incorrectos."},
+    {"Clave errada Xlsx", Formato::Xlsx, F::ClaveErrada, 1, "Usuario o contraseña incorrectos."},
+    {"Empresa ajena Csv", Formato::Csv, F::EmpresaAjena, 1, "no puede abrir la empresa 77."},
+    {"Empresa ajena Xlsx", Formato::Xlsx, F::EmpresaAjena, 1, "no puede abrir la empresa 77."},
+    {"Carpeta que no existe Csv", Formato::Csv, F::CarpetaQueNoExiste, 1, "No se puede escribir el archivo «%»: la carpeta"},
+    {"Carpeta que no existe Xlsx", Formato::Xlsx, F::CarpetaQueNoExiste, 1, "No se puede escribir el archivo «%»: la carpeta"},
+    {"Solo lectura Csv", Formato::Csv, F::SoloLectura, 1, "No se puede escribir el archivo «%»: es de solo lectura y no se reemplaza."},
+    {"Solo lectura Xlsx", Formato::Xlsx, F::SoloLectura, 1, "No se puede escribir el archivo «%»: es de solo lectura y no se reemplaza."},
+    {"Disco lleno Csv", Formato::Csv, F::DiscoLleno, 1, "No se puede escribir el archivo «%»: el disco de la carpeta"},
+    {"Disco lleno Xlsx", Formato::Xlsx, F::DiscoLleno, 1, "No se puede escribir el archivo «%»: no queda espacio en el disco."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, ListLauncher,
-                         testing::Combine(zentra::test::AllBackends(), testing::Values(Formato::Csv, Formato::Xlsx),
-                                          testing::ValuesIn(kCasos)),
-                         [](const testing::TestParamInfo<std::tuple<Backend, Formato, Caso>>& i) {
-                             return std::string(zentra::test::BackendName(std::get<0>(i.param))) +
-                                    (std::get<1>(i.param) == Formato::Csv ? "_Csv_" : "_Xlsx_") + std::get<2>(i.param).nombre;
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, ListLauncher, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kCasos)),
+                         zentra::test::BackendCaseName<Caso>);
 
 }  // namespace

@@ -161,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ListExport, test::AllBackends(), test::Backend
 
 struct Rechazo {
     const char* nombre;
+    const char* exportacion;  // the export's symbol
     const char* archivo;  // "%" stands for the test's folder
     int empresa;
     bool claveErrada;
@@ -169,11 +170,12 @@ struct Rechazo {
 };
 void PrintTo(const Rechazo& c, std::ostream* os) { *os << c.nombre; }
 
-class ListExportRefusal : public testing::TestWithParam<std::tuple<Rechazo, const char*>> {};
+class ListExportRefusal : public testing::TestWithParam<Rechazo> {};
 
 TEST_P(ListExportRefusal, SaysWhyAndLeavesNothing)
 {
-    const auto& [c, simbolo] = GetParam();
+    const Rechazo& c = GetParam();
+    const char* simbolo = c.exportacion;
     QLibrary biblioteca(QString::fromUtf8(CNMANTCE_PATH));
     ASSERT_TRUE(biblioteca.load()) << biblioteca.errorString().toStdString();
     const auto exportar = reinterpret_cast<ExportFn>(biblioteca.resolve(simbolo));
@@ -213,21 +215,25 @@ TEST_P(ListExportRefusal, SaysWhyAndLeavesNothing)
     }
 }
 
+constexpr const char* kCsv = "ZVeExportarListaCsvW";
+constexpr const char* kXlsx = "ZVeExportarListaXlsxW";
 const Rechazo kRechazos[] = {
-    {"CarpetaQueNoExiste", "%/no/existe/anticipos", 1, false, false,
+    {"Carpeta que no existe Csv", kCsv, "%/no/existe/anticipos", 1, false, false,
      "No se puede escribir el archivo «%/no/existe/anticipos»: la carpeta «%/no/existe» no existe."},
-    {"EmpresaAjena", "%/anticipos", 77, false, false, "El usuario # no puede abrir la empresa 77."},
-    {"ClaveErrada", "%/anticipos", 1, true, false, "Usuario o contraseña incorrectos."},
-    {"ArchivoDeSoloLectura", "%/anticipos", 1, false, true,
+    {"Carpeta que no existe Xlsx", kXlsx, "%/no/existe/anticipos", 1, false, false,
+     "No se puede escribir el archivo «%/no/existe/anticipos»: la carpeta «%/no/existe» no existe."},
+    {"Empresa ajena Csv", kCsv, "%/anticipos", 77, false, false, "El usuario # no puede abrir la empresa 77."},
+    {"Empresa ajena Xlsx", kXlsx, "%/anticipos", 77, false, false, "El usuario # no puede abrir la empresa 77."},
+    {"Clave errada Csv", kCsv, "%/anticipos", 1, true, false, "Usuario o contraseña incorrectos."},
+    {"Clave errada Xlsx", kXlsx, "%/anticipos", 1, true, false, "Usuario o contraseña incorrectos."},
+    {"Archivo de solo lectura Csv", kCsv, "%/anticipos", 1, false, true,
      "No se puede escribir el archivo «%/anticipos»: es de solo lectura y no se reemplaza."},
-    {"SinNombre", "", 1, false, false, "No se indicó el nombre del archivo."},
+    {"Archivo de solo lectura Xlsx", kXlsx, "%/anticipos", 1, false, true,
+     "No se puede escribir el archivo «%/anticipos»: es de solo lectura y no se reemplaza."},
+    {"Sin nombre Csv", kCsv, "", 1, false, false, "No se indicó el nombre del archivo."},
+    {"Sin nombre Xlsx", kXlsx, "", 1, false, false, "No se indicó el nombre del archivo."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListExportRefusal,
-                         testing::Combine(testing::ValuesIn(kRechazos), testing::Values("ZVeExportarListaCsvW", "ZVeExportarListaXlsxW")),
-                         [](const testing::TestParamInfo<std::tuple<Rechazo, const char*>>& i) {
-                             return std::string(std::get<0>(i.param).nombre) +
-                                    (std::string(std::get<1>(i.param)).find("Csv") != std::string::npos ? "_Csv" : "_Xlsx");
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ListExportRefusal, testing::ValuesIn(kRechazos), test::CaseParamName<Rechazo>);
 
 }  // namespace
