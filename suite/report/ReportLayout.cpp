@@ -83,6 +83,10 @@ struct ReportLayout::State : ReportLayoutContext {
     };
     std::optional<Kept> kept;
     const Def::Band* lastPrinted = nullptr;
+    // Streaming: where complete pages go; the run stops once it refuses one.
+    const PageSink* sink = nullptr;
+    bool stopped = false;
+    struct Stop {};
 
     explicit State(const ReportLayout& l) : layout(l), def(l.m_definition), fonts(doc) {}
 
@@ -337,8 +341,18 @@ struct ReportLayout::State : ReportLayoutContext {
         y += height;
     }
 
+    // The page laid out last is complete: to the sink, then dropped.
+    void HandOver()
+    {
+        if (!sink || doc.PageCount() == 0) return;
+        if (!(*sink)(doc, pageNumber)) stopped = true;
+        doc.DropPages();
+        if (stopped) throw Stop{};
+    }
+
     void StartPage()
     {
+        HandOver();
         doc.AddPage(QSizeF(def.page.widthMm, def.page.heightMm));
         ++pageNumber;
         if (pageHeader) Reset(pageHeader);
@@ -404,14 +418,30 @@ struct ReportLayout::State : ReportLayoutContext {
         if (open && footer) Print(*footer, Keep::With);
     }
 
-    ReportDocument Run()
+    void Walk()
     {
         Prepare();
         StartPage();
         if (master) RunData(*master);
         if (summary) Print(*summary);
         FinishPage();
+    }
+
+    ReportDocument Run()
+    {
+        Walk();
         return std::move(doc);
+    }
+
+    int Stream(const PageSink& to)
+    {
+        sink = &to;
+        try {
+            Walk();
+            HandOver();
+        } catch (const Stop&) {
+        }
+        return pageNumber;
     }
 };
 
@@ -427,6 +457,12 @@ ReportDocument ReportLayout::Run()
 {
     State state(*this);
     return state.Run();
+}
+
+int ReportLayout::Run(const PageSink& sink)
+{
+    State state(*this);
+    return state.Stream(sink);
 }
 
 }  // namespace zentra
