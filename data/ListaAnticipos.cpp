@@ -85,6 +85,8 @@ bool LeerLista(SClientDataSet& lista, ExportTable& tabla, const ExportProgress& 
         tabla.AddColumn(campo->DisplayLabel(), c.tipo, c.total);
     }
     const int actual = lista.RecNo();
+    // The grid does not follow the move to the last row and back.
+    const SClientDataSet::ControlsDisabledScope quieta(&lista);
     // A list that reads its rows on demand holds them all once it stands on its last one.
     lista.Last();
     const auto volver = [&] {

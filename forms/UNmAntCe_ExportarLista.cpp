@@ -97,6 +97,8 @@ void TExportarLista::Exportar()
         progreso.setValue(static_cast<int>(hechas));
         return !progreso.wasCanceled();
     };
+    // The lines follow the list's moves; their grid need not.
+    const SClientDataSet::ControlsDisabledScope lineasQuietas(d->QryNmDAntc);
     const bool escrito = nmantce::ExportarLista(*d->QryNmAntce, formato, archivo, avance);
     progreso.close();
     if (!escrito) {
