@@ -1,5 +1,6 @@
 #include "UNmAntCe.h"
 #include "UNmAntCe_Tramite.h"
+#include "UNmAntCe_ExportarLista.h"
 #include "Application.h"
 #include "CommaText.h"
 #include "DLLUFORM.h"
@@ -119,6 +120,7 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNm
     // The data module's datasets work through this form's connection from now on.
     if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
+    new TExportarLista(this);
     PnlTramite = new TPnlTramite(this);
 }
 
