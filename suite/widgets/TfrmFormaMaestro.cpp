@@ -201,6 +201,8 @@ void TfrmFormaMaestro::CancelarConEscape()
 void TfrmFormaMaestro::MostrarEstado(const QString& text)
 {
     lblEstado->setText(text);
+    // A narrow window cuts the line; the whole of it stays under the pointer.
+    lblEstado->setToolTip(text);
 }
 
 QString TfrmFormaMaestro::Estado() const { return lblEstado->text(); }
