@@ -235,6 +235,13 @@ int Launcher::Run()
                 std::fflush(stdout);
                 return 0;
             }
+            if (m_options.document.kind != DocumentRequest::Kind::None) {
+                ExportDocument(request);
+                std::fprintf(stdout, "zentra: documento del anticipo %d en %s\n", m_options.document.advance,
+                             m_options.document.file.toLocal8Bit().constData());
+                std::fflush(stdout);
+                return 0;
+            }
             ShowModule(LoadModule(request));
             break;
         } catch (const Error& e) {

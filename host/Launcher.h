@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's session: options and login, verification against the application server, the
 // demo database of the embedded default, and the module library.
+#include "DocumentOptions.h"
 #include <QLibrary>
 #include <QString>
 #include <array>
@@ -21,6 +22,7 @@ struct LauncherOptions {
     QString moduleDir;    // empty: ZENTRA_MODULE_DIR, else ../lib beside the executable
     bool exitAfterLoad = false;  // print the window title and quit (scripts, tests)
     QString reportPdf;           // export the advance report to this PDF file and quit (no window)
+    DocumentRequest document;    // export a document of an advance and quit (no window)
 };
 
 // What the user asked for at the login.
@@ -53,6 +55,8 @@ private:
     // The advance report of the company's list, as the module's window lists it, to reportPdf,
     // through the module's export: no window is built. Throws zentra::Error with the module's reason.
     void ExportReport(const LoginRequest& request);
+    // The document of options.document through the module's export (LauncherDocuments.cpp).
+    void ExportDocument(const LoginRequest& request);
     void Report(const QString& message);
 
     LauncherOptions m_options;

@@ -1,4 +1,5 @@
 // zentra: the suite's launcher for the severance-advance module.
+#include "DocumentOptions.h"
 #include "Launcher.h"
 #include "MessageService.h"
 #include "SpanishUi.h"
@@ -48,6 +49,7 @@ struct Options {
             "entonces cualquier fallo termina el programa con su mensaje)."));
         parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf});
     }
+    DocumentOptions documents{parser};
 };
 
 void NameApplication()
@@ -76,7 +78,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     // The report's export needs no display: batch jobs run it on machines without one.
-    if (o.parser.isSet(o.reportPdf) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if ((o.parser.isSet(o.reportPdf) || o.documents.IsSet()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     NameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Zentra"));
@@ -96,6 +99,19 @@ int main(int argc, char* argv[])
     if (o.parser.isSet(o.reportPdf) && (interactive || options.reportPdf.isEmpty())) {
         std::fprintf(stderr, "zentra: --report-pdf necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD.\n");
         return 2;
+    }
+    if (o.documents.IsSet()) {
+        QString why;
+        options.document = o.documents.Read(&why);
+        if (!why.isEmpty() || interactive || o.parser.isSet(o.reportPdf)) {
+            std::fprintf(stderr, "zentra: %s\n",
+                         (why.isEmpty() ? QStringLiteral("--letter-pdf y --voucher-pdf necesitan la contraseña en ZENTRA_PASSWORD y "
+                                                         "no van con --report-pdf.")
+                                        : why)
+                             .toLocal8Bit()
+                             .constData());
+            return 2;
+        }
     }
     StderrMessages stderrMessages;
     if (interactive)

@@ -63,6 +63,7 @@ public:
     const std::vector<Page>& Pages() const { return m_pages; }
     Page& AddPage(const QSizeF& sizeMm);
     Page& LastPage() { return m_pages.back(); }
+    Page& MutablePage(int index) { return m_pages.at(static_cast<size_t>(index)); }
 
     int AddStyle(const TextStyle& style);  // the index of an equal style when there is one
     const TextStyle& Style(int index) const { return m_styles.at(static_cast<size_t>(index)); }

@@ -16,6 +16,8 @@ using Part = ReportExpression::Part;
 using PK = ReportExpression::Kind;
 
 constexpr double kEpsilon = 0.005;  // mm
+// Stands for TOTALPAGES# until the pages are counted; a private-use character no text holds.
+const QString kTotalPagesMark = QString(QChar(0xE000));
 // Designs place one object on the next with a few hundredths to spare either way (pixel rounding):
 // closer than this counts as standing above it.
 constexpr double kTouching = 0.1;  // mm
@@ -207,6 +209,8 @@ struct ReportLayout::State : ReportLayoutContext {
                 break;
             }
             case PK::Page: out += QString::number(pageNumber); break;
+            // Known once the last page is made: a mark that Run replaces then.
+            case PK::TotalPages: out += kTotalPagesMark; break;
             case PK::Date: out += date; break;
             case PK::Time: out += time; break;
             case PK::Sum: {
@@ -411,6 +415,10 @@ struct ReportLayout::State : ReportLayoutContext {
         if (master) RunData(*master);
         if (summary) Print(*summary);
         FinishPage();
+        const QString total = QString::number(doc.PageCount());
+        for (int i = 0; i < doc.PageCount(); ++i)
+            for (ReportDocument::Item& item : doc.MutablePage(i).items)
+                if (item.kind == ReportItemCode::Text && item.text.contains(kTotalPagesMark)) item.text.replace(kTotalPagesMark, total);
         return std::move(doc);
     }
 };

@@ -139,6 +139,8 @@ void InstallDemo(AdminConnection& db, const QString& adminPassword, const QStrin
     SqlTransaction transaction(driver);
     db.RunScript(QString::fromUtf8(embedded::kDemoScript));
     db.Execute(QStringLiteral("UPDATE GN_EMPRE SET BMP_REPO = :LOGO"), {DemoLogoBase64()});
+    // The city the letters are dated in: a column of a later schema version than the script's rows.
+    db.Execute(QStringLiteral("UPDATE GN_EMPRE SET CIU_EMPR = CASE COD_EMPR WHEN 2 THEN 'Bogotá D.C.' ELSE 'Medellín' END"));
     NewUser admin;
     admin.code = adminCode;
     admin.name = QStringLiteral("ADMINISTRADOR DE LA DEMOSTRACION");
