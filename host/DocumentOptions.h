@@ -1,14 +1,14 @@
 #pragma once
 // The launcher's options that export an advance's documents without a window, beside
-// --report-pdf: --advance N with --letter-pdf FILE or --voucher-pdf FILE.
+// --report-pdf: --advance N with --letter-pdf FILE or --voucher-pdf FILE, and --summary-pdf FILE.
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
 
 struct DocumentRequest {
-    enum class Kind { None, Letter, Voucher };
+    enum class Kind { None, Letter, Voucher, Summary };
     Kind kind = Kind::None;
-    int advance = 0;
+    int advance = 0;  // the letter's and the voucher's
     QString file;
 };
 
@@ -23,5 +23,5 @@ public:
 
 private:
     QCommandLineParser& m_parser;
-    QCommandLineOption m_advance, m_letter, m_voucher;
+    QCommandLineOption m_advance, m_letter, m_voucher, m_summary;
 };

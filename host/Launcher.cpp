@@ -237,8 +237,7 @@ int Launcher::Run()
             }
             if (m_options.document.kind != DocumentRequest::Kind::None) {
                 ExportDocument(request);
-                std::fprintf(stdout, "zentra: documento del anticipo %d en %s\n", m_options.document.advance,
-                             m_options.document.file.toLocal8Bit().constData());
+                std::fprintf(stdout, "zentra: documento en %s\n", m_options.document.file.toLocal8Bit().constData());
                 std::fflush(stdout);
                 return 0;
             }

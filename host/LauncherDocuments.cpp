@@ -13,7 +13,9 @@ void Launcher::ExportDocument(const LoginRequest& request)
     if (!exportPdf) throw Error(QStringLiteral("El archivo %1 no es el módulo de anticipos.").arg(path));
     const std::array<QString, 8> t = SessionTexts(request);
     const auto u16 = [](const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); };
-    const std::int32_t document = m_options.document.kind == DocumentRequest::Kind::Letter ? 0 : 1;
+    const std::int32_t document = m_options.document.kind == DocumentRequest::Kind::Letter    ? 0
+                                  : m_options.document.kind == DocumentRequest::Kind::Voucher ? 1
+                                                                                              : 2;
     char16_t* message = nullptr;
     const std::int32_t result = exportPdf(u16(t[0]), u16(t[1]), u16(t[2]), u16(t[3]), u16(t[4]), u16(t[5]), u16(t[6]), u16(t[7]),
                                           document, m_options.document.advance, u16(m_options.document.file), &message);

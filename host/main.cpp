@@ -105,8 +105,8 @@ int main(int argc, char* argv[])
         options.document = o.documents.Read(&why);
         if (!why.isEmpty() || interactive || o.parser.isSet(o.reportPdf)) {
             std::fprintf(stderr, "zentra: %s\n",
-                         (why.isEmpty() ? QStringLiteral("--letter-pdf y --voucher-pdf necesitan la contraseña en ZENTRA_PASSWORD y "
-                                                         "no van con --report-pdf.")
+                         (why.isEmpty() ? QStringLiteral("--letter-pdf, --voucher-pdf y --summary-pdf necesitan la contraseña en ZENTRA_PASSWORD "
+                                                         "y no van con --report-pdf.")
                                         : why)
                              .toLocal8Bit()
                              .constData());

@@ -79,7 +79,9 @@ CNMANTCE_EXPORT int32_t ZVeExportarReportePdfW(const char16_t* pProtocolo, const
 /* A document of one advance to the PDF file pArchivo, without building the window, with the session
  * and the company of ZVeExportarReportePdfW. pDocumento: 0 the letter to the severance fund ("Carta
  * al fondo de cesantías", for an advance the fund pays), 1 the voucher of the partial settlement
- * ("Comprobante de liquidación parcial de cesantías", for one the employer pays). pAnticipo is the
+ * ("Comprobante de liquidación parcial de cesantías", for one the employer pays), 2 the summary
+ * of the company's advances ("Resumen de anticipos": the list as the window opens it, nothing
+ * recorded, pAnticipo not used). For a letter or a voucher pAnticipo is the
  * advance's number (RMT_ANTI) in the company; its procedure must be approved ("A"): the first print
  * draws the document's consecutive and moves it to "E", delivered; a later one ("E") prints the
  * same number marked «COPIA». The number and the state are committed only once the file is

@@ -3,7 +3,9 @@
 #include "DNmAntce.h"
 #include "DNmAntce_Documentos.h"
 #include "DNmAntce_Tramite.h"
+#include "DNmAntce_Resumen.h"
 #include "DocumentosAnticipo.h"
+#include "ResumenAnticipos.h"
 #include "Error.h"
 #include "MessageService.h"
 #include "SesionModulo.h"
@@ -33,6 +35,12 @@ int ExportarDocumento(const std::array<QString, 8>& pSesion, DocumentoExportado 
         if (!Guard([&] { proveedor.AbrirAnticipos(modulo); }) || !modulo.QryNmAntce->Active())
             throw Error(QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó el documento."));
 
+        if (pDocumento == DocumentoExportado::Resumen) {
+            nmantce::TResumenImpreso resumen(nmantce::LeerResumen(modulo), proveedor.CdsGnEmpre);
+            resumen.Reporte().ExportToPdf(pArchivo);
+            if (pMensaje) pMensaje->clear();
+            return 0;
+        }
         // One transaction: the number and the state stand only once the file is in place.
         SDCOMConnection::Save grabacion(proveedor.DCOMCnction);
         nmantce::DocumentoAnticipo documento = nmantce::LeerDocumento(modulo, tipo, pInAnticipo, modulo.Tramite->Hoy());

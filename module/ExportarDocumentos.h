@@ -4,8 +4,10 @@
 #include <QString>
 #include <array>
 
-// Which document: the letter to the fund and the voucher of one advance.
-enum class DocumentoExportado { Carta = 0, Comprobante = 1 };
+// Which document: the letter to the fund and the voucher of one advance, or the summary of the
+// company's advances (the list as the window opens it; pInAnticipo is not used and nothing is
+// recorded).
+enum class DocumentoExportado { Carta = 0, Comprobante = 1, Resumen = 2 };
 
 // pSesion: load arguments 2 to 9 (GuardarSesion stores them as a load does); the company is the
 // one current in the application object (its tag). The advance pInAnticipo of that company must be

@@ -15,6 +15,8 @@ public:
     // values in the order of the fields; missing ones are NULL.
     void Append(const QVariantList& values);
     int RowCount() const { return static_cast<int>(m_rows.size()); }
+    // The row the source stands on (RowCount() once past the last).
+    int Current() const { return static_cast<int>(m_current); }
 
     void First() override { m_current = 0; }
     void Next() override { ++m_current; }
