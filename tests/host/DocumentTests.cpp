@@ -228,6 +228,38 @@ TEST_P(LauncherDocuments, ConcurrentPrintsDrawDistinctConsecutiveNumbers)
     EXPECT_EQ(d.Contador("NRO_CART"), kCartas);
 }
 
+// The totals against sums the test makes of the stored rows itself, with a procedure moved on.
+TEST_P(LauncherDocuments, TheSummaryTotalsTheCompanysAdvances)
+{
+    Documentos d(GetParam());
+    d.Tramite(3, QStringLiteral("V"), QStringLiteral("E"));
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("resumen.pdf"));
+    const Resultado r = d.Esperar(d.Lanzar({QStringLiteral("--summary-pdf"), pdf}, d.admin.password));
+    ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
+    const QString texto = Plano(test::PdfText(pdf));
+    const QLocale co(QLocale::Spanish, QLocale::Colombia);
+    const auto monto = [&](const QVariant& v) { return co.toString(v.toDouble(), 'f', 2); };
+    const auto contiene = [&](const QString& frase) { EXPECT_TRUE(texto.contains(frase)) << frase.toStdString() << " in\n" << texto.toStdString(); };
+    contiene(S(u"Total de los anticipos ") + d.Uno(QStringLiteral("SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1")).toString() + u' '
+             + monto(d.Uno(QStringLiteral("SELECT SUM(VAL_ANTI) FROM NM_ANTCE WHERE COD_EMPR = 1"))));
+    contiene(S(u"Total de las líneas de concepto ") + monto(d.Uno(QStringLiteral("SELECT SUM(VAL_CONC) FROM NM_DANTC WHERE COD_EMPR = 1"))));
+    for (const QVariantList& f :
+         d.db.Admin()->Query(QStringLiteral("SELECT E.NOM_EMPL, E.APE_EMPL, COUNT(*), SUM(A.VAL_ANTI) FROM NM_ANTCE A JOIN BI_EMPLE E "
+                                            "ON E.COD_EMPR = A.COD_EMPR AND E.COD_EMPL = A.COD_EMPL WHERE A.COD_EMPR = 1 "
+                                            "GROUP BY E.NOM_EMPL, E.APE_EMPL")).rows)
+        contiene(f[0].toString().trimmed() + u' ' + f[1].toString().trimmed() + u' ' + f[2].toString() + u' ' + monto(f[3]));
+    for (const QVariantList& f :
+         d.db.Admin()->Query(QStringLiteral("SELECT X.NOM_DEST, COUNT(*), SUM(A.VAL_ANTI) FROM NM_ANTCE A JOIN NM_ANTDE D "
+                                            "ON D.COD_EMPR = A.COD_EMPR AND D.RMT_ANTI = A.RMT_ANTI JOIN NM_DESTI X ON X.COD_DEST = D.COD_DEST "
+                                            "WHERE A.COD_EMPR = 1 GROUP BY X.NOM_DEST")).rows)
+        contiene(f[0].toString() + u' ' + f[1].toString() + u' ' + monto(f[2]));
+    contiene(S(u"Soportes verificados 1 500.000,00"));
+    contiene(S(u"Página 1 de 1"));
+    contiene(S(u"Anticipos por mes de 2026"));
+    EXPECT_EQ(d.Contador("NRO_CART") + d.Contador("NRO_COMP"), 0) << "a summary numbers nothing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LauncherDocuments, test::AllBackends(), test::BackendParamName);
 
 struct Rechazo {
@@ -260,7 +292,9 @@ TEST_P(LauncherDocumentRefusal, SaysWhyDrawsNoNumberAndLeavesNothing)
     QTemporaryDir carpeta;
     const QString pdf = carpeta.filePath(QLatin1String(c.archivo));
     const test::TestUser otro = d.db.MakeUser(QStringLiteral("AD"), {2});
-    const Resultado r = Documentos::Esperar(d.Lanzar({QStringLiteral("--advance"), QString::number(c.anticipo), QLatin1String(c.opcion), pdf},
+    QStringList argumentos{QLatin1String(c.opcion), pdf};
+    if (c.anticipo != 0) argumentos = QStringList{QStringLiteral("--advance"), QString::number(c.anticipo)} + argumentos;
+    const Resultado r = Documentos::Esperar(d.Lanzar(argumentos,
                                                      c.sinClave ? QString() : (c.otraEmpresa ? otro.password : d.admin.password),
                                                      c.otraEmpresa ? &otro : nullptr));
     EXPECT_EQ(r.codigo, c.codigo) << r.errores.toStdString();
@@ -287,6 +321,9 @@ const Rechazo kRechazos[] = {
     {"UnwritableTarget", "--letter-pdf", 1, "A", "F", "no-hay/carta.pdf", false, false, 1, u"No se puede escribir el archivo"},
     {"NoPassword", "--letter-pdf", 1, "A", "F", "carta.pdf", true, false, 2, u"ZENTRA_PASSWORD"},
     {"ACompanyTheUserMayNotOpen", "--letter-pdf", 1, "A", "F", "carta.pdf", false, true, 1, u"no puede abrir la empresa 1"},
+    {"SummaryUnwritableTarget", "--summary-pdf", 0, nullptr, "", "no-hay/resumen.pdf", false, false, 1, u"No se puede escribir el archivo"},
+    {"SummaryNoPassword", "--summary-pdf", 0, nullptr, "", "resumen.pdf", true, false, 2, u"ZENTRA_PASSWORD"},
+    {"SummaryOfACompanyTheUserMayNotOpen", "--summary-pdf", 0, nullptr, "", "resumen.pdf", false, true, 1, u"no puede abrir la empresa 1"},
 };
 
 std::string RefusalName(const testing::TestParamInfo<std::tuple<Backend, Rechazo>>& info)
