@@ -119,6 +119,7 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNm
     // The data module's datasets work through this form's connection from now on.
     if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
+    CrearDocumentos();
     PnlTramite = new TPnlTramite(this);
 }
 
