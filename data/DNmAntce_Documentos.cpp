@@ -134,7 +134,7 @@ DocumentoAnticipo LeerDocumento(TdtmNmAntce& d, TipoDocumento pTipo, int pInAnti
     // Who approved it, as the history says (the latest approval, should it have been approved twice).
     const ResultSet a = Consultar(d,
                                   QStringLiteral("SELECT E.USU_EVEN, U.NOM_USUA FROM NM_ANEVE E "
-                                                 "LEFT JOIN NM_USUEM U ON U.COD_EMPR = E.COD_EMPR AND U.COD_USUA = E.USU_EVEN "
+                                                 "LEFT JOIN NM_USUEM U ON U.EMP_USUA = E.COD_EMPR AND U.COD_USUA = E.USU_EVEN "
                                                  "WHERE E.ID_ANTI = :I AND E.EST_NUEV = 'A' ORDER BY E.NRO_EVEN DESC"),
                                   {doc.idAnticipo});
     if (!a.rows.isEmpty()) {

@@ -37,9 +37,10 @@ BEGIN
 END $$;
 
 -- Who signs a document is named by the history, and the approver is often another user: the
--- names of the users of the session's own companies, though GN_USUAR shows each role its own row.
+-- names of the users of the session's own companies (EMP_USUA), though GN_USUAR shows each role
+-- its own row. A view has no row-level security of its own: its WHERE is the rule.
 CREATE VIEW NM_USUEM AS
-SELECT DISTINCT C.COD_EMPR, U.COD_USUA, U.NOM_USUA
+SELECT DISTINCT C.COD_EMPR AS EMP_USUA, U.COD_USUA, U.NOM_USUA
   FROM GN_USUAR U JOIN GN_UEMPR C ON C.COD_USUA = U.COD_USUA
  WHERE C.COD_EMPR IN (SELECT M.COD_EMPR FROM GN_UEMPR M WHERE M.COD_USUA = CAST(CURRENT_USER AS VARCHAR));
 DO $$

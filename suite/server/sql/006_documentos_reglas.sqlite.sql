@@ -8,5 +8,5 @@ END;
 
 -- The names of the users of each company, as PostgreSQL's view of the same name gives them.
 CREATE VIEW NM_USUEM AS
-SELECT DISTINCT C.COD_EMPR, U.COD_USUA, U.NOM_USUA
+SELECT DISTINCT C.COD_EMPR AS EMP_USUA, U.COD_USUA, U.NOM_USUA
   FROM GN_USUAR U JOIN GN_UEMPR C ON C.COD_USUA = U.COD_USUA;
