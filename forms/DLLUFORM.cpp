@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "Etiqueta.h"
 #include "FormatSettings.h"
+#include "IndiceBusqueda.h"
 #include "MessageService.h"
 #include "SClientDataSet.h"
 #include "SDCOMConnection.h"
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -133,6 +135,7 @@ TCaptura::TCaptura(QWidget* AOwner)
     CdsTmp = new SClientDataSet(this, QStringLiteral("CdsTmp"));
     CdsTmp->SetProviderName(QStringLiteral("DtsPTemporal"));
     CdsTmp->AfterOpen = [this](SClientDataSet* ds) { CdsTmpAfterOpen(ds); };
+    FIndice = new TIndiceBusqueda(CdsTmp, this);
     Datos1 = new SDataSource(this, QStringLiteral("Datos1"));
     Datos1->SetDataSet(CdsTmp);
     Datos1->OnDataChange = [this](SDataSource* source, SField* field) { Datos1DataChange(source, field); };
@@ -405,6 +408,15 @@ void TCaptura::FormShow(QObject*)
 
     edtBusqueda->clear();
     edtValor->clear();
+    PrepararIndice();
+}
+
+void TCaptura::PrepararIndice()
+{
+    QTimer::singleShot(0, FIndice, [this] {
+        const QString nombre = CmbCampos->Codigo();
+        if (!nombre.isEmpty() && CdsTmp->Active()) FIndice->Preparar(CdsTmp->FindField(nombre));
+    });
 }
 
 void TCaptura::CdsTmpAfterOpen(SClientDataSet* DataSet)
@@ -420,6 +432,7 @@ void TCaptura::CdsTmpAfterOpen(SClientDataSet* DataSet)
     if (DataSet->FieldCount() > 0) DBGrid1->horizontalHeader()->headerDataChanged(Qt::Horizontal, 0, DataSet->FieldCount() - 1);
     // The widths follow the titles just set.
     DBGrid1->LayoutColumns();
+    PrepararIndice();
 }
 
 void TCaptura::Datos1DataChange(QObject*, SField*)
@@ -432,6 +445,7 @@ void TCaptura::CmbCamposClick(QObject*)
 {
     edtBusqueda->clear();
     edtValor->clear();
+    PrepararIndice();
 }
 
 void TCaptura::edtBusquedaKeyPress(QObject*)
@@ -503,8 +517,10 @@ void TCaptura::edtBusquedaChange(QObject*)
         edtValor->clear();
         return;
     }
-    // Texts by their beginning, as a clerk types them: without regard to case or accents.
-    CdsTmp->Locate(columna->FieldName(), QVariantList{valor}, loPartialKey | loCaseInsensitive | loAccentInsensitive);
+    // Texts by their beginning, as a clerk types them: without regard to case or accents; the
+    // first such row in the list's order, as Locate would find it, from the column's index.
+    const int fila = FIndice->Buscar(columna, valor);
+    if (fila >= 0) CdsTmp->SetRecNo(fila + 1);
 }
 
 void TCaptura::SpeedButton1Click(QObject*)

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 class QFrame;
+class TIndiceBusqueda;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -115,6 +116,9 @@ private:
     // the field's when the value is null); false when it does not convert.
     static bool ConvertirBusqueda(const QString& pStTexto, const zentra::SField* pField, QVariant* pValor);
     void CentrarEnPantalla();
+    // The incremental search's index of the chosen column, built once the event loop is free
+    // (after an opening of the list, a change of column), so no key waits for it.
+    void PrepararIndice();
     void MostrarSinFilas();
 
     bool FBoAbrir = true;
@@ -122,6 +126,8 @@ private:
     QStringList* FVariables = nullptr;
     QStringList* FDestino = nullptr;
     QPointer<zentra::SClientDataSet> FDataSet;
+    // The chosen column's values sorted once per opening of the list: a key is a binary search.
+    TIndiceBusqueda* FIndice = nullptr;
     // The previous search text is being put back: its own search must not put back again.
     bool FRestaurando = false;
     // The list opened empty on purpose (its columns only) is no query of the clerk's.

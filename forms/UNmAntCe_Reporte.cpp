@@ -41,6 +41,9 @@ void TfrmNmAntCe::BitBtnReporte(QObject* Sender)
     const auto volver = [&] {
         if (actual > 0 && lista->Active() && lista->RecNo() != actual) lista->SetRecNo(actual);
     };
+    // The report's walk is not shown: the list and the lines' grid, the edits and the navigator
+    // catch up once when it ends (the after-scroll handler and the calculated fields still run).
+    const SClientDataSet::ControlsDisabledScope listaQuieta(lista), lineasQuietas(d->QryNmDAntc);
     try {
         if (IsPreviewCommand(Sender)) ReportWindows::ShowReport(*reporte, this);
         else ReportWindows::Print(*reporte, this);

@@ -1,12 +1,14 @@
 // Figures of the dataset layer against the bare SQLite C API, printed beside their goals:
-//   1. open 100,000 advance-shaped rows: time and peak memory vs plain structs (goal ≤1.5×, ≤2×);
+//   1. open 10,000 and 100,000 advance-shaped rows: time and peak memory vs plain structs read by
+//      a program that keeps its connection and prepared statement, as the dataset side keeps its
+//      own (goal at 100,000 ≤1.5×, ≤2×), and the time per row at both sizes;
 //      the goal holds with TZ unset, where every local-time date would ask /etc/localtime
 //   2. one scratch look-up (close, statement, parameters, open, read) vs a reused prepared
 //      statement, reset after each read as the driver does (goal ≤2×)
 //   3. server requests for opening 100,000 rows with three look-up calculated fields and reading
 //      the first 30 records (goal 1 + 3 × 30)
-//   4. opening a session on that file, whose every page is checked first (PRAGMA quick_check), and
-//      the check alone (goal: the check <= 0.25 s)
+//   4. opening a session on that file, whose tables are checked first (PRAGMA quick_check of each
+//      table the window reads before it shows), and that check alone (goal: the check <= 0.25 s)
 //
 //   bench_dataset                        all figures
 //   bench_dataset --peak dataset|bare F  (internal) one load of database F in this fresh process;
@@ -22,13 +24,19 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include "../common/BenchTable.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace zentra;
@@ -118,41 +126,65 @@ QString Text(sqlite3_stmt* st, int col)
     return t ? QString::fromUtf8(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, col)) : QString();
 }
 
-std::vector<AdvanceRow> ReadBare(const QString& file)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
-    std::vector<AdvanceRow> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        AdvanceRow r;
-        r.actUsua = Text(st, 0);
-        r.actHora = SqlDate(sqlite3_column_text(st, 1));
-        r.actEsta = Text(st, 2);
-        r.codEmpr = sqlite3_column_int(st, 3);
-        r.rmtAnti = sqlite3_column_int(st, 4);
-        r.fecLiqu = SqlDate(sqlite3_column_text(st, 5));
-        r.anoLiqu = sqlite3_column_int(st, 6);
-        r.codEmpl = sqlite3_column_double(st, 7);
-        r.nroCont = Text(st, 8);
-        r.codProt = sqlite3_column_int(st, 9);
-        r.codRegi = sqlite3_column_int(st, 10);
-        r.valAnti = sqlite3_column_double(st, 11);
-        r.tipAnti = Text(st, 12);
-        r.proCesa = Text(st, 13);
-        r.estAnti = Text(st, 14);
-        r.obsErva = Text(st, 15);
-        r.totAnti = sqlite3_column_double(st, 16);
-        r.cesCons = sqlite3_column_double(st, 17);
-        r.casCont = sqlite3_column_int(st, 18);
-        r.adjGuid = Text(st, 19);
-        r.pagMens = Text(st, 20);
-        rows.push_back(std::move(r));
+// The plain side as a program that keeps its connection and its prepared statement, as the
+// dataset side keeps its connection and the server its prepared statements: nothing of the
+// opening is repeated in a timed run.
+class BareReader {
+public:
+    explicit BareReader(const QString& file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
+    ~BareReader()
+    {
+        for (auto& [sql, st] : m_statements) sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+    std::vector<AdvanceRow> Read(const QByteArray& sql)
+    {
+        sqlite3_stmt*& st = m_statements[sql];
+        if (!st) sqlite3_prepare_v3(m_db, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        std::vector<AdvanceRow> rows;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            AdvanceRow r;
+            r.actUsua = Text(st, 0);
+            r.actHora = SqlDate(sqlite3_column_text(st, 1));
+            r.actEsta = Text(st, 2);
+            r.codEmpr = sqlite3_column_int(st, 3);
+            r.rmtAnti = sqlite3_column_int(st, 4);
+            r.fecLiqu = SqlDate(sqlite3_column_text(st, 5));
+            r.anoLiqu = sqlite3_column_int(st, 6);
+            r.codEmpl = sqlite3_column_double(st, 7);
+            r.nroCont = Text(st, 8);
+            r.codProt = sqlite3_column_int(st, 9);
+            r.codRegi = sqlite3_column_int(st, 10);
+            r.valAnti = sqlite3_column_double(st, 11);
+            r.tipAnti = Text(st, 12);
+            r.proCesa = Text(st, 13);
+            r.estAnti = Text(st, 14);
+            r.obsErva = Text(st, 15);
+            r.totAnti = sqlite3_column_double(st, 16);
+            r.cesCons = sqlite3_column_double(st, 17);
+            r.casCont = sqlite3_column_int(st, 18);
+            r.adjGuid = Text(st, 19);
+            r.pagMens = Text(st, 20);
+            rows.push_back(std::move(r));
+        }
+        // Reset as the driver resets: a statement left stepping keeps a read transaction open.
+        sqlite3_reset(st);
+        return rows;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::map<QByteArray, sqlite3_stmt*> m_statements;
+};
+
+// The statement of the first `rows` advances (all of them: kRows). A limit, not a condition, so the
+// smaller size reads the table as the larger does and stops early instead of filtering every row.
+QByteArray SelectFirst(int rows)
+{
+    return QByteArray(kSelect) + (rows < kRows ? " LIMIT " + QByteArray::number(rows) : QByteArray());
 }
 
 void Populate(const QString& file, const QString& password)
@@ -203,33 +235,35 @@ void Connect(SDCOMConnection& connection, const QString& file)
     connection.SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(config)));
 }
 
-void OpenDataSet(SDCOMConnection& connection)
+void OpenDataSet(SDCOMConnection& connection, int count = kRows)
 {
     SClientDataSet ds;
     ds.setObjectName(QStringLiteral("QryNmAntce"));
     ds.SetRemoteServer(&connection);
     ds.SetProviderName(QStringLiteral("DtsPNmAntce"));
     AddAdvanceFields(&ds);
-    ds.SQL().Add(QString::fromLatin1(kSelect));
+    ds.SQL().Add(QString::fromLatin1(SelectFirst(count)));
     ds.Open();
-    if (ds.RecordCount() != kRows) std::fprintf(stderr, "unexpected count %d\n", ds.RecordCount());
+    if (ds.RecordCount() != count) std::fprintf(stderr, "unexpected count %d\n", ds.RecordCount());
 }
 
-void OpenBare(const QString& file)
+void OpenBare(BareReader& bare, int count = kRows)
 {
-    const auto rows = ReadBare(file);
-    if (rows.size() != std::size_t(kRows)) std::fprintf(stderr, "unexpected bare count\n");
+    const auto rows = bare.Read(SelectFirst(count));
+    if (rows.size() != std::size_t(count)) std::fprintf(stderr, "unexpected bare count\n");
 }
 
 // The child of PeakKiB: connected first (the dataset side), then one load.
 int PeakOfOneLoad(const QByteArray& side, const QString& file)
 {
     SDCOMConnection connection;
+    std::unique_ptr<BareReader> bare;
     if (side == "dataset") Connect(connection, file);
-    else if (side != "bare") return 2;
+    else if (side == "bare") bare = std::make_unique<BareReader>(file);
+    else return 2;
     const long before = PeakResidentKiB();
     if (side == "dataset") OpenDataSet(connection);
-    else OpenBare(file);
+    else OpenBare(*bare);
     std::printf("%ld\n", PeakResidentKiB() - before);
     return 0;
 }
@@ -247,21 +281,35 @@ int main(int argc, char** argv)
     SDCOMConnection connection;
     Connect(connection, file);
 
-    // ---- 1. open 100,000 rows
-    auto openDataSet = [&] { OpenDataSet(connection); };
-    auto openBare = [&] { OpenBare(file); };
-    openBare();
-    openDataSet();
-    std::vector<double> tBare, tData;
-    for (int i = 0; i < 5; ++i) {
-        tBare.push_back(Seconds(openBare));
-        tData.push_back(Seconds(openDataSet));
+    // ---- 1. open 10,000 and 100,000 rows
+    BareReader bare(file);
+    bench::Table table("Dataset layer against the bare SQLite C API");
+    bench::Growth growth("opening the list, time per row", "us");
+    double firstOpen[2] = {0, 0};
+    for (int count : {kRows / 10, kRows}) {
+        auto openDataSet = [&] { OpenDataSet(connection, count); };
+        auto openBare = [&] { OpenBare(bare, count); };
+        openBare();
+        openDataSet();
+        std::vector<double> tBare, tData;
+        for (int i = 0; i < 5; ++i) {
+            tBare.push_back(Seconds(openBare));
+            tData.push_back(Seconds(openDataSet));
+        }
+        const std::string n = QLocale(QLocale::English).toString(count).toStdString();
+        table.Add("1. open " + n + " rows, both sides keeping connection and statement", "s", Median(tData), Median(tBare),
+                  count == kRows ? bench::Goal::RatioAtMost(1.5) : bench::Goal::None());
+        if (count == kRows) {
+            growth.Add("dataset", kRows / 10, firstOpen[0] * 1e6, kRows, Median(tData) * 1e6);
+            growth.Add("bare C API", kRows / 10, firstOpen[1] * 1e6, kRows, Median(tBare) * 1e6);
+        } else {
+            firstOpen[0] = Median(tData);
+            firstOpen[1] = Median(tBare);
+        }
     }
     const long mBare = PeakKiB("bare", file), mData = PeakKiB("dataset", file);
-    const double t1 = Median(tData), t0 = Median(tBare);
-    std::printf("1. open %d rows: dataset %.3f s, bare C API %.3f s, ratio %.2f (goal <= 1.50)\n", kRows, t1, t0, t1 / t0);
-    std::printf("   peak memory, each in a fresh process: dataset %ld KiB, bare structs %ld KiB, ratio %.2f (goal <= 2.00)\n",
-                mData, mBare, mBare > 0 ? double(mData) / double(mBare) : 0.0);
+    table.Add("1. peak memory of opening 100,000 rows, each in a fresh process", "KiB", double(mData), double(mBare),
+              bench::Goal::RatioAtMost(2.0));
 
     // ---- 2. one scratch look-up
     constexpr int kLookups = 20000;
@@ -307,7 +355,7 @@ int main(int argc, char** argv)
     sqlite3_finalize(st);
     sqlite3_close(db);
     const double per1 = Median(l1) / kLookups * 1e6, per0 = Median(l0) / kLookups * 1e6;
-    std::printf("2. scratch look-up: dataset %.2f us, reused prepared statement %.2f us, ratio %.2f (goal <= 2.00)\n", per1, per0, per1 / per0);
+    table.Add("2. scratch look-up vs a reused prepared statement", "us", per1, per0, bench::Goal::RatioAtMost(2.0));
 
     // ---- 3. requests for a list with three look-up calculated fields
     SClientDataSet list, emple, proto, paces;
@@ -339,8 +387,8 @@ int main(int argc, char** argv)
     list.Open();
     for (int i = 1; i < 30; ++i) list.Next();
     const qint64 requests = server->RequestCount() - before;
-    std::printf("3. requests to open %d rows with 3 look-up calculated fields and read 30 records: %lld (goal %d = 1 + 3 x 30)\n",
-                kRows, static_cast<long long>(requests), 1 + 3 * 30);
+    table.Add("3. requests: open 100,000 rows, 3 look-up fields, read 30 (no baseline)", "req", double(requests), -1,
+              bench::Goal::Equal(1 + 3 * 30));
 
     // ---- 4. the file checked when a session opens it
     auto session = [&] {
@@ -350,7 +398,11 @@ int main(int argc, char** argv)
     auto check = [&] {
         sqlite3* checked = nullptr;
         sqlite3_open_v2(file.toUtf8().constData(), &checked, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_exec(checked, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+        // As the driver does: the history tables, read one advance at a time, are left out.
+        sqlite3_exec(checked,
+                     "SELECT quick_check FROM sqlite_master, pragma_quick_check(name) WHERE type = 'table' AND "
+                     "lower(name) NOT IN ('nm_aneve', 'nm_ancam', 'nm_ansop', 'nm_antde')",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(checked);
     };
     std::vector<double> c0, c1;
@@ -358,7 +410,10 @@ int main(int argc, char** argv)
         c1.push_back(Seconds(session));
         c0.push_back(Seconds(check));
     }
-    std::printf("4. opening a session on %d advances (%lld KiB): %.3f s, of which checking every page %.3f s (goal <= 0.250)\n",
-                kRows, static_cast<long long>(QFileInfo(file).size() / 1024), Median(c1), Median(c0));
+    table.Add("4. opening a session vs checking the tables it reads first, of " + std::to_string(QFileInfo(file).size() / 1024) + " KiB", "s",
+              Median(c1), Median(c0));
+    table.Add("4. checking the tables alone (no baseline)", "s", Median(c0), -1, bench::Goal::AtMost(0.25));
+    table.Print();
+    growth.Print();
     return sink < 0 ? 1 : 0;
 }

@@ -1,21 +1,43 @@
-// Figures of the report engine, printed beside their goals: the advance report over N advances with
-// three concept lines each, prepared and exported to PDF, against a bare QPdfWriter loop that
-// draws the same texts at the same places.
-//   1. time and pages per second (goal: the engine takes at most 2x the bare loop)
-//   2. peak memory for 1,000 and 10,000 advances (goal: what the engine keeps beyond the bare
-//      loop grows no more than the prepared pages it holds)
-// Each side runs in a fresh process (fork before any Qt object exists), so neither inherits the
-// other's heap. Data come from memory on both sides: the figures are the engine's, not SQL's.
-//   bench_report [--advances N]   (default: 1,000 and 10,000)
+// Figures of the advance report exported to PDF, N advances with three concept lines each, on
+// three sides that make the same pages:
+//   real path  the module's export ZVeExportarReportePdfW (what `zentra --report-pdf` calls), loaded
+//              from CNmAntce.zmod by a host that logs in as the launcher does, over a generated
+//              SQLite database: the session, the company's advances opened as the window opens
+//              them, their after-scroll handler reopening each advance's lines, the calculated
+//              fields, the layout and the PDF;
+//   engine     the report engine alone over the same rows held in memory (TfrxReport, exported
+//              without a preparation, as the module exports it);
+//   bare loop  a bare QPdfWriter loop drawing the same texts at the same places.
+// Goals: the engine takes at most 2x the bare loop, the real path at most 1.3x the engine; what the
+// engine's export adds to memory grows at most 10 MB from the smallest size to the largest (the
+// bare loop's stays flat: the baseline). Then the cost growth: time per advance at the largest size
+// against the smallest.
+// Each side runs in a fresh process (fork before any Qt object exists), so none inherits another's
+// heap; the databases are made beforehand, each in a process of its own.
+//   bench_report [--advances N[,M...]] [--rounds R] [--only bare|engine|real]
+//     sizes: 1,000, 10,000 and 100,000 by default; rounds: 3 by default, the median printed (one
+//     round above 10,000 advances); --only: one side, for a profiler
+// Times run from the first thing the side does (the login, the report made from its definition)
+// to the file written.
+#include "Application.h"
+#include "CNmAntce.h"
+#include "ComString.h"
 #include "FormatSettings.h"
+#include "Globals.h"
 #include "IReportDataSource.h"
-#include "ReportPdfExporter.h"
+#include "ServerAdmin.h"
+#include "SessionRegistry.h"
 #include "TfrxReport.h"
+#include "../common/BenchTable.h"
 #include <QBuffer>
+#include <algorithm>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -27,6 +49,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +58,9 @@ using namespace zentra;
 namespace {
 
 constexpr int kLines = 3;
+const QString kConceptos[kLines] = {QStringLiteral("ANTICIPO CESANTIAS"), QStringLiteral("RETENCION FUENTE"), QStringLiteral("AJUSTE AL PESO")};
+const QString kUser = QStringLiteral("ADMIN");
+const QString kPassword = QStringLiteral("bench-only");
 
 struct Advance {
     double empleado;
@@ -68,7 +94,7 @@ Data MakeData(int count)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     d.logo = QString::fromLatin1(png.toBase64());
-    const QString conceptos[] = {QStringLiteral("ANTICIPO CESANTIAS"), QStringLiteral("RETENCION FUENTE"), QStringLiteral("AJUSTE AL PESO")};
+    const QString* conceptos = kConceptos;
     for (int i = 0; i < count; ++i) {
         d.advances.push_back({1000.0 + i, QStringLiteral("EMPLEADO NUMERO %1 DE PRUEBA").arg(i), QStringLiteral("C-%1").arg(i % 7),
                               1000000 + 10.5 * i, 100000 + 3.25 * i, 2024, QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(0, 0)),
@@ -192,11 +218,12 @@ private:
 };
 
 struct Figures {
-    double seconds = 0, layoutSeconds = 0;
+    double seconds = 0;
     int pages = 0;
     long baseKb = 0, peakKb = 0;
-    double documentMb = 0;
     double fileMb = 0;
+    double addedMb = 0;  // peakKb - baseKb, or the median of the rounds'
+    bool failed = false;
 };
 
 long PeakKb()
@@ -218,23 +245,23 @@ Figures RunEngine(const Data& d, const QString& pdf)
     LinesSource lines(d);
     CompanySource company(d);
     advances.afterScroll = [&lines](int row) { lines.Open(row); };
+    // From its definition, as the module has it made.
+    f.baseKb = PeakKb();
+    const auto t0 = std::chrono::steady_clock::now();
     TfrxReport report(nullptr, QStringLiteral("frxReporte"));
-    report.LoadFromResource(QStringLiteral(":/report/frxReporte.xml"));
+    report.LoadFromFile(QString::fromUtf8(REPORT_DEFINITION));
     report.SetDataSet(QStringLiteral("QryGnEmpre"), &company);
     report.SetDataSet(QStringLiteral("QryNmAntce"), &advances);
     report.SetDataSet(QStringLiteral("QryNmDAntc"), &lines);
     report.OnGetValue = [](const QString& name, QVariant& value) {
         if (name == QLatin1String("gStNomProg")) value = QStringLiteral("ZNmAntce");
-        if (name == QLatin1String("gStCodUsua")) value = QStringLiteral("BENCH");
+        if (name == QLatin1String("gStCodUsua")) value = kUser;
     };
-    f.baseKb = PeakKb();
-    const auto t0 = std::chrono::steady_clock::now();
-    report.PrepareReport();
-    f.layoutSeconds = Since(t0);
-    report.ExportToPdf(pdf);
+    report.ExportToPdf(pdf, [&f](int done, int) {
+        f.pages = done;
+        return true;
+    });
     f.seconds = Since(t0);
-    f.pages = report.PreparedPages().PageCount();
-    f.documentMb = report.PreparedPages().ApproximateBytes() / 1048576.0;
     return f;
 }
 
@@ -355,7 +382,7 @@ private:
         const double y = m_y;
         m_y = 279.4 - 10 - 4;
         Text(m_regular, 0, 0, 40, 4, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Zentra: ZNmAntce"));
-        Text(m_regular, 60, 0, 50, 4, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Usuario: BENCH"));
+        Text(m_regular, 60, 0, 50, 4, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Usuario: ") + kUser);
         Text(m_regular, 110, 0, 50, 4, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Zentra by Velora"));
         Text(m_italic, 160, 0, 36, 4, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Norvale"));
         m_y = y;
@@ -388,8 +415,116 @@ Figures RunBare(const Data& d, const QString& pdf)
     return f;
 }
 
+// --- the real path: a generated database with the same rows, exported through the module
+
+// A database with the schema and company 1 holding exactly the rows of MakeData(count): its
+// letterhead, the prototype new advances take, the three concepts, an employee per advance, the
+// advances and their lines; and the administrator the real path logs in as. Not the demo: its
+// advances carry procedures and documents, which are annulled, never deleted. The history the
+// database writes of each new advance is written here too, as in production. Statements of the
+// bench's own making (no outside text reaches them).
+void MakeDatabase(const QString& file, int count)
+{
+    const Data d = MakeData(1);
+    ServerConfig config;
+    config.engine = QStringLiteral("SQLITE");
+    config.database = file;
+    std::unique_ptr<AdminConnection> db = AdminConnection::Open(config, AdminConnection::SqliteFile::CreateNew);
+    db->ApplySchema();
+    const QString n = QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ").arg(count - 1);
+    QString script = QStringLiteral(
+                         "INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO) VALUES (1, '%1', '%2', '%3');\n"
+                         "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 10, 'ANTICIPO CESANTIAS', 'A');\n"
+                         "INSERT INTO NM_PACES (COD_EMPR, PRO_ANTI) VALUES (1, 10);\n")
+                         .arg(d.empresa, d.nit, d.logo);
+    for (int k = 0; k < kLines; ++k)
+        script += QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, %1, '%2');\n"
+                                 "INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 10, %1);\n"
+                                 "INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, %1, 1);\n")
+                      .arg(120 + k)
+                      .arg(kConceptos[k]);
+    script += n + QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) "
+                                 "SELECT 1, 1000 + I, 'EMPLEADO NUMERO ' || I, 'DE PRUEBA' FROM N;\n");
+    script += n + QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
+                                 "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
+                                 "PAG_MENS) SELECT 'ADMIN', '2024-06-01 08:00:00.000', 'A', 1, I + 1, "
+                                 "printf('2024-%02d-%02d 00:00:00.000', 1 + I % 12, 1 + I % 28), 2024, 1000 + I, 'C-' || (I % 7), 10, "
+                                 "0, 100000 + 3.25 * I, 100000 + 3.25 * I, 1000000 + 10.5 * I, 'A', 'N', 'N', '', 'N' FROM N;\n");
+    for (int k = 0; k < kLines; ++k)
+        script += n + QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                                     "SELECT 'ADMIN', '2024-06-01 08:00:00.000', 'A', 1, I + 1, %1, %2, %3 + I FROM N;\n")
+                          .arg(120 + k)
+                          .arg(k)
+                          .arg(1000.5 * (k + 1), 0, 'f', 1);
+    db->RunScript(script);
+    NewUser admin;
+    admin.code = kUser;
+    admin.name = QStringLiteral("ADMINISTRADOR DEL BANCO DE PRUEBAS");
+    admin.type = QStringLiteral("AD");
+    admin.password = kPassword;
+    admin.companies = {1};
+    admin.strength = HashStrength::Minimal;
+    db->AddUser(admin);
+}
+
+const char16_t* U(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// As `zentra --report-pdf` runs it: the launcher's login (the session kept in the process's
+// registry, the session globals), then the module's export, timed from the login to the file.
+Figures RunReal(const QString& database, const QString& pdf)
+{
+    Figures f;
+    QLibrary module(QString::fromUtf8(CNMANTCE_PATH));
+    if (!module.load()) {
+        std::fprintf(stderr, "bench_report: %s\n", qPrintable(module.errorString()));
+        f.failed = true;
+        return f;
+    }
+    const auto exportar = reinterpret_cast<decltype(&ZVeExportarReportePdfW)>(module.resolve("ZVeExportarReportePdfW"));
+    ServerConfig config;
+    config.engine = QStringLiteral("SQLITE");
+    config.database = database;
+    config.user = kUser;
+    config.password = kPassword;
+    f.baseKb = PeakKb();
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::shared_ptr<IAppServer> session = SessionRegistry::Process().Connect(config);
+    ResetSessionGlobals();
+    gStCodiUsua = session->UserCode();
+    gStPassUsua = kPassword;
+    gStCodiEmpr = QStringLiteral("1");
+    gStTipoUsuario = session->UserType();
+    Application().SetTag(1);
+    char16_t* mensaje = nullptr;
+    const QString none, version = QStringLiteral("1.0;2026-05-04");
+    const int result = exportar(U(QStringLiteral("SQLITE")), U(database), U(none), U(kUser), U(kPassword), U(gStCodiEmpr), U(none),
+                                U(version), U(pdf), &mensaje);
+    f.seconds = Since(t0);
+    if (result != 0) {
+        std::fprintf(stderr, "bench_report: %s\n", qPrintable(ComStringToQString(mensaje)));
+        f.failed = true;
+    }
+    ComStringFree(mensaje);
+    return f;
+}
+
+// The pages of a PDF as QPdfWriter writes them: one "/Type /Page" object each.
+int PdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray pdf = file.readAll();
+    int pages = 0;
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+        if (pdf.mid(at + 11, 1) != "s") ++pages;
+    return pages;
+}
+
+enum class Lado { Bare, Engine, Real };
+const char* Nombre(Lado lado) { return lado == Lado::Bare ? "bare loop" : lado == Lado::Engine ? "engine" : "real path"; }
+
 // One side in a child process: Qt and the data are made there, the figures come back through a pipe.
-Figures Side(bool engine, int advances, const QString& folder)
+Figures Side(Lado lado, int advances, const QString& folder, const QString& database)
 {
     int fds[2];
     if (pipe(fds) != 0) return {};
@@ -401,66 +536,140 @@ Figures Side(bool engine, int advances, const QString& folder)
         char name[] = "bench_report";
         char* argv[] = {name, nullptr};
         QGuiApplication app(argc, argv);
-        const Data data = MakeData(advances);
-        const QString pdf = folder + (engine ? QStringLiteral("/engine.pdf") : QStringLiteral("/bare.pdf"));
-        Figures f = engine ? RunEngine(data, pdf) : RunBare(data, pdf);
+        const QString pdf = folder + QStringLiteral("/%1.pdf").arg(static_cast<int>(lado));
+        Figures f;
+        if (lado == Lado::Real) {
+            f = RunReal(database, pdf);
+        } else {
+            const Data data = MakeData(advances);
+            f = lado == Lado::Engine ? RunEngine(data, pdf) : RunBare(data, pdf);
+        }
         f.peakKb = PeakKb();
         f.fileMb = QFileInfo(pdf).size() / 1048576.0;
+        if (lado == Lado::Real && !f.failed) f.pages = PdfPages(pdf);
         (void)!write(fds[1], &f, sizeof f);
         _exit(0);
     }
     close(fds[1]);
     Figures f;
-    (void)!read(fds[0], &f, sizeof f);
+    if (read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f.failed = true;
     close(fds[0]);
     waitpid(pid, nullptr, 0);
     return f;
+}
+
+// The database of a size, made in a process of its own.
+bool Database(const QString& file, int advances)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int argc = 1;
+        char name[] = "bench_report";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        try {
+            MakeDatabase(file, advances);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_report: %s\n", e.what());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes = {1000, 10000};
+    std::vector<int> sizes = {1000, 10000, 100000};
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--advances") == 0) sizes = {std::atoi(argv[i + 1])};
+        if (std::strcmp(argv[i], "--advances") == 0) {
+            sizes.clear();
+            for (const QByteArray& n : QByteArray(argv[i + 1]).split(','))
+                if (n.toInt() > 0) sizes.push_back(n.toInt());
+        }
+    if (sizes.empty()) return 2;
+    std::vector<Lado> lados = {Lado::Bare, Lado::Engine, Lado::Real};
+    int rounds = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--only") == 0) {
+            const QByteArray only(argv[i + 1]);
+            lados = {only == "bare" ? Lado::Bare : only == "engine" ? Lado::Engine : Lado::Real};
+        }
     QTemporaryDir folder;
     std::printf("Advance report, %d concept lines per advance, exported to PDF (each side in a fresh process)\n\n", kLines);
-    std::printf("%9s %-8s %7s %9s %9s %10s %11s %11s %10s %9s\n", "advances", "side", "pages", "time s", "layout s", "pages/s",
-                "peak MB", "growth MB", "pages MB", "file MB");
+    std::printf("%9s %-10s %7s %9s %10s %11s %11s %9s\n", "advances", "side", "pages", "time s", "pages/s", "peak MB", "added MB",
+                "file MB");
     struct Row {
         int n;
-        Figures engine, bare;
+        Figures side[3];
     };
     std::vector<Row> rows;
     for (int n : sizes) {
-        const Figures e = Side(true, n, folder.path());
-        const Figures b = Side(false, n, folder.path());
-        rows.push_back({n, e, b});
-        for (const auto& [side, f] : {std::pair<const char*, const Figures&>{"engine", e}, {"bare", b}})
-            std::printf("%9d %-8s %7d %9.2f %9s %10.0f %11.1f %11.1f %10s %9.1f\n", n, side, f.pages, f.seconds,
-                        side == std::string("engine") ? QByteArray::number(f.layoutSeconds, 'f', 2).constData() : "-",
-                        f.pages / f.seconds, f.peakKb / 1024.0, (f.peakKb - f.baseKb) / 1024.0,
-                        side == std::string("engine") ? QByteArray::number(f.documentMb, 'f', 1).constData() : "-", f.fileMb);
+        const QString database = folder.filePath(QStringLiteral("anticipos-%1.sqlite").arg(n));
+        if (!Database(database, n)) return 1;
+        Row row{n, {}};
+        // A shared machine: at the smaller sizes the sides take turns, and the median round counts.
+        const int times = n <= 10000 ? rounds : 1;
+        std::vector<Figures> runs[3];
+        for (int round = 0; round < times; ++round)
+            for (Lado lado : lados) {
+                const Figures f = Side(lado, n, folder.path(), database);
+                if (f.failed) return 1;
+                runs[static_cast<int>(lado)].push_back(f);
+            }
+        for (Lado lado : lados) {
+            std::vector<Figures>& all = runs[static_cast<int>(lado)];
+            std::vector<double> added;
+            for (const Figures& f : all) added.push_back((f.peakKb - f.baseKb) / 1024.0);
+            std::sort(added.begin(), added.end());
+            std::sort(all.begin(), all.end(), [](const Figures& a, const Figures& b) { return a.seconds < b.seconds; });
+            Figures f = all[all.size() / 2];
+            f.addedMb = added[added.size() / 2];
+            row.side[static_cast<int>(lado)] = f;
+            std::printf("%9d %-10s %7d %9.2f %10.0f %11.1f %11.1f %9.2f%s\n", n, Nombre(lado), f.pages, f.seconds, f.pages / f.seconds,
+                        f.peakKb / 1024.0, f.addedMb, f.fileMb, times > 1 ? "   (median of the rounds)" : "");
+        }
+        QFile::remove(database);
+        rows.push_back(row);
     }
-    std::printf("\nGoals\n");
+    const auto mb = [](const Figures& f) { return f.addedMb; };
+    bench::Table time("Time");
+    bench::Table memory("Memory the export adds to its process (peak)");
     for (const Row& r : rows) {
-        const double ratio = r.engine.seconds / r.bare.seconds;
-        std::printf("  %6d advances: time %.2f s vs %.2f s bare = %.2fx (goal <= 2.00x: %s); same pages: %s\n", r.n, r.engine.seconds,
-                    r.bare.seconds, ratio, ratio <= 2.0 ? "met" : "NOT met", r.engine.pages == r.bare.pages ? "yes" : "NO");
+        const std::string n = QLocale(QLocale::English).toString(r.n).toStdString();
+        time.Add(n + " advances: engine against the bare loop", "s", r.side[1].seconds, r.side[0].seconds, bench::Goal::RatioAtMost(2.0));
+        time.Add(n + " advances: real path against the engine", "s", r.side[2].seconds, r.side[1].seconds, bench::Goal::RatioAtMost(1.3));
+        memory.Add(n + " advances: engine against the bare loop", "MB", mb(r.side[1]), mb(r.side[0]));
+        memory.Add(n + " advances: real path against the engine", "MB", mb(r.side[2]), mb(r.side[1]));
     }
     if (rows.size() >= 2) {
         const Row& small = rows.front();
         const Row& large = rows.back();
-        const double extraSmall = (small.engine.peakKb - small.bare.peakKb) / 1024.0;
-        const double extraLarge = (large.engine.peakKb - large.bare.peakKb) / 1024.0;
-        const double pagesGrowth = large.engine.documentMb - small.engine.documentMb;
-        const double extraGrowth = extraLarge - extraSmall;
-        std::printf("  memory the engine keeps beyond the bare loop: %.1f MB at %d, %.1f MB at %d advances: grew %.1f MB\n", extraSmall,
-                    small.n, extraLarge, large.n, extraGrowth);
-        std::printf("  the prepared pages it holds grew %.1f MB (%.1f KB per page); goal: growth <= pages' growth x 1.25: %s\n",
-                    pagesGrowth, large.engine.documentMb * 1024 / std::max(1, large.engine.pages),
-                    extraGrowth <= pagesGrowth * 1.25 ? "met" : "NOT met");
+        const std::string span = QLocale(QLocale::English).toString(small.n).toStdString() + " to " +
+                                 QLocale(QLocale::English).toString(large.n).toStdString();
+        memory.Add("engine's growth from " + span + " (baseline: bare loop's)", "MB", mb(large.side[1]) - mb(small.side[1]),
+                   mb(large.side[0]) - mb(small.side[0]), bench::Goal::AtMost(10));
+        memory.Add("real path's growth from " + span + " (baseline: engine's)", "MB", mb(large.side[2]) - mb(small.side[2]),
+                   mb(large.side[1]) - mb(small.side[1]));
     }
+    if (lados.size() < 3) return 0;
+    time.Print();
+    memory.Print();
+    if (rows.size() >= 2) {
+        bench::Growth growth("time per advance", "ms");
+        for (Lado lado : {Lado::Bare, Lado::Engine, Lado::Real})
+            growth.Add(Nombre(lado), rows.front().n, rows.front().side[static_cast<int>(lado)].seconds * 1e3, rows.back().n,
+                       rows.back().side[static_cast<int>(lado)].seconds * 1e3);
+        growth.Print();
+    }
+    bool samePages = true;
+    for (const Row& r : rows) samePages = samePages && r.side[0].pages == r.side[1].pages && r.side[1].pages == r.side[2].pages;
+    std::printf("\nThe same pages on the three sides at every size: %s\n", samePages ? "yes" : "NO");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "Globals.h"
 #include "NmAntceFixture.h"
 #include "UNmAntCe.h"
+#include "../common/BenchTable.h"
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -103,23 +104,6 @@ struct Ronda {
         return std::to_string(*lo) + "-" + std::to_string(*hi);
     }
 };
-
-// A figure of the rules beside that of the direct statements, and its goal when it has one.
-struct Fila {
-    const char* que;
-    double reglas;
-    double directo;
-    const char* meta;  // e.g. "<= 65"; null: no goal set
-};
-
-template <std::size_t N>
-void ImprimirFilas(const Fila (&filas)[N])
-{
-    std::printf("\n%-40s %10s %10s %8s   %s\n", "", "rules", "direct", "ratio", "goal");
-    for (const Fila& f : filas)
-        std::printf("%-40s %10.0f %10.0f %8.1f   %s\n", f.que, f.reglas, f.directo, f.directo > 0 ? f.reglas / f.directo : 0.0,
-                    f.meta ? f.meta : "(none set)");
-}
 
 void Imprimir(const char* titulo, const Conteo& c, long total, const std::map<std::string, const char*>& origen)
 {
@@ -248,8 +232,10 @@ int main(int argc, char** argv)
         }
         // Directly, the work of the save with bound values: one transaction; on PostgreSQL the
         // contract's lock; one statement for the ceiling's figures and the counter; the ceiling checked;
-        // the counter raised only from what was read (one row, else the save fails); the positive
-        // concept lines inserted from the factors; the advance row with the columns the rules write.
+        // the counter raised only from what was read (one row, else the save fails); the prototype's
+        // concepts with their factors, a concept without a factor refused as the settlement refuses
+        // it; the positive concept lines inserted; the advance row with the columns the rules write;
+        // and the lines read back with their concepts' names, as the rules show them.
         // The direct side knows its engine: only PostgreSQL needs the contract's row lock.
         const bool bloqueo = postgres;
         const ParsedSql sqlBloqueo(QStringLiteral(
@@ -262,6 +248,12 @@ int main(int argc, char** argv)
             " (SELECT COALESCE(MAX(RMT_ANTI), 0) FROM NM_ANTCE WHERE COD_EMPR = :EMPR)"));
         const ParsedSql sqlContador(QStringLiteral(
             "UPDATE GN_CORMT SET RMT_MAXI = :NUEVO WHERE COD_EMPR = :EMPR AND NOM_TABL = 'NM_ANTCE' AND RMT_MAXI = :LEIDO RETURNING RMT_MAXI"));
+        const ParsedSql sqlConceptos(QStringLiteral(
+            "SELECT p.COD_CONC, f.FAC_CONC FROM NM_PROTO p LEFT JOIN NM_FACON f ON f.COD_EMPR = p.COD_EMPR AND f.COD_CONC = p.COD_CONC"
+            " WHERE p.COD_EMPR = :EMPR AND p.COD_PROT = :PROT ORDER BY p.COD_CONC"));
+        const ParsedSql sqlLeidas(QStringLiteral(
+            "SELECT l.COD_CONC, l.VAL_CONC, c.NOM_CONC FROM NM_DANTC l LEFT JOIN NM_CONCE c ON c.COD_EMPR = l.COD_EMPR AND c.COD_CONC = l.COD_CONC"
+            " WHERE l.COD_EMPR = :EMPR AND l.RMT_ANTI = :RMT"));
         const ParsedSql sqlLineas(QStringLiteral(
             "INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC)"
             " SELECT :USUA, :HORA, 'A', p.COD_EMPR, :RMT, p.COD_CONC, 0, :VAL * f.FAC_CONC FROM NM_PROTO p JOIN NM_FACON f"
@@ -285,11 +277,16 @@ int main(int argc, char** argv)
                     const int leido = c.value(3).toInt(), n = std::max(leido, c.value(4).toInt() + 1);
                     if (servidor->Open(proveedor, sqlContador, {n + 1, 1, leido}).rows.size() != 1)
                         throw Error(QStringLiteral("direct (b): the counter changed meanwhile"));
+                    for (const QVariantList& concepto : servidor->Open(proveedor, sqlConceptos, {1, 10}).rows)
+                        if (!concepto.value(1).isValid())
+                            throw Error(QStringLiteral("direct (b): concept %1 has no factor").arg(concepto.value(0).toInt()));
                     const QDateTime ahora = QDateTime::currentDateTime();
                     servidor->Open(proveedor, sqlLineas, {usuario, ahora, n, valor, 1, 10});
                     servidor->Open(proveedor, sqlAnticipo,
                                    {usuario, ahora, 1, n, QDate::currentDate().startOfDay(), y, empleado, contrato, 10, valor,
                                     tomado + valor, c.value(1), QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES")});
+                    if (servidor->Open(proveedor, sqlLeidas, {1, n}).rows.empty())
+                        throw Error(QStringLiteral("direct (b): the advance has no lines"));
                     servidor->CommitTransaction();
                 } catch (...) {
                     servidor->RollbackTransaction();
@@ -302,14 +299,25 @@ int main(int argc, char** argv)
         Imprimir("(a) choosing an employee (type A, outside SENA mode), first round", conteoA, rondaA.requests.front(), origen);
         Imprimir("(b) saving a new advance, prototype of three concepts, first round", conteoB, rondaB.requests.front(), origen);
         // One line per figure; a goal is printed beside the figure it belongs to.
-        const std::string metaA = "rules = " + std::to_string(kRequestsDeLasReglas);
-        const Fila filas[] = {
-            {"(a) requests per round", rondaA.Peticiones(), rondaDA.Peticiones(), metaA.c_str()},
-            {"(a) time, us", rondaA.Mediana(), rondaDA.Mediana(), nullptr},
-            {"(b) requests per round", rondaB.Peticiones(), rondaDB.Peticiones(), nullptr},
-            {"(b) time, us", rondaB.Mediana(), rondaDB.Mediana(), nullptr},
+        bench::Table tabla("Figures: the rules against the direct statements");
+        tabla.Add("(a) requests per round", "req", rondaA.Peticiones(), rondaDA.Peticiones(), bench::Goal::Equal(kRequestsDeLasReglas));
+        tabla.Add("(a) time", "us", rondaA.Mediana(), rondaDA.Mediana());
+        tabla.Add("(b) requests per round", "req", rondaB.Peticiones(), rondaDB.Peticiones());
+        tabla.Add("(b) time", "us", rondaB.Mediana(), rondaDB.Mediana());
+        tabla.Print();
+        // Each save adds an advance to the same contract: what the later saves read grows.
+        const auto tramo = [](const Ronda& r, bool ultimos) {
+            const size_t n = std::min<size_t>(10, r.tiempos.size());
+            std::vector<double> t(ultimos ? r.tiempos.end() - static_cast<std::ptrdiff_t>(n) : r.tiempos.begin(),
+                                  ultimos ? r.tiempos.end() : r.tiempos.begin() + static_cast<std::ptrdiff_t>(n));
+            return ::Mediana(t);
         };
-        ImprimirFilas(filas);
+        if (vueltas >= 20) {
+            bench::Growth crecimiento("(b) time per save, the contract's advances 1-10 against its last 10", "us");
+            crecimiento.Add("rules", 1, tramo(rondaB, false), 1, tramo(rondaB, true));
+            crecimiento.Add("direct", 1, tramo(rondaDB, false), 1, tramo(rondaDB, true));
+            crecimiento.Print();
+        }
         if (!rondaA.Parejas() || !rondaDA.Parejas() || !rondaB.Parejas() || !rondaDB.Parejas())
             std::printf("requests differ between rounds: (a) %s / %s, (b) %s / %s\n", rondaA.Rango().c_str(), rondaDA.Rango().c_str(),
                         rondaB.Rango().c_str(), rondaDB.Rango().c_str());

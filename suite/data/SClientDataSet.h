@@ -136,6 +136,36 @@ public:
     // returns false when none matches.
     bool Locate(const QString& fieldNames, const QVariant& values, int options = 0);
 
+    // --- the controls
+    // While disabled, the data sources over this dataset forward none of its notifications, so
+    // no grid or edit follows a walk over the rows (a report's); the dataset's own events
+    // (AfterScroll, OnCalcFields, the field rules) run as always. Counted: the last
+    // EnableControls of as many as DisableControls were made emits controlsEnabled, and each data
+    // source refreshes its controls once with what it missed.
+    void DisableControls() { ++m_controlsDisabled; }
+    void EnableControls()
+    {
+        if (m_controlsDisabled > 0 && --m_controlsDisabled == 0) emit controlsEnabled();
+    }
+    bool ControlsDisabled() const { return m_controlsDisabled > 0; }
+    // DisableControls for a scope, EnableControls however it ends.
+    class ControlsDisabledScope {
+    public:
+        explicit ControlsDisabledScope(SClientDataSet* dataSet) : m_dataSet(dataSet)
+        {
+            if (m_dataSet) m_dataSet->DisableControls();
+        }
+        ~ControlsDisabledScope()
+        {
+            if (m_dataSet) m_dataSet->EnableControls();
+        }
+        ControlsDisabledScope(const ControlsDisabledScope&) = delete;
+        ControlsDisabledScope& operator=(const ControlsDisabledScope&) = delete;
+
+    private:
+        QPointer<SClientDataSet> m_dataSet;
+    };
+
     // --- editing
     DataSetState State() const { return m_state; }
     void Insert();
@@ -219,6 +249,8 @@ signals:
     // Before a post: controls holding typed text write it to their fields now (a refusal
     // thrown from a field cancels the post).
     void updateRecord();
+    // The last EnableControls: the controls catch up with what they missed.
+    void controlsEnabled();
 
 private:
     friend class SField;
@@ -271,6 +303,7 @@ private:
     QVariantList m_original;
     bool m_modified = false;
     int m_postAttempt = 0;
+    int m_controlsDisabled = 0;
     int m_assignDepth = 0;
     quint64 m_assignChain = 0;
     bool m_inserting = false;   // the current row is a placeholder for the record being inserted

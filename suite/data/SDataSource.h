@@ -1,6 +1,10 @@
 #pragma once
 // Links data-aware controls to a dataset: forwards the dataset's notifications and offers the
-// suite's two data-source events.
+// suite's two data-source events. While the dataset's controls are disabled
+// (SClientDataSet::DisableControls) nothing is forwarded, the events included; when they are
+// enabled again the controls are refreshed once: rowsReset when rows were read anew, inserted or
+// removed meanwhile (else currentChanged when another record became current, rowChanged of each
+// row whose values changed, and of the current row when a field was assigned), stateChanged when the state changed, then dataChanged(null).
 #include "SClientDataSet.h"
 #include <QObject>
 #include <QPointer>
@@ -30,7 +34,16 @@ signals:
     void currentChanged(int row);
 
 private:
+    // What the controls missed while disabled.
+    struct Missed {
+        bool any = false, rows = false, current = false, values = false, state = false;
+        QList<int> changedRows;
+    };
+    bool Quiet(bool Missed::*what);
+    void CatchUp();
+
     QPointer<SClientDataSet> m_dataSet;
+    Missed m_missed;
     QList<QMetaObject::Connection> m_links;
 };
 

@@ -29,6 +29,7 @@ struct PdfExportSettings {
 };
 
 // Called after each page written: return false to cancel (nothing is left under the chosen name).
+// pageCount is 0 while the pages are still being laid out (an export streamed page by page).
 using ReportProgress = std::function<bool(int pagesDone, int pageCount)>;
 
 }  // namespace zentra

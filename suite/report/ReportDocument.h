@@ -64,6 +64,8 @@ public:
     Page& AddPage(const QSizeF& sizeMm);
     Page& LastPage() { return m_pages.back(); }
     Page& MutablePage(int index) { return m_pages.at(static_cast<size_t>(index)); }
+    // Drops every page and keeps the styles and pictures (a page streamed out is not kept).
+    void DropPages() { m_pages.clear(); }
 
     int AddStyle(const TextStyle& style);  // the index of an equal style when there is one
     const TextStyle& Style(int index) const { return m_styles.at(static_cast<size_t>(index)); }

@@ -85,6 +85,11 @@ struct ReportLayout::State : ReportLayoutContext {
     };
     std::optional<Kept> kept;
     const Def::Band* lastPrinted = nullptr;
+    // Streaming: where complete pages go; the run stops once it refuses one.
+    const PageSink* sink = nullptr;
+    bool countsPages = false;  // a text shows TOTALPAGES#
+    bool stopped = false;
+    struct Stop {};
 
     explicit State(const ReportLayout& l) : layout(l), def(l.m_definition), fonts(doc) {}
 
@@ -125,6 +130,7 @@ struct ReportLayout::State : ReportLayoutContext {
         BandInfo& info = bands[starting];
         for (const Part& p : e.Parts()) {
             if (p.kind == PK::Page) info.dependsOnPage = true;
+            if (p.kind == PK::TotalPages) countsPages = true;
             if (p.kind == PK::Sum || p.kind == PK::Count) AddAggregate(p, *starting, line);
         }
     }
@@ -341,8 +347,18 @@ struct ReportLayout::State : ReportLayoutContext {
         y += height;
     }
 
+    // The page laid out last is complete: to the sink, then dropped.
+    void HandOver()
+    {
+        if (!sink || doc.PageCount() == 0) return;
+        if (!(*sink)(doc, pageNumber)) stopped = true;
+        doc.DropPages();
+        if (stopped) throw Stop{};
+    }
+
     void StartPage()
     {
+        HandOver();
         doc.AddPage(QSizeF(def.page.widthMm, def.page.heightMm));
         ++pageNumber;
         if (pageHeader) Reset(pageHeader);
@@ -408,18 +424,55 @@ struct ReportLayout::State : ReportLayoutContext {
         if (open && footer) Print(*footer, Keep::With);
     }
 
-    ReportDocument Run()
+    // After Prepare.
+    void Walk()
     {
-        Prepare();
         StartPage();
         if (master) RunData(*master);
         if (summary) Print(*summary);
         FinishPage();
+    }
+
+    // TOTALPAGES# once the pages are counted.
+    void FillTotalPages()
+    {
         const QString total = QString::number(doc.PageCount());
         for (int i = 0; i < doc.PageCount(); ++i)
             for (ReportDocument::Item& item : doc.MutablePage(i).items)
                 if (item.kind == ReportItemCode::Text && item.text.contains(kTotalPagesMark)) item.text.replace(kTotalPagesMark, total);
+    }
+
+    ReportDocument Run()
+    {
+        Prepare();
+        Walk();
+        FillTotalPages();
         return std::move(doc);
+    }
+
+    int Stream(const PageSink& to)
+    {
+        Prepare();
+        if (countsPages) {
+            // A page that tells the total is complete only once the last is made: these runs keep
+            // their pages until then, and hand them over one by one.
+            Walk();
+            FillTotalPages();
+            ReportDocument one = doc;
+            for (int i = 0; i < doc.PageCount(); ++i) {
+                one.DropPages();
+                one.AddPage(doc.PageAt(i).sizeMm) = doc.PageAt(i);
+                if (!to(one, i + 1)) return i + 1;
+            }
+            return doc.PageCount();
+        }
+        sink = &to;
+        try {
+            Walk();
+            HandOver();
+        } catch (const Stop&) {
+        }
+        return pageNumber;
     }
 };
 
@@ -435,6 +488,12 @@ ReportDocument ReportLayout::Run()
 {
     State state(*this);
     return state.Run();
+}
+
+int ReportLayout::Run(const PageSink& sink)
+{
+    State state(*this);
+    return state.Stream(sink);
 }
 
 }  // namespace zentra

@@ -21,6 +21,12 @@
 // Variables are asked of the value event each time a text shows them, with an invalid QVariant: a
 // variable the event leaves unset shows empty. DATE and TIME are those of runMoment.
 //
+// Streaming (Run with a sink): each page goes to the sink as soon as it is complete — nothing laid
+// out later changes it — and is then dropped, so a run of any length holds one page at a time. The
+// report's expressions need no second pass for that: the page number is known as each page is
+// laid out. Only TOTALPAGES# counts the pages to come: a run that shows it keeps its pages until the
+// last is made, and then hands them over one by one.
+//
 // Errors (zentra::Error, Spanish): a dataset the definition uses that has no source, a field its
 // source does not have (when the source knows its fields), and whatever a source throws while it
 // moves (a dataset's after-scroll handler failing, say) go out of Run; the sources stay where the
@@ -43,7 +49,14 @@ public:
                  ValueEvent onGetValue, const QDateTime& runMoment);
     ~ReportLayout();
 
+    // The whole report, every page kept.
     ReportDocument Run();
+    // The document the sink gets holds the page just completed alone (PageAt(0)), with every style
+    // and picture of the run so far; it is the same object on every call. pageNumber counts from
+    // 1. A sink that returns false stops the run there (the sources stay where it stopped); a throw
+    // from it goes out of Run. The number of pages handed over.
+    using PageSink = std::function<bool(const ReportDocument& document, int pageNumber)>;
+    int Run(const PageSink& sink);
 
 private:
     struct State;

@@ -25,12 +25,12 @@ const QFont& ReportPainter::FontFor(int style, double pointScale)
     if (pointScale != m_pointScale) {
         m_pointScale = pointScale;
         m_fonts.clear();
-        m_fonts.reserve(static_cast<size_t>(m_document.StyleCount()));
-        for (int i = 0; i < m_document.StyleCount(); ++i) {
-            ReportDocument::TextStyle s = m_document.Style(i);
-            s.sizePt *= pointScale;
-            m_fonts.push_back(ReportFonts::MakeFont(s));
-        }
+    }
+    // A document being streamed gains styles page by page.
+    for (int i = static_cast<int>(m_fonts.size()); i < m_document.StyleCount(); ++i) {
+        ReportDocument::TextStyle s = m_document.Style(i);
+        s.sizePt *= pointScale;
+        m_fonts.push_back(ReportFonts::MakeFont(s));
     }
     return m_fonts.at(static_cast<size_t>(style));
 }

@@ -1,26 +1,10 @@
 #include "ReportPdfExporter.h"
 #include "Error.h"
-#include "PdfInfoUpdate.h"
-#include "ReportPainter.h"
-#include "SaveBesideFile.h"
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include "ReportPdfStream.h"
 
 namespace zentra {
 
 namespace {
-
-constexpr int kResolution = 1200;
-
-QPageLayout LayoutFor(const QSizeF& mm)
-{
-    const bool landscape = mm.width() > mm.height();
-    const QSizeF portrait = landscape ? mm.transposed() : mm;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
 
 QString Xml(const QString& s) { return s.toHtmlEscaped(); }
 
@@ -56,47 +40,12 @@ bool ReportPdfExporter::Export(const ReportDocument& document, const QString& pa
                                const QString& title, const ReportProgress& progress)
 {
     if (document.PageCount() == 0) throw Error(QStringLiteral("El reporte no tiene páginas que exportar."));
-    SaveBesideFile file(path);
-    const QDateTime created = QDateTime::currentDateTime();
-    const QString producer = QStringLiteral("Qt ") + QLatin1String(qVersion());
-    {
-        QPdfWriter writer(&file.Device());
-        writer.setResolution(kResolution);
-        writer.setPdfVersion(settings.pdfA ? QPagedPaintDevice::PdfVersion_A1b : QPagedPaintDevice::PdfVersion_1_4);
-        writer.setTitle(title);
-        writer.setCreator(settings.creator);
-        writer.setDocumentXmpMetadata(XmpMetadata(settings, title, producer, created));
-        writer.setPageLayout(LayoutFor(document.PageAt(0).sizeMm));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.CheckWritten();
-            throw Error(QStringLiteral("No se pudo empezar el PDF «%1».").arg(path));
-        }
-        ReportPainter pages(document);
-        const double dotsPerMm = kResolution / 25.4;
-        for (int i = 0; i < document.PageCount(); ++i) {
-            if (i > 0) {
-                if (document.PageAt(i).sizeMm != document.PageAt(i - 1).sizeMm) writer.setPageLayout(LayoutFor(document.PageAt(i).sizeMm));
-                writer.newPage();
-            }
-            pages.DrawPage(painter, i, QPointF(0, 0), dotsPerMm);
-            if (progress && !progress(i + 1, document.PageCount())) {
-                painter.end();
-                file.Discard();
-                return false;
-            }
-        }
-        painter.end();
+    ReportPdfStream file(path, settings, title);
+    for (int i = 0; i < document.PageCount(); ++i) {
+        file.AddPage(document, i);
+        if (progress && !progress(i + 1, document.PageCount())) return false;
     }
-    // QPdfWriter does not tell a write the disk refused: the file does.
-    file.CheckWritten();
-    try {
-        PdfInfoUpdate::Append(file.Device(), {title, settings.author, settings.subject, settings.creator, producer, created});
-    } catch (const Error&) {
-        file.CheckWritten();
-        throw;
-    }
-    file.Commit();
+    file.Finish();
     return true;
 }
 

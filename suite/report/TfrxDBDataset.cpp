@@ -42,7 +42,13 @@ bool TfrxDBDataset::HasRow() const
 
 SField* TfrxDBDataset::Find(const QString& field) const
 {
-    return m_dataSet ? m_dataSet->FindField(field) : nullptr;
+    if (!m_dataSet) return nullptr;
+    const auto known = m_fields.constFind(field);
+    if (known != m_fields.cend() && *known && (*known)->DataSet() == m_dataSet) return *known;
+    SField* f = m_dataSet->FindField(field);
+    if (f) m_fields.insert(field, f);
+    else m_fields.remove(field);
+    return f;
 }
 
 bool TfrxDBDataset::KnowsFields() const { return m_dataSet && !m_dataSet->Fields().empty(); }

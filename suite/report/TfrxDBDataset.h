@@ -11,6 +11,7 @@
 // be unbound (TfrxReport::SetDataSet(name, nullptr)).
 #include "IReportDataSource.h"
 #include "SClientDataSet.h"
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -40,6 +41,9 @@ private:
     SField* Find(const QString& field) const;
 
     QPointer<SClientDataSet> m_dataSet;
+    // Fields by the names the report asks for (it asks for each at every row); a field the
+    // dataset dropped or gave away is looked up again.
+    mutable QHash<QString, QPointer<SField>> m_fields;
     Range m_range;
     bool m_currentDone = true;
 };

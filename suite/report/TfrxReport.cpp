@@ -3,6 +3,7 @@
 #include "ReportDefinitionReader.h"
 #include "ReportLayout.h"
 #include "ReportPdfExporter.h"
+#include "ReportPdfStream.h"
 
 namespace zentra {
 
@@ -64,8 +65,22 @@ bool TfrxReport::ExportToPdf(const QString& path, const ReportProgress& progress
 
 bool TfrxReport::ExportToPdf(const QString& path, const PdfExportSettings& settings, const ReportProgress& progress)
 {
-    EnsurePrepared();
-    return ReportPdfExporter::Export(*m_pages, path, settings, m_definition.title, progress);
+    if (m_pages) return ReportPdfExporter::Export(*m_pages, path, settings, m_definition.title, progress);
+    if (!m_loaded) throw Error(QStringLiteral("El reporte «%1» no tiene definición.").arg(objectName()));
+    // Nothing prepared: each page is laid out, drawn and dropped, so the export holds one page
+    // whatever the length of the list.
+    ReportPdfStream file(path, settings, m_definition.title);
+    const QDateTime moment = m_fixedMoment.isValid() ? m_fixedMoment : QDateTime::currentDateTime();
+    ReportLayout layout(m_definition, m_sources, OnGetValue, moment);
+    bool cancelled = false;
+    layout.Run([&](const ReportDocument& document, int pageNumber) {
+        file.AddPage(document, 0);
+        cancelled = progress && !progress(pageNumber, 0);
+        return !cancelled;
+    });
+    if (cancelled) return false;
+    file.Finish();
+    return true;
 }
 
 }  // namespace zentra

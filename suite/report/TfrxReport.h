@@ -7,7 +7,7 @@
 //   frxReporte->LoadFromResource(":/report/frxReporte.xml");
 //   frxReporte->SetDataSet("QryNmAntce", frxDBNmAntce);          // TfrxDBDataset, not owned
 //   frxReporte->OnGetValue = [](const QString& VarName, QVariant& Value) { … };
-//   frxReporte->ExportToPdf(path);                                // prepare when needed
+//   frxReporte->ExportToPdf(path);                                // streamed when not prepared
 //   ReportWindows::ShowReport(*frxReporte, window);               // prepare + preview
 //   ReportWindows::Print(*frxReporte, window);                    // prepare + print dialog
 //
@@ -68,8 +68,12 @@ public:
     std::shared_ptr<const ReportDocument> SharedPages();
 
     // --- output
-    // Exports the prepared pages (prepares when there are none) with the definition's PDF
-    // settings, or with the ones given; no widgets. False when progress cancelled.
+    // Exports with the definition's PDF settings, or with the ones given; no widgets. The pages of
+    // the last preparation when there are some (what a preview shows); otherwise the report is
+    // laid out while it is written, each page drawn and dropped as soon as it is complete, so the
+    // export holds one page whatever the length of the lists, and nothing stays prepared (the
+    // datasets move as a preparation moves them); progress is then told 0 as the page count, which
+    // is not known until the end. False when progress cancelled.
     bool ExportToPdf(const QString& path, const ReportProgress& progress = {});
     bool ExportToPdf(const QString& path, const PdfExportSettings& settings, const ReportProgress& progress = {});
 

@@ -23,7 +23,6 @@
 #include <cstring>
 #include <string>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,16 +56,6 @@ QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err))
 QString NotABackup(const QString& file, const QString& why)
 {
     return QStringLiteral("El archivo %1 no es una copia de seguridad de Zentra: %2.").arg(Native(file), why);
-}
-
-QString SystemAccount()
-{
-    passwd entry {};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(geteuid());
 }
 
 // --- files -------------------------------------------------------------------------------------

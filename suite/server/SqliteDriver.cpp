@@ -241,16 +241,6 @@ void CreatePrivateFile(const QString& file)
                 ErrorCode::General);
 }
 
-QString SystemAccount()
-{
-    passwd entry {};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(geteuid());
-}
-
 }  // namespace
 
 bool StatfsType(const QString& folder, long* type)
@@ -387,6 +377,16 @@ void SqliteDriver::Fail(int code) const
     throw SqliteFailure(code, EngineText(m_db), m_file);
 }
 
+QString SystemAccount()
+{
+    passwd entry {};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(geteuid());
+}
+
 void SqliteDriver::RefuseIfMoved() const
 {
     // SQLite would go on writing into the file it opened, which nobody can open any more.
@@ -397,12 +397,25 @@ void SqliteDriver::RefuseIfMoved() const
 
 void SqliteDriver::RefuseDamagedFile()
 {
-    // Every page read once: a damaged file is refused here rather than let every later action fail.
-    ResultSet check;
-    Run(ParsedSql(QStringLiteral("PRAGMA quick_check")), {}, &check);
+    // Every page a window reads before it shows is read once here, so a damaged file is refused
+    // rather than every later action failing. The history of the advances, their procedures and
+    // their documents only grow (on 100,000 advances they are three quarters of the file and the
+    // check of them alone took 0.6 s); they are read one advance at a time, where a damaged page is
+    // told with the same message (SQLITE_CORRUPT).
+    static const QStringList kReadWhenAsked{QStringLiteral("nm_aneve"), QStringLiteral("nm_ancam"),
+                                            QStringLiteral("nm_ansop"), QStringLiteral("nm_antde")};
+    ResultSet tables;
+    Run(ParsedSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")), {}, &tables);
     QStringList findings;
-    for (const QVariantList& row : check.rows) findings << row.value(0).toString();
-    if (findings != QStringList{QStringLiteral("ok")})
+    for (const QVariantList& table : tables.rows) {
+        const QString name = table.value(0).toString();
+        if (kReadWhenAsked.contains(name.toLower())) continue;
+        ResultSet check;
+        Run(ParsedSql(QStringLiteral("PRAGMA quick_check(%1)").arg(QuoteIdentifier(name))), {}, &check);
+        for (const QVariantList& row : check.rows)
+            if (row.value(0).toString() != QLatin1String("ok")) findings << row.value(0).toString();
+    }
+    if (!findings.isEmpty())
         throw DbError(msg::Damaged(m_file), ErrorCode::ConnectionLost, findings.join(QLatin1Char('\n')));
 }
 

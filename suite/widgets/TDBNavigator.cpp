@@ -61,16 +61,13 @@ QToolButton* TDBNavigator::Button(NavButton button) const
 
 void TDBNavigator::SetDataSource(SDataSource* source)
 {
-    if (m_source == source) return;
-    for (const auto& c : m_links) disconnect(c);
-    m_links.clear();
-    m_source = source;
+    if (!m_links.Follow(source)) return;
     if (source) {
-        m_links << connect(source, &SDataSource::stateChanged, this, &TDBNavigator::UpdateButtons);
-        m_links << connect(source, &SDataSource::dataChanged, this, &TDBNavigator::UpdateButtons);
-        m_links << connect(source, &SDataSource::rowInserted, this, &TDBNavigator::UpdateButtons);
-        m_links << connect(source, &SDataSource::rowRemoved, this, &TDBNavigator::UpdateButtons);
-        m_links << connect(source, &SDataSource::dataSetChanged, this, &TDBNavigator::UpdateButtons);
+        m_links.Connect(&SDataSource::stateChanged, this, &TDBNavigator::UpdateButtons);
+        m_links.Connect(&SDataSource::dataChanged, this, &TDBNavigator::UpdateButtons);
+        m_links.Connect(&SDataSource::rowInserted, this, &TDBNavigator::UpdateButtons);
+        m_links.Connect(&SDataSource::rowRemoved, this, &TDBNavigator::UpdateButtons);
+        m_links.Connect(&SDataSource::dataSetChanged, this, &TDBNavigator::UpdateButtons);
     }
     UpdateButtons();
 }
@@ -111,7 +108,7 @@ void TDBNavigator::SetFlat(bool on)
 
 void TDBNavigator::UpdateButtons()
 {
-    SClientDataSet* ds = m_source ? m_source->DataSet() : nullptr;
+    SClientDataSet* ds = m_links.Source() ? m_links.Source()->DataSet() : nullptr;
     const DataSetState state = ds ? ds->State() : DataSetState::Inactive;
     const bool open = state != DataSetState::Inactive;
     const bool editing = IsEditing(state);
@@ -143,7 +140,7 @@ void TDBNavigator::BtnClick(NavButton button)
 
 void TDBNavigator::Act(NavButton button)
 {
-    SClientDataSet* ds = m_source ? m_source->DataSet() : nullptr;
+    SClientDataSet* ds = m_links.Source() ? m_links.Source()->DataSet() : nullptr;
     if (!ds) return;
     if (BeforeAction) BeforeAction(this, button);
     switch (button) {

@@ -8,9 +8,9 @@
 // default) unless ConfirmDelete is off. Every click goes through the guard: BeforeAction may throw to
 // stop it, OnClick runs after it.
 #include "SDataSource.h"
+#include "TDataSourceLinks.h"
 #include <QFlags>
 #include <QHash>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -31,7 +31,7 @@ public:
 
     explicit TDBNavigator(QWidget* parent = nullptr, const QString& name = QString());
 
-    SDataSource* DataSource() const { return m_source; }
+    SDataSource* DataSource() const { return m_links.Source(); }
     void SetDataSource(SDataSource* source);
     NavButtons VisibleButtons() const { return m_visible; }
     void SetVisibleButtons(NavButtons buttons);
@@ -61,8 +61,7 @@ private:
     void ApplyHints();
     QStringList m_hints;
     QHash<NavButton, QString> m_shortcuts;
-    QPointer<SDataSource> m_source;
-    QList<QMetaObject::Connection> m_links;
+    TDataSourceLinks m_links;
     QList<QToolButton*> m_buttons;
     NavButtons m_visible = AllButtons;
     bool m_flat = false;

@@ -6,25 +6,21 @@ TFieldDataLink::TFieldDataLink(QObject* owner) : QObject(owner) {}
 
 void TFieldDataLink::SetDataSource(SDataSource* source)
 {
-    if (m_source == source) return;
-    for (const auto& c : m_links) disconnect(c);
-    m_links.clear();
-    m_source = source;
+    if (!m_links.Follow(source)) return;
     if (source) {
-        m_links << connect(source, &SDataSource::dataSetChanged, this, [this] {
+        m_links.Connect(&SDataSource::dataSetChanged, this, [this] {
             Rebind();
             emit recordChanged();
         });
-        m_links << connect(source, &SDataSource::stateChanged, this, &TFieldDataLink::stateChanged);
-        m_links << connect(source, &SDataSource::dataChanged, this, [this](SField* field) {
+        m_links.Connect(&SDataSource::stateChanged, this, &TFieldDataLink::stateChanged);
+        m_links.Connect(&SDataSource::dataChanged, this, [this](SField* field) {
             if (!field || field == Field()) emit recordChanged();
         });
-        m_links << connect(source, &SDataSource::rowChanged, this, [this](int row) {
+        m_links.Connect(&SDataSource::rowChanged, this, [this](int row) {
             SClientDataSet* ds = DataSet();
             if (ds && row == ds->CurrentRow()) emit valuesChanged();
         });
-        m_links << connect(source, &QObject::destroyed, this, [this] {
-            m_source = nullptr;
+        m_links.Connect(&QObject::destroyed, this, [this] {
             Rebind();
             emit stateChanged();
             emit recordChanged();

@@ -3,8 +3,8 @@
 // the dataset is open (fields created from a result are recreated at every open, so the name is
 // looked up each time), and notifications narrowed to that field.
 #include "SDataSource.h"
+#include "TDataSourceLinks.h"
 #include <QObject>
-#include <QPointer>
 
 namespace zentra {
 
@@ -13,12 +13,12 @@ class TFieldDataLink : public QObject {
 public:
     explicit TFieldDataLink(QObject* owner);
 
-    SDataSource* DataSource() const { return m_source; }
+    SDataSource* DataSource() const { return m_links.Source(); }
     void SetDataSource(SDataSource* source);
     const QString& FieldName() const { return m_fieldName; }
     void SetFieldName(const QString& name);
 
-    SClientDataSet* DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+    SClientDataSet* DataSet() const { return m_links.Source() ? m_links.Source()->DataSet() : nullptr; }
     DataSetState State() const;
     bool Active() const;
     bool Editing() const;
@@ -41,9 +41,8 @@ signals:
 
 private:
     void Rebind();
-    QPointer<SDataSource> m_source;
+    TDataSourceLinks m_links;
     QString m_fieldName;
-    QList<QMetaObject::Connection> m_links;
     QMetaObject::Connection m_updateLink;
 };
 

@@ -16,22 +16,16 @@ TZentraGridModel::~TZentraGridModel() = default;
 
 void TZentraGridModel::SetDataSource(SDataSource* source)
 {
-    if (m_source == source) return;
-    for (const auto& c : m_links) disconnect(c);
-    m_links.clear();
-    m_source = source;
+    if (!m_links.Follow(source)) return;
     if (source) {
-        m_links << connect(source, &SDataSource::dataSetChanged, this, &TZentraGridModel::Reset);
-        m_links << connect(source, &SDataSource::rowsReset, this, &TZentraGridModel::Reset);
-        m_links << connect(source, &SDataSource::rowInserted, this, &TZentraGridModel::RowInserted);
-        m_links << connect(source, &SDataSource::rowRemoved, this, &TZentraGridModel::RowRemoved);
-        m_links << connect(source, &SDataSource::rowChanged, this, &TZentraGridModel::RowChanged);
-        m_links << connect(source, &SDataSource::currentChanged, this, &TZentraGridModel::CurrentChanged);
-        m_links << connect(source, &SDataSource::stateChanged, this, [this] { CurrentChanged(m_currentRow); });
-        m_links << connect(source, &QObject::destroyed, this, [this] {
-            m_source = nullptr;
-            Reset();
-        });
+        m_links.Connect(&SDataSource::dataSetChanged, this, &TZentraGridModel::Reset);
+        m_links.Connect(&SDataSource::rowsReset, this, &TZentraGridModel::Reset);
+        m_links.Connect(&SDataSource::rowInserted, this, &TZentraGridModel::RowInserted);
+        m_links.Connect(&SDataSource::rowRemoved, this, &TZentraGridModel::RowRemoved);
+        m_links.Connect(&SDataSource::rowChanged, this, &TZentraGridModel::RowChanged);
+        m_links.Connect(&SDataSource::currentChanged, this, &TZentraGridModel::CurrentChanged);
+        m_links.Connect(&SDataSource::stateChanged, this, [this] { CurrentChanged(m_currentRow); });
+        m_links.Connect(&QObject::destroyed, this, [this] { Reset(); });
     }
     Reset();
 }

@@ -5,10 +5,10 @@
 // every field of the dataset. The row count is kept in step with the dataset's row signals so that
 // views see the begin/end notifications in the right order.
 #include "SDataSource.h"
+#include "TDataSourceLinks.h"
 #include "TZentraGridColumn.h"
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -20,9 +20,9 @@ public:
     explicit TZentraGridModel(QObject* parent = nullptr);
     ~TZentraGridModel() override;
 
-    SDataSource* DataSource() const { return m_source; }
+    SDataSource* DataSource() const { return m_links.Source(); }
     void SetDataSource(SDataSource* source);
-    SClientDataSet* DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+    SClientDataSet* DataSet() const { return m_links.Source() ? m_links.Source()->DataSet() : nullptr; }
 
     // Columns of its own; none: every field of the dataset.
     TZentraGridColumn* AddColumn(const QString& fieldName);
@@ -71,8 +71,7 @@ private:
     QString m_refusedText;
     int m_pendingInsert = -1;
     int m_pendingRemove = -1;
-    QPointer<SDataSource> m_source;
-    QList<QMetaObject::Connection> m_links;
+    TDataSourceLinks m_links;
     std::vector<std::unique_ptr<TZentraGridColumn>> m_columns;
     int m_rowCount = 0;
     int m_columnCount = 0;

@@ -129,12 +129,13 @@ QString FileOf(const AdminRun& run)
 }
 
 // A database of the advance fixture on one engine, and the names a restore leaves beside it.
-class BackupTest : public testing::TestWithParam<Backend> {
+class Respaldos : public testing::Test {
 protected:
+    virtual Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        base = std::make_unique<zt::BaseAnticipos>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        base = std::make_unique<zt::BaseAnticipos>(Engine());
         ASSERT_TRUE(folder.isValid());
     }
     void TearDown() override
@@ -147,7 +148,7 @@ protected:
         }
         base.reset();
     }
-    bool Sqlite() const { return GetParam() == Backend::Sqlite; }
+    bool Sqlite() const { return Engine() == Backend::Sqlite; }
     QStringList Backup(const QStringList& extra = {}) const
     {
         return QStringList{S("backup")} + Target(*base->db) + extra;
@@ -188,6 +189,8 @@ protected:
     std::unique_ptr<zt::BaseAnticipos> base;
     QTemporaryDir folder{QDir::tempPath() + S("/zentra-respaldos-XXXXXX")};
 };
+
+class BackupTest : public OnEngines<Respaldos> {};
 
 // More than a few pages, so the copy takes several steps while the clerk saves.
 void AddManyAdvances(AdminConnection& admin, int count)
@@ -343,8 +346,9 @@ TEST_P(BackupTest, ARoundTripKeepsEveryTableAndTheBackupSaysWhenByWhomAndAtWhich
 struct NotABackupCase {
     const char* name;
     const char* says;
-    std::function<QString(const QString& sound, const QString& folder, BackupTest& test)> make;
+    std::function<QString(const QString& sound, const QString& folder, Respaldos& test)> make;
 };
+void PrintTo(const NotABackupCase& c, std::ostream* os) { *os << c.name; }
 
 QString WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -356,38 +360,41 @@ QString WriteFile(const QString& path, const QByteArray& bytes)
 
 const NotABackupCase kNotBackups[] = {
     {"cut short", "no es una copia de seguridad",
-     [](const QString& sound, const QString& folder, BackupTest&) {
+     [](const QString& sound, const QString& folder, Respaldos&) {
          const QByteArray all = Bytes(sound);
          return WriteFile(folder + S("/cortada"), all.left(all.size() * 2 / 3));
      }},
     {"foreign", "no es una base de datos SQLite ni una copia de pg_dump",
-     [](const QString&, const QString& folder, BackupTest&) {
+     [](const QString&, const QString& folder, Respaldos&) {
          return WriteFile(folder + S("/ajena.sqlite"), QByteArray("Reporte de nómina de diciembre\n").repeated(200));
      }},
     {"damaged inside", "no es una copia de seguridad",
-     [](const QString& sound, const QString& folder, BackupTest&) {
+     [](const QString& sound, const QString& folder, Respaldos&) {
          QByteArray all = Bytes(sound);
          for (qsizetype i = all.size() / 3; i < all.size() / 3 + 4096 && i < all.size(); ++i) all[i] = char(0x5A);
          return WriteFile(folder + S("/danada"), all);
      }},
 };
 
-TEST_P(BackupTest, ARestoreRefusesAFileThatIsNoSoundBackupAndChangesNothing)
+class NotABackup : public OnEnginesWithCases<Respaldos, NotABackupCase> {};
+
+TEST_P(NotABackup, IsRefusedByARestoreThatChangesNothing)
 {
     const QString sound = BackUp();
     ASSERT_FALSE(sound.isEmpty());
     CloseAdmin();
-    for (const NotABackupCase& c : kNotBackups) {
-        SCOPED_TRACE(c.name);
-        const QString file = c.make(sound, folder.path(), *this);
-        const QString before = Fingerprint();
-        CloseAdmin();
-        const AdminRun run = RunAdmin(Restore(file));
-        EXPECT_EQ(run.code, 1) << run.output.toStdString();
-        EXPECT_TRUE(run.output.contains(S(c.says))) << run.output.toStdString();
-        EXPECT_EQ(Fingerprint(), before);
-    }
+    const NotABackupCase& c = TheCase();
+    const QString file = c.make(sound, folder.path(), *this);
+    const QString before = Fingerprint();
+    CloseAdmin();
+    const AdminRun run = RunAdmin(Restore(file));
+    EXPECT_EQ(run.code, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(S(c.says))) << run.output.toStdString();
+    EXPECT_EQ(Fingerprint(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, NotABackup, testing::Combine(AllBackends(), testing::ValuesIn(kNotBackups)),
+                         BackendCaseName<NotABackupCase>);
 
 // A backup of a newer program: its schema version is one this program does not know.
 TEST_P(BackupTest, ARestoreRefusesABackupOfANewerSchemaVersion)

@@ -93,51 +93,59 @@ TEST_P(Concurrency, SeveralClientsTakeDistinctNumbers)
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41 + kClientes * kPorCliente);
 }
 
+struct CasoContador {
+    const char* nombre;
+    bool condicional;
+};
+void PrintTo(const CasoContador& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoContador kContadores[] = {{"TheProductsConditionalUpdate", true}, {"AnUnconditionalUpdate", false}};
+
+class CounterReadTwice : public zt::AnticiposCasos<CasoContador> {};
+
 // The other client raises the counter between our read and our update. With the update
 // conditional on the value read we notice and read again: one save, the next number. The mutant
 // (the same statement without its condition) hands out the other's number: the insert refuses it
 // and the whole save has to be done again.
-TEST_P(Concurrency, ACounterReadByTwoClientsIsNotHandedOutTwice)
+TEST_P(CounterReadTwice, IsNotHandedOutTwice)
 {
-    for (bool condicional : {true, false}) {
-        SCOPED_TRACE(condicional);
-        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI >= 41"));
-        base->Exec(QStringLiteral("DELETE FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI >= 41"));
-        base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = 41 WHERE COD_EMPR = 1"));
-        zt::ModuloDatos otro(base->NuevoServidor());
-        otro.dtm.QryNmAntce->Open();
-        auto b = base->NuevoServidor();
-        zt::ModuloDatos nuestro(b);
-        nuestro.dtm.QryNmAntce->Open();
-        QStringList actualizaciones;
-        b->Reescribir = [&](const QString& sql) {
-            if (!sql.startsWith(QStringLiteral("UPDATE GN_CORMT"))) return sql;
-            actualizaciones << sql;
-            if (actualizaciones.size() > 1) return sql;
-            otro.dtm.QryNmAntce->Insert();
-            otro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1002);
-            otro.dtm.QryNmAntceVAL_ANTI->SetAsFloat(1000);
-            otro.dtm.QryNmAntce->Post();
-            // The product's statement is conditional on the value it read.
-            const QString condicion = QStringLiteral("  AND RMT_MAXI = 41\r\n");
-            EXPECT_TRUE(sql.endsWith(condicion)) << sql.toStdString();
-            if (condicional) return sql;
-            const QString mutante = QString(sql).replace(condicion, QString());
-            EXPECT_NE(mutante, sql) << "the mutant must change the statement";
-            return mutante;
-        };
-        nuestro.dtm.QryNmAntce->Insert();
-        nuestro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1001);
-        nuestro.dtm.QryNmAntceVAL_ANTI->SetAsFloat(1000);
-        EXPECT_EQ(zt::Refusal([&] { nuestro.dtm.QryNmAntce->Post(); }), QString());
-        EXPECT_EQ(otro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 41);
-        EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 42);
-        EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 43);
-        EXPECT_EQ(zt::Liquidaciones(*b), condicional ? 1 : 2)
-            << (condicional ? "read again, no save lost" : "the mutant's number was refused and the save redone");
-        EXPECT_EQ(actualizaciones.size(), 2) << "the counter was read again after the other's change";
-    }
+    const bool condicional = TheCase().condicional;
+    zt::ModuloDatos otro(base->NuevoServidor());
+    otro.dtm.QryNmAntce->Open();
+    auto b = base->NuevoServidor();
+    zt::ModuloDatos nuestro(b);
+    nuestro.dtm.QryNmAntce->Open();
+    QStringList actualizaciones;
+    b->Reescribir = [&](const QString& sql) {
+        if (!sql.startsWith(QStringLiteral("UPDATE GN_CORMT"))) return sql;
+        actualizaciones << sql;
+        if (actualizaciones.size() > 1) return sql;
+        otro.dtm.QryNmAntce->Insert();
+        otro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1002);
+        otro.dtm.QryNmAntceVAL_ANTI->SetAsFloat(1000);
+        otro.dtm.QryNmAntce->Post();
+        // The product's statement is conditional on the value it read.
+        const QString condicion = QStringLiteral("  AND RMT_MAXI = 41\r\n");
+        EXPECT_TRUE(sql.endsWith(condicion)) << sql.toStdString();
+        if (condicional) return sql;
+        const QString mutante = QString(sql).replace(condicion, QString());
+        EXPECT_NE(mutante, sql) << "the mutant must change the statement";
+        return mutante;
+    };
+    nuestro.dtm.QryNmAntce->Insert();
+    nuestro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(1001);
+    nuestro.dtm.QryNmAntceVAL_ANTI->SetAsFloat(1000);
+    EXPECT_EQ(zt::Refusal([&] { nuestro.dtm.QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(otro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 41);
+    EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 42);
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 43);
+    EXPECT_EQ(zt::Liquidaciones(*b), condicional ? 1 : 2)
+        << (condicional ? "read again, no save lost" : "the mutant's number was refused and the save redone");
+    EXPECT_EQ(actualizaciones.size(), 2) << "the counter was read again after the other's change";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CounterReadTwice, testing::Combine(testing::Values(test::Backend::Postgres), testing::ValuesIn(kContadores)),
+                         test::BackendCaseName<CasoContador>);
 
 // No counter row: the number is the highest stored + 1. Eight hosts saving at once for company 2
 // store every advance, each with its own number, and nobody sees an error.

@@ -158,10 +158,10 @@ ModuloDatos::ModuloDatos(std::shared_ptr<IAppServer> servidor)
     dtm.SetMainForm(&forma, &conexion, &cdsGnEmpre);
 }
 
-void AnticiposTest::SetUp()
+void EntornoAnticipos::SetUp()
 {
-    ZENTRA_REQUIRE_BACKEND(GetParam());
-    base = std::make_unique<BaseAnticipos>(GetParam());
+    ZENTRA_REQUIRE_BACKEND(Engine());
+    base = std::make_unique<BaseAnticipos>(Engine());
     Application().SetTag(1);
     gStCodiUsua = base->user.code;
     servidor = base->NuevoServidor();
@@ -169,14 +169,14 @@ void AnticiposTest::SetUp()
     dtm().QryNmAntce->Open();
 }
 
-void AnticiposTest::TearDown()
+void EntornoAnticipos::TearDown()
 {
     modulo.reset();
     servidor.reset();
     base.reset();
 }
 
-void AnticiposTest::NuevoCon(double empleado, const QString& tipo)
+void EntornoAnticipos::NuevoCon(double empleado, const QString& tipo)
 {
     dtm().QryNmAntce->Insert();
     if (tipo != QLatin1String("A")) dtm().QryNmAntceTIP_ANTI->SetAsString(tipo);

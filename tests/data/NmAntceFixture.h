@@ -77,9 +77,10 @@ struct ModuloDatos {
     TdtmNmAntce dtm;
 };
 
-// Parameterised over the engines: a seeded database, company 1 current, the module's user logged in.
-class AnticiposTest : public testing::TestWithParam<zentra::test::Backend> {
+// A seeded database on the engine of Engine(), company 1 current, the module's user logged in.
+class EntornoAnticipos : public testing::Test {
 protected:
+    virtual zentra::test::Backend Engine() const = 0;
     void SetUp() override;
     void TearDown() override;
     // Begins a new advance and chooses the employee (type first when not "A").
@@ -92,5 +93,10 @@ protected:
     std::unique_ptr<ModuloDatos> modulo;
     TdtmNmAntce& dtm() { return modulo->dtm; }
 };
+
+// On both engines; with a table of cases, each case on both (TheCase()).
+using AnticiposTest = zentra::test::OnEngines<EntornoAnticipos>;
+template <typename Caso>
+using AnticiposCasos = zentra::test::OnEnginesWithCases<EntornoAnticipos, Caso>;
 
 }  // namespace zt

@@ -24,37 +24,64 @@ class Numbering : public zt::AnticiposTest {};
 
 // ---------------------------------------------------------------- balance
 
-TEST_P(Balance, ConsolidatedSeveranceIsOfThePreviousYearOnly)
+struct CasoConsolidado {
+    const char* nombre;
+    int ano;
+    double cesCons;
+};
+void PrintTo(const CasoConsolidado& c, std::ostream* os) { *os << c.nombre; }
+
+// 1008 has 2020 (400,000) and 2019 (999): each year reads the one before, and only that one.
+const CasoConsolidado kConsolidados[] = {{"TheYearAfterTheLatest", 2021, 400000},
+                                         {"TheYearAfterAnEarlierOne", 2020, 999},
+                                         {"ThreeYearsAfterTheLatest", 2023, 0},
+                                         {"TheYearOfTheEarliest", 2019, 0}};
+
+class ConsolidatedSeverance : public zt::AnticiposCasos<CasoConsolidado> {};
+
+TEST_P(ConsolidatedSeverance, IsOfThePreviousYearOnly)
 {
-    struct Caso { int ano; double cesCons; };
-    // 1008 has 2020 (400,000) and 2019 (999): each year reads the one before, and only that one.
-    const Caso casos[] = {{2021, 400000}, {2020, 999}, {2023, 0}, {2019, 0}};
+    const CasoConsolidado& c = TheCase();
     NuevoCon(1008);
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.ano);
-        dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(c.ano, 3, 1).startOfDay());
-        EXPECT_EQ(dtm().QryNmAntceANO_LIQU->AsInteger(), c.ano);
-        EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), c.cesCons);
-        EXPECT_EQ(dtm().Cesantias_ConsolidadasAno(dtm().QryNmAntce, static_cast<qint16>(c.ano)), c.cesCons);
-    }
+    dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(c.ano, 3, 1).startOfDay());
+    EXPECT_EQ(dtm().QryNmAntceANO_LIQU->AsInteger(), c.ano);
+    EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), c.cesCons);
+    EXPECT_EQ(dtm().Cesantias_ConsolidadasAno(dtm().QryNmAntce, static_cast<qint16>(c.ano)), c.cesCons);
 }
 
-TEST_P(Balance, BalanceWithAndWithoutSenaMode)
+INSTANTIATE_TEST_SUITE_P(Engines, ConsolidatedSeverance, testing::Combine(test::AllBackends(), testing::ValuesIn(kConsolidados)),
+                         test::BackendCaseName<CasoConsolidado>);
+
+struct CasoSena {
+    const char* nombre;
+    int sena;  // -1: as a new data module has it
+    double saldo;
+    const char* mostrado;
+};
+void PrintTo(const CasoSena& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoSena kSenas[] = {{"ANewDataModule", -1, 750000, "750.000,00"},
+                           {"WithoutSenaMode", 0, 750000, "750.000,00"},
+                           {"InSenaMode", 1, 600000, "600.000,00"}};
+
+class BalanceMode : public zt::AnticiposCasos<CasoSena> {};
+
+// CES_CONS 1,000,000, TOT_ANTI 400,000 (300,000 stored + 100,000), latest accrued 150,000: that
+// accrued severance counts outside SENA mode only, and a new data module is not in SENA mode.
+TEST_P(BalanceMode, CountsTheLatestAccruedSeveranceOutsideSenaModeOnly)
 {
-    struct Caso { bool sena; double saldo; };
-    // CES_CONS 1,000,000, TOT_ANTI 400,000 (300,000 stored + 100,000), latest accrued 150,000.
-    const Caso casos[] = {{false, 750000}, {true, 600000}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.sena);
-        dtm().gBoSena = c.sena;
-        NuevoCon(1002);
-        dtm().QryNmAntceVAL_ANTI->SetAsFloat(100000);
-        EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 400000);
-        EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), c.saldo);
-        EXPECT_EQ(dtm().QryNmAntceDtfSaldo->DisplayText(), c.sena ? QStringLiteral("600.000,00") : QStringLiteral("750.000,00"));
-        dtm().QryNmAntce->Cancel();
-    }
+    const CasoSena& c = TheCase();
+    if (c.sena >= 0) dtm().gBoSena = c.sena == 1;
+    NuevoCon(1002);
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(100000);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 400000);
+    EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), c.saldo);
+    EXPECT_EQ(dtm().QryNmAntceDtfSaldo->DisplayText(), QLatin1String(c.mostrado));
+    dtm().QryNmAntce->Cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BalanceMode, testing::Combine(test::AllBackends(), testing::ValuesIn(kSenas)),
+                         test::BackendCaseName<CasoSena>);
 
 TEST_P(Balance, TheLatestSettlementByDateOfAnyYear)
 {
@@ -72,15 +99,30 @@ TEST_P(Balance, NullSettlementValuesCountAsZero)
     EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 0);
 }
 
-TEST_P(Balance, DefinitiveSeveranceOnlyFromTheSettlementP)
+struct CasoDefinitiva {
+    const char* nombre;
+    double empleado;
+    const char* contrato;
+    long double valor;
+};
+void PrintTo(const CasoDefinitiva& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoDefinitiva kDefinitivas[] = {{"TheContractsSettlementP", 1001, "C-1", 850400.5L},
+                                       {"AnotherContractOfTheEmployee", 1001, "C-2", 0},
+                                       {"OrdinarySettlementsOnly", 1002, "K-1", 0},
+                                       {"ASettlementPBesideAnOrdinaryOne", 1011, "F-1", 600000},
+                                       {"NoSuchEmployee", 4242, "NADA", 0}};
+
+class DefinitiveSeverance : public zt::AnticiposCasos<CasoDefinitiva> {};
+
+TEST_P(DefinitiveSeverance, OnlyFromTheSettlementP)
 {
-    struct Caso { double empleado; const char* contrato; long double valor; };
-    const Caso casos[] = {{1001, "C-1", 850400.5L}, {1001, "C-2", 0}, {1002, "K-1", 0}, {1011, "F-1", 600000}, {4242, "NADA", 0}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.contrato);
-        EXPECT_EQ(dtm().ValorCesantiasDefinitiva(c.empleado, QString::fromLatin1(c.contrato)), c.valor);
-    }
+    const CasoDefinitiva& c = TheCase();
+    EXPECT_EQ(dtm().ValorCesantiasDefinitiva(c.empleado, QString::fromLatin1(c.contrato)), c.valor);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DefinitiveSeverance, testing::Combine(test::AllBackends(), testing::ValuesIn(kDefinitivas)),
+                         test::BackendCaseName<CasoDefinitiva>);
 
 TEST_P(Balance, EmployeeAndPrototypeNames)
 {
@@ -122,26 +164,34 @@ TEST_P(FieldRules, ChoosingAnEmployeeWithTypeDefinitiva)
     EXPECT_FALSE(modulo->forma.activaciones.last());
 }
 
-TEST_P(FieldRules, ARefusedEmployeeLeavesTheAdvanceAsItWas)
+struct CasoEmpleadoRechazado {
+    const char* nombre;
+    double empleado;
+    const char16_t* mensaje;
+};
+void PrintTo(const CasoEmpleadoRechazado& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoEmpleadoRechazado kEmpleadosRechazados[] = {{"NoSuchEmployee", 999, u"Código no valido para empleado [999]."},
+                                                     {"WithoutContracts", 1003, u"El empleado 1003 no tiene contratos."},
+                                                     {"OfAnotherCompany", 2001, u"Código no valido para empleado [2001]."}};
+
+class RefusedEmployee : public zt::AnticiposCasos<CasoEmpleadoRechazado> {};
+
+TEST_P(RefusedEmployee, LeavesTheAdvanceAsItWas)
 {
-    struct Caso { double empleado; const char16_t* mensaje; };
-    const Caso casos[] = {{999, u"Código no valido para empleado [999]."},
-                          {1003, u"El empleado 1003 no tiene contratos."},
-                          {2001, u"Código no valido para empleado [2001]."}};  // of another company
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.empleado);
-        NuevoCon(1001);
-        const QVariantList antes{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(),
-                                 dtm().QryNmAntceFEC_LIQU->Value(), dtm().QryNmAntceCES_CONS->Value(),
-                                 dtm().QryNmAntceTOT_ANTI->Value()};
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntceCOD_EMPL->SetAsFloat(c.empleado); }), U(c.mensaje));
-        const QVariantList despues{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(),
-                                   dtm().QryNmAntceFEC_LIQU->Value(), dtm().QryNmAntceCES_CONS->Value(),
-                                   dtm().QryNmAntceTOT_ANTI->Value()};
-        EXPECT_EQ(despues, antes);
-        dtm().QryNmAntce->Cancel();
-    }
+    const CasoEmpleadoRechazado& c = TheCase();
+    NuevoCon(1001);
+    const QVariantList antes{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(), dtm().QryNmAntceFEC_LIQU->Value(),
+                             dtm().QryNmAntceCES_CONS->Value(), dtm().QryNmAntceTOT_ANTI->Value()};
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntceCOD_EMPL->SetAsFloat(c.empleado); }), U(c.mensaje));
+    const QVariantList despues{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(), dtm().QryNmAntceFEC_LIQU->Value(),
+                               dtm().QryNmAntceCES_CONS->Value(), dtm().QryNmAntceTOT_ANTI->Value()};
+    EXPECT_EQ(despues, antes);
+    dtm().QryNmAntce->Cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RefusedEmployee, testing::Combine(test::AllBackends(), testing::ValuesIn(kEmpleadosRechazados)),
+                         test::BackendCaseName<CasoEmpleadoRechazado>);
 
 TEST_P(FieldRules, ClearingTheEmployeeChangesNothingElse)
 {
@@ -153,14 +203,17 @@ TEST_P(FieldRules, ClearingTheEmployeeChangesNothingElse)
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->Value(), total);
 }
 
+// Another contract dates the advance today again, and its severance is read for it.
 TEST_P(FieldRules, TransferOfEmployeeAndContract)
 {
     NuevoCon(1001);
+    dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(AnoActual() - 1, 6, 1).startOfDay());
     dtm().QryNmAntceNRO_CONT->SetAsString(QStringLiteral("C-2"));
     EXPECT_EQ(dtm().QryNmAntceNRO_CONT->AsString(), QStringLiteral("C-2"));
     EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), 500000);
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 0);
     EXPECT_EQ(dtm().QryNmAntceFEC_LIQU->AsDateTime(), Hoy());
+    EXPECT_EQ(dtm().QryNmAntceANO_LIQU->AsInteger(), AnoActual());
 }
 
 TEST_P(FieldRules, ANewDateResetsValueAndTotal)
@@ -180,31 +233,46 @@ TEST_P(FieldRules, ANewDateResetsValueAndTotal)
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 201000);
 }
 
-TEST_P(FieldRules, TheAdvanceValueAgainstTheBalance)
+struct CasoValor {
+    const char* nombre;
+    const char* tipo;
+    bool sena;
+    double valor;
+    const char16_t* mensaje;
+};
+void PrintTo(const CasoValor& c, std::ostream* os) { *os << c.nombre; }
+
+// 1002: CES_CONS 1,000,000, other advances 300,000, latest accrued 150,000: 850,000 free, 700,000 in
+// SENA mode. The refusal quotes the balance available under its own text.
+const CasoValor kValores[] = {
+    {"ANegativeValue", "A", false, -1, u"Valor no valido para anticipo"},
+    {"TheWholeBalance", "A", false, 850000, u""},
+    {"ACentAboveTheBalance", "A", false, 850000.01,
+     u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 850.000,00."},
+    {"ARemainderACentAboveTheBalance", "R", false, 850000.01,
+     u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 850.000,00."},
+    {"ADefinitiveAboveTheBalance", "D", false, 900000, u""},
+    {"TheWholeBalanceInSenaMode", "A", true, 700000, u""},
+    {"ACentAboveTheBalanceInSenaMode", "A", true, 700000.01,
+     u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 700.000,00."},
+    {"ANegativeDefinitive", "D", false, -1, u"Valor no valido para anticipo"},
+};
+
+class AdvanceValue : public zt::AnticiposCasos<CasoValor> {};
+
+TEST_P(AdvanceValue, IsHeldToTheBalance)
 {
-    struct Caso { const char* tipo; bool sena; double valor; const char16_t* mensaje; };
-    // 1002: CES_CONS 1,000,000, other advances 300,000, latest accrued 150,000: 850,000 free, 700,000 in SENA mode.
-    const Caso casos[] = {
-        {"A", false, -1, u"Valor no valido para anticipo"},
-        {"A", false, 850000, u""},
-        // The refusal quotes the balance available under its own text.
-        {"A", false, 850000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 850.000,00."},
-        {"R", false, 850000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 850.000,00."},
-        {"D", false, 900000, u""},
-        {"A", true, 700000, u""},
-        {"A", true, 700000.01, u"Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 700.000,00."},
-        {"D", false, -1, u"Valor no valido para anticipo"},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.valor));
-        dtm().gBoSena = c.sena;
-        NuevoCon(1002, QString::fromLatin1(c.tipo));
-        const double antes = dtm().QryNmAntceVAL_ANTI->AsFloat();
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor); }), U(c.mensaje));
-        EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), U(c.mensaje).isEmpty() ? c.valor : antes);
-        dtm().QryNmAntce->Cancel();
-    }
+    const CasoValor& c = TheCase();
+    dtm().gBoSena = c.sena;
+    NuevoCon(1002, QString::fromLatin1(c.tipo));
+    const double antes = dtm().QryNmAntceVAL_ANTI->AsFloat();
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor); }), U(c.mensaje));
+    EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), U(c.mensaje).isEmpty() ? c.valor : antes);
+    dtm().QryNmAntce->Cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AdvanceValue, testing::Combine(test::AllBackends(), testing::ValuesIn(kValores)),
+                         test::BackendCaseName<CasoValor>);
 
 TEST_P(FieldRules, ACorrectedValueIsMeasuredAgainstWhatTheOthersLeave)
 {
@@ -229,11 +297,24 @@ TEST_P(FieldRules, AnEditedAdvanceDoesNotCountAgainstItself)
               QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 1.000.000,00."));
 }
 
+struct CasoTotalAno {
+    const char* nombre;
+    int anosAtras;
+    double total;
+};
+void PrintTo(const CasoTotalAno& c, std::ostream* os) { *os << c.nombre; }
+
+// This year: advance 6 (300,000); the year before: 70,000; each plus the 1,000 being entered.
+const CasoTotalAno kTotalesAno[] = {{"ThisYear", 0, 301000}, {"TheYearBefore", 1, 71000}, {"TwoYearsBefore", 2, 1000}};
+
+class YearsTotal : public zt::AnticiposCasos<CasoTotalAno> {};
+
 // The year's total of an employee's advances counts that contract's advances of that year and
 // that company only: 1002's K-1 gets one more in the year before, and company 2 has advances under
 // the same employee code and contract, one in each year.
-TEST_P(FieldRules, TheYearsTotalIsOfThatYearAndThatCompanyOnly)
+TEST_P(YearsTotal, IsOfThatYearAndThatCompanyOnly)
 {
+    const CasoTotalAno& c = TheCase();
     const auto anticipo = [&](int empresa, int rmt, int ano, double valor) {
         base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, VAL_ANTI, TIP_ANTI, PRO_CESA) "
                                   "VALUES (%1, %2, %3, 1002, 'K-1', %4, 'A', 'N')")
@@ -242,48 +323,60 @@ TEST_P(FieldRules, TheYearsTotalIsOfThatYearAndThatCompanyOnly)
     anticipo(1, 60, AnoActual() - 1, 70000);
     anticipo(2, 61, AnoActual(), 50000);
     anticipo(2, 62, AnoActual() - 1, 40000);
-    struct Caso { int ano; double total; };
-    // This year: advance 6 (300,000); the year before: 70,000; each plus the 1,000 being entered.
-    const Caso casos[] = {{AnoActual(), 301000}, {AnoActual() - 1, 71000}, {AnoActual() - 2, 1000}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.ano);
-        NuevoCon(1002);
-        dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(c.ano, 6, 1).startOfDay());
-        dtm().QryNmAntceCES_CONS->SetAsFloat(5000000);
-        dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
-        EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), c.total);
-        dtm().QryNmAntce->Cancel();
-    }
+    NuevoCon(1002);
+    dtm().QryNmAntceFEC_LIQU->SetAsDateTime(QDate(AnoActual() - c.anosAtras, 6, 1).startOfDay());
+    dtm().QryNmAntceCES_CONS->SetAsFloat(5000000);
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
+    EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), c.total);
+    dtm().QryNmAntce->Cancel();
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, YearsTotal, testing::Combine(test::AllBackends(), testing::ValuesIn(kTotalesAno)),
+                         test::BackendCaseName<CasoTotalAno>);
+
+struct CasoMontoTecleado {
+    const char* nombre;
+    bool linea;
+    const char* campo;
+    const char* acepta;  // accepted as the rules allow it
+    double valor;
+};
+void PrintTo(const CasoMontoTecleado& c, std::ostream* os) { *os << c.nombre; }
+
+// A smaller consolidated severance would leave the year's advances above it.
+const CasoMontoTecleado kMontosTecleados[] = {{"ValorAnticipo", false, "VAL_ANTI", "1.234,56", 1234.56},
+                                             {"TotalAnticipos", false, "TOT_ANTI", "1.234,56", 1234.56},
+                                             {"CesantiasConsolidadas", false, "CES_CONS", "2.000.000,25", 2000000.25},
+                                             {"ValorConcepto", true, "VAL_CONC", "1.234,56", 1234.56}};
+
+class TypedAmount : public zt::AnticiposCasos<CasoMontoTecleado> {};
+
 // Amounts typed with digits beyond the cents are refused with the amount message, in every amount
-// edited as "0.00"; what a rule computes or the server gives is kept as it is.
-TEST_P(FieldRules, TypedAmountsStopAtTheCentsComputedOnesAreKeptWhole)
+// edited as "0.00", and the amount stays as it was.
+TEST_P(TypedAmount, StopsAtTheCents)
 {
+    const CasoMontoTecleado& c = TheCase();
     NuevoCon(1001);
     dtm().QryNmDAntc->Insert();
-    int montos = 0;
-    for (SClientDataSet* ds : {dtm().QryNmAntce, dtm().QryNmDAntc}) {
-        for (SField* f : ds->Fields()) {
-            if (f->EditFormat() != QLatin1String("0.00") || f->IsCalculated()) continue;
-            ++montos;
-            SCOPED_TRACE(f->FieldName().toStdString());
-            for (const char* texto : {"0,001", "4.9e-324", "12,345", "1.234,5678"}) {
-                const double antes = f->AsFloat();
-                EXPECT_EQ(Refusal([&] { f->SetEditText(QString::fromLatin1(texto)); }), NotANumberText(QString::fromLatin1(texto), f->DisplayLabel()));
-                EXPECT_EQ(f->AsFloat(), antes) << texto;
-            }
-            // Each accepted as the rules allow it (a smaller consolidated severance would leave the
-            // year's advances above it).
-            const bool consolidado = f == dtm().QryNmAntceCES_CONS;
-            EXPECT_EQ(Refusal([&] { f->SetEditText(consolidado ? QStringLiteral("2.000.000,25") : QStringLiteral("1.234,56")); }), QString());
-            EXPECT_DOUBLE_EQ(f->AsFloat(), consolidado ? 2000000.25 : 1234.56);
-        }
+    SField* f = (c.linea ? dtm().QryNmDAntc : dtm().QryNmAntce)->FieldByName(QLatin1String(c.campo));
+    EXPECT_EQ(f->EditFormat(), QStringLiteral("0.00"));
+    for (const char* texto : {"0,001", "4.9e-324", "12,345", "1.234,5678"}) {
+        const double antes = f->AsFloat();
+        EXPECT_EQ(Refusal([&] { f->SetEditText(QString::fromLatin1(texto)); }), NotANumberText(QString::fromLatin1(texto), f->DisplayLabel()));
+        EXPECT_EQ(f->AsFloat(), antes) << texto;
     }
-    EXPECT_EQ(montos, 4) << "VAL_ANTI, TOT_ANTI, CES_CONS and VAL_CONC";
+    EXPECT_EQ(Refusal([&] { f->SetEditText(QLatin1String(c.acepta)); }), QString());
+    EXPECT_DOUBLE_EQ(f->AsFloat(), c.valor);
     dtm().QryNmDAntc->Cancel();
     dtm().QryNmAntce->Cancel();
+}
 
+INSTANTIATE_TEST_SUITE_P(Engines, TypedAmount, testing::Combine(test::AllBackends(), testing::ValuesIn(kMontosTecleados)),
+                         test::BackendCaseName<CasoMontoTecleado>);
+
+// What a rule computes or the server gives is kept as it is, beyond the cents too.
+TEST_P(FieldRules, ComputedAmountsAreKeptWhole)
+{
     base->Exec(QStringLiteral("UPDATE NM_CESEN SET CES_CONS = 1000000.125 WHERE COD_EMPR = 1 AND COD_EMPL = 1001 AND NRO_CONT = 'C-1' "
                               "AND ANO_LIQU = %1").arg(AnoActual() - 1));
     NuevoCon(1001);
@@ -293,46 +386,66 @@ TEST_P(FieldRules, TypedAmountsStopAtTheCentsComputedOnesAreKeptWhole)
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 200000.125) << "as computed";
 }
 
+struct CasoSinEmpleado {
+    const char* nombre;
+    const char* tipo;
+    double valor;  // assigned before the save; 0: none
+};
+void PrintTo(const CasoSinEmpleado& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoSinEmpleado kSinEmpleado[] = {{"NothingEntered", "A", 0}, {"ADefinitiveOne", "D", 0}, {"AValueFirst", "A", 1000}};
+
+class WithoutAnEmployee : public zt::AnticiposCasos<CasoSinEmpleado> {};
+
 // Without an employee nothing else can be measured: a save says the employee is missing before
 // any message about the value, and so does a value entered first; the data module alone does so.
-TEST_P(Lifecycle, WithoutAnEmployeeTheSaveSaysSo)
+TEST_P(WithoutAnEmployee, TheSaveSaysSo)
 {
+    const CasoSinEmpleado& c = TheCase();
     const QString falta = U(u"Digite la identificación del empleado.");
-    struct Caso {
-        const char* nombre;
-        const char* tipo;
-        double valor;  // assigned before the save; 0: none
-    };
-    const Caso casos[] = {{"nothing entered", "A", 0}, {"a definitive one", "D", 0}, {"a value first", "A", 1000}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        dtm().QryNmAntce->Insert();
-        dtm().QryNmAntceTIP_ANTI->SetAsString(QLatin1String(c.tipo));
-        if (c.valor > 0) {
-            EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor); }), falta);
-            EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 0);
-        }
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), falta);
-        EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
-        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0) << "no number drawn";
-        EXPECT_EQ(Liquidaciones(), 0) << "nothing settled";
-        dtm().QryNmAntce->Cancel();
+    dtm().QryNmAntce->Insert();
+    dtm().QryNmAntceTIP_ANTI->SetAsString(QLatin1String(c.tipo));
+    if (c.valor > 0) {
+        EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor); }), falta);
+        EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 0);
     }
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), falta);
+    EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
+    EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0) << "no number drawn";
+    EXPECT_EQ(Liquidaciones(), 0) << "nothing settled";
+    dtm().QryNmAntce->Cancel();
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41);
 }
 
-TEST_P(FieldRules, MensualOnlySOrN)
+INSTANTIATE_TEST_SUITE_P(Engines, WithoutAnEmployee, testing::Combine(test::AllBackends(), testing::ValuesIn(kSinEmpleado)),
+                         test::BackendCaseName<CasoSinEmpleado>);
+
+struct CasoMensual {
+    const char* nombre;
+    const char* valor;
+    bool acepta;
+};
+void PrintTo(const CasoMensual& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoMensual kMensuales[] = {
+    {"S", "S", true}, {"N", "N", true}, {"LowerCaseS", "s", false}, {"X", "X", false}, {"Empty", "", false},
+};
+
+class Mensual : public zt::AnticiposCasos<CasoMensual> {};
+
+// A value refused leaves the new advance's "N".
+TEST_P(Mensual, OnlySOrN)
 {
-    struct Caso { const char* valor; bool acepta; };
-    const Caso casos[] = {{"S", true}, {"N", true}, {"s", false}, {"X", false}, {"", false}};
+    const CasoMensual& c = TheCase();
     dtm().QryNmAntce->Insert();
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.valor);
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntcePAG_MENS->SetAsString(QString::fromLatin1(c.valor)); }),
-                  c.acepta ? QString() : U(u"Valor NO válido para Mensual  !!!"));
-    }
-    EXPECT_EQ(dtm().QryNmAntcePAG_MENS->AsString(), QStringLiteral("N"));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntcePAG_MENS->SetAsString(QString::fromLatin1(c.valor)); }),
+              c.acepta ? QString() : U(u"Valor NO válido para Mensual  !!!"));
+    EXPECT_EQ(dtm().QryNmAntcePAG_MENS->AsString(), c.acepta ? QString::fromLatin1(c.valor) : QStringLiteral("N"));
+    dtm().QryNmAntce->Cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Mensual, testing::Combine(test::AllBackends(), testing::ValuesIn(kMensuales)),
+                         test::BackendCaseName<CasoMensual>);
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -366,38 +479,59 @@ TEST_P(Lifecycle, ANewAdvanceWithItsDefaults)
     EXPECT_EQ(d->QryNmAntce->RecordCount(), antes);
 }
 
-TEST_P(Lifecycle, NoPrototypeNoNewAdvance)
+struct CasoSinPrototipo {
+    const char* nombre;
+    int empresa;
+};
+void PrintTo(const CasoSinPrototipo& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoSinPrototipo kSinPrototipo[] = {{"APrototypeLeftEmpty", 3}, {"NoSeveranceParameters", 4}};
+
+class NoPrototype : public zt::AnticiposCasos<CasoSinPrototipo> {};
+
+TEST_P(NoPrototype, NoNewAdvance)
 {
-    for (int empresa : {3, 4}) {
-        SCOPED_TRACE(empresa);
-        Application().SetTag(empresa);
-        const int antes = dtm().QryNmAntce->RecordCount(), actual = dtm().QryNmAntce->RecNo();
-        RecordingMessageService mensajes;
-        EXPECT_FALSE(Guard([&] { dtm().QryNmAntce->Insert(); }));
-        EXPECT_EQ(mensajes.messages, QStringList{U(u"No Existe Prototipo de Anticipos en Parámetros de Cesantías.")});
-        EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Browse);
-        EXPECT_EQ(dtm().QryNmAntce->RecordCount(), antes);
-        EXPECT_EQ(dtm().QryNmAntce->RecNo(), actual);
-    }
+    Application().SetTag(TheCase().empresa);
+    const int antes = dtm().QryNmAntce->RecordCount(), actual = dtm().QryNmAntce->RecNo();
+    RecordingMessageService mensajes;
+    EXPECT_FALSE(Guard([&] { dtm().QryNmAntce->Insert(); }));
+    EXPECT_EQ(mensajes.messages, QStringList{U(u"No Existe Prototipo de Anticipos en Parámetros de Cesantías.")});
+    EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Browse);
+    EXPECT_EQ(dtm().QryNmAntce->RecordCount(), antes);
+    EXPECT_EQ(dtm().QryNmAntce->RecNo(), actual);
 }
 
-TEST_P(Lifecycle, AProcessedAdvanceIsNeitherEditedNorDeleted)
+INSTANTIATE_TEST_SUITE_P(Engines, NoPrototype, testing::Combine(test::AllBackends(), testing::ValuesIn(kSinPrototipo)),
+                         test::BackendCaseName<CasoSinPrototipo>);
+
+struct CasoProcesado {
+    const char* nombre;
+    int rmt;
+    bool protegido;
+};
+void PrintTo(const CasoProcesado& c, std::ostream* os) { *os << c.nombre; }
+
+// Advance 7 is processed ("S"); 8 carries "s", which is not.
+const CasoProcesado kProcesados[] = {{"Processed", 7, true}, {"ALowerCaseSIsNotProcessed", 8, false}};
+
+class ProcessedAdvance : public zt::AnticiposCasos<CasoProcesado> {};
+
+TEST_P(ProcessedAdvance, IsNeitherEditedNorDeleted)
 {
-    struct Caso { int rmt; bool protegido; };
-    const Caso casos[] = {{7, true}, {8, false}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.rmt);
-        ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, c.rmt}));
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Edit(); }),
-                  c.protegido ? U(u"Anticipo de Cesantías ya procesado. No puede ser anulado.") : QString());
-        EXPECT_EQ(dtm().QryNmAntce->State(), c.protegido ? DataSetState::Browse : DataSetState::Edit);
-        dtm().QryNmAntce->Cancel();
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }),
-                  c.protegido ? QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado...") : QString());
-        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(c.rmt)),
-                  c.protegido ? 1 : 0);
-    }
+    const CasoProcesado& c = TheCase();
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, c.rmt}));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Edit(); }),
+              c.protegido ? U(u"Anticipo de Cesantías ya procesado. No puede ser anulado.") : QString());
+    EXPECT_EQ(dtm().QryNmAntce->State(), c.protegido ? DataSetState::Browse : DataSetState::Edit);
+    dtm().QryNmAntce->Cancel();
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }),
+              c.protegido ? QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado...") : QString());
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(c.rmt)),
+              c.protegido ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProcessedAdvance, testing::Combine(test::AllBackends(), testing::ValuesIn(kProcesados)),
+                         test::BackendCaseName<CasoProcesado>);
 
 TEST_P(Lifecycle, MovingShowsTheLinesOfEachAdvance)
 {
@@ -417,33 +551,42 @@ TEST_P(Lifecycle, DeletingRemovesTheLinesWithTheAdvance)
     EXPECT_EQ(servidor->ejecutadas.last(), QStringLiteral("DELETE FROM NM_DANTC\r\nWHERE COD_EMPR = 1\r\n  AND RMT_ANTI = 5\r\n"));
 }
 
-TEST_P(Lifecycle, AFailedDeletionKeepsTheAdvanceAndItsLines)
+struct CasoBorradoFallido {
+    const char* nombre;
+    bool enLineas;  // the deletion of the lines fails, else the advance's
+    const char* mensaje;
+};
+void PrintTo(const CasoBorradoFallido& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoBorradoFallido kBorradosFallidos[] = {{"TheLinesDeletionFails", true, "Error al eliminar de NM_DANTC. \rdisco lleno"},
+                                               {"TheAdvancesDeletionFails", false, "fila bloqueada"}};
+
+class FailedDeletion : public zt::AnticiposCasos<CasoBorradoFallido> {};
+
+TEST_P(FailedDeletion, KeepsTheAdvanceAndItsLines)
 {
-    struct Caso { const char* donde; QString mensaje; };
-    const Caso casos[] = {{"lineas", QStringLiteral("Error al eliminar de NM_DANTC. \rdisco lleno")},
-                          {"anticipo", QStringLiteral("fila bloqueada")}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.donde);
-        const bool enLineas = std::string(c.donde) == "lineas";
-        servidor->FallarEjecucion = [&](const QString& sql, QString& error) {
-            if (!enLineas || !sql.startsWith(QStringLiteral("DELETE FROM NM_DANTC"))) return false;
-            error = QStringLiteral("disco lleno");
-            return true;
-        };
-        servidor->AntesDeActualizar = [&](const RowDelta& delta) {
-            if (!enLineas && delta.kind == UpdateKind::Delete) throw Error(QStringLiteral("fila bloqueada"), ErrorCode::Server);
-        };
-        ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }), c.mensaje);
-        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
-        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
-        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 5);
-        EXPECT_TRUE(dtm().QryNmDAntc->Active());
-        EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 1) << "the grid shows the lines as stored";
-        servidor->FallarEjecucion = nullptr;
-        servidor->AntesDeActualizar = nullptr;
-    }
+    const CasoBorradoFallido& c = TheCase();
+    servidor->FallarEjecucion = [&](const QString& sql, QString& error) {
+        if (!c.enLineas || !sql.startsWith(QStringLiteral("DELETE FROM NM_DANTC"))) return false;
+        error = QStringLiteral("disco lleno");
+        return true;
+    };
+    servidor->AntesDeActualizar = [&](const RowDelta& delta) {
+        if (!c.enLineas && delta.kind == UpdateKind::Delete) throw Error(QStringLiteral("fila bloqueada"), ErrorCode::Server);
+    };
+    ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }), QLatin1String(c.mensaje));
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
+    EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 5);
+    EXPECT_TRUE(dtm().QryNmDAntc->Active());
+    EXPECT_EQ(dtm().QryNmDAntc->RecordCount(), 1) << "the grid shows the lines as stored";
+    servidor->FallarEjecucion = nullptr;
+    servidor->AntesDeActualizar = nullptr;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, FailedDeletion, testing::Combine(test::AllBackends(), testing::ValuesIn(kBorradosFallidos)),
+                         test::BackendCaseName<CasoBorradoFallido>);
 
 // The engine itself refuses the deletion of the lines: the message is the module's text and the
 // server's Spanish one; what the engine said is kept for the message's details only.
@@ -468,53 +611,53 @@ TEST_P(Lifecycle, ALineDeletionTheEngineRefusesKeepsTheEnginesWordsForTheDetails
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
 }
 
-TEST_P(Lifecycle, CeilingBeforeSaving)
+struct CasoTope {
+    const char* nombre;
+    double empleado;
+    const char* tipo;
+    bool sena;
+    double valor;
+    double otroGuarda;  // stored by another user after the value was accepted
+    const char16_t* mensaje;
+};
+void PrintTo(const CasoTope& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoTope kTopes[] = {
+    {"SenaAtTheCeiling", 1002, "A", true, 700000, 0, u""},
+    {"SenaAnotherUserSavedFirst", 1002, "A", true, 700000, 1, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
+    {"WithTheAccruedSeverance", 1002, "A", false, 850000, 0, u""},
+    {"WithTheAccruedAnotherUserSavedFirst", 1002, "R", false, 850000, 0.01,
+     u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
+    {"ADefinitiveTwice", 1011, "D", true, 600000, 0, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
+};
+
+class Ceiling : public zt::AnticiposCasos<CasoTope> {};
+
+TEST_P(Ceiling, IsCheckedBeforeSaving)
 {
-    struct Caso {
-        const char* nombre;
-        double empleado;
-        const char* tipo;
-        bool sena;
-        double valor;
-        double otroGuarda;  // stored by another user after the value was accepted
-        const char16_t* mensaje;
-    };
-    const Caso casos[] = {
-        {"SENA: igual al tope", 1002, "A", true, 700000, 0, u""},
-        {"SENA: otro guardó antes", 1002, "A", true, 700000, 1, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
-        {"con causadas", 1002, "A", false, 850000, 0, u""},
-        {"con causadas, otro guardó", 1002, "R", false, 850000, 0.01, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
-        {"definitiva 600.000 + 600.000", 1011, "D", true, 600000, 0, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        dtm().gBoSena = c.sena;
-        NuevoCon(c.empleado, QString::fromLatin1(c.tipo));
-        dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor);
-        if (c.otroGuarda > 0)
-            base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, ANO_LIQU, VAL_ANTI) "
-                                      "VALUES (1, 1000, 1002, 'K-1', %1, %2)").arg(AnoActual()).arg(c.otroGuarda, 0, 'f', 2));
-        const int liquidaciones = Liquidaciones();
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
-        const bool guardado = U(c.mensaje).isEmpty();
-        EXPECT_EQ(Liquidaciones(), liquidaciones + (guardado ? 1 : 0));
-        EXPECT_EQ(dtm().QryNmAntce->State(), guardado ? DataSetState::Browse : DataSetState::Insert);
-        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), guardado ? 41 : 0) << "a refused save draws no number";
-        EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), guardado ? 42 : 41);
-        if (guardado) {
-            EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), c.valor);
-            base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 41"));
-            base->Exec(QStringLiteral("DELETE FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = 41"));
-            base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = 41 WHERE COD_EMPR = 1"));
-            dtm().QryNmAntce->Close();
-            dtm().QryNmAntce->Open();
-        } else {
-            EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), c.valor) << "every value entered is kept";
-            dtm().QryNmAntce->Cancel();
-        }
-        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 1000"));
+    const CasoTope& c = TheCase();
+    dtm().gBoSena = c.sena;
+    NuevoCon(c.empleado, QString::fromLatin1(c.tipo));
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor);
+    if (c.otroGuarda > 0)
+        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, ANO_LIQU, VAL_ANTI) "
+                                  "VALUES (1, 1000, 1002, 'K-1', %1, %2)").arg(AnoActual()).arg(c.otroGuarda, 0, 'f', 2));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
+    const bool guardado = U(c.mensaje).isEmpty();
+    EXPECT_EQ(Liquidaciones(), guardado ? 1 : 0);
+    EXPECT_EQ(dtm().QryNmAntce->State(), guardado ? DataSetState::Browse : DataSetState::Insert);
+    EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), guardado ? 41 : 0) << "a refused save draws no number";
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), guardado ? 42 : 41);
+    if (guardado) {
+        EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), c.valor);
+    } else {
+        EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), c.valor) << "every value entered is kept";
+        dtm().QryNmAntce->Cancel();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Ceiling, testing::Combine(test::AllBackends(), testing::ValuesIn(kTopes)),
+                         test::BackendCaseName<CasoTope>);
 
 TEST_P(Lifecycle, EditingTheRemarksOfAStoredAdvanceSavesIt)
 {
@@ -603,15 +746,33 @@ TEST_P(Lifecycle, EveryEventReachesItsOwnRule)
     dtm().QryNmDAntc->Cancel();
 }
 
-TEST_P(Numbering, NumberPerCompany)
+struct CasoNumeracion {
+    const char* nombre;
+    int empresa;
+    double empleado;
+    QList<int> numeros;
+    QVariant contadorDespues;
+    const char* sentencia;  // the counter's raise as sent; null: none
+};
+void PrintTo(const CasoNumeracion& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoNumeracion kNumeraciones[] = {
+    // the counter: the number it held, then one more
+    {"TheCounter", 1, 1006, {41, 42}, 43,
+     "UPDATE GN_CORMT\r\nSET RMT_MAXI = 42\r\nWHERE COD_EMPR = 1\r\n  AND NOM_TABL = 'NM_ANTCE'\r\n  AND RMT_MAXI = 41\r\n"},
+    // no counter row: highest stored + 1; NM_OTRA's row plays no part
+    {"NoCounterRow", 2, 2001, {18, 19}, QVariant(), nullptr},
+    // a NULL counter is no counter, and stays NULL
+    {"ANullCounter", 5, 5001, {31}, QVariant(), nullptr},
+    // nothing stored at all
+    {"NothingStored", 6, 6001, {1}, QVariant(), nullptr},
+};
+
+class NumberPerCompany : public zt::AnticiposCasos<CasoNumeracion> {};
+
+TEST_P(NumberPerCompany, FollowsItsCounterOrItsHighestStoredAdvance)
 {
-    struct Caso { int empresa; double empleado; QList<int> numeros; QVariant contadorDespues; };
-    const Caso casos[] = {
-        {1, 1006, {41, 42}, 43},               // the counter: the number it held, then one more
-        {2, 2001, {18, 19}, QVariant()},       // no counter row: highest stored + 1; NM_OTRA's row plays no part
-        {5, 5001, {31}, QVariant()},           // a NULL counter is no counter, and stays NULL
-        {6, 6001, {1}, QVariant()},            // nothing stored at all
-    };
+    const CasoNumeracion& c = TheCase();
     // Every save settles its advance: 5001's and 6001's need a severance to stand against, and
     // companies 5 and 6 a prototype with a concept.
     for (const auto& [empresa, empleado, contrato] : {std::tuple{5, 5001, "F-1"}, std::tuple{6, 6001, "G-1"}}) {
@@ -625,44 +786,52 @@ TEST_P(Numbering, NumberPerCompany)
         base->Exec(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (%1, 120, 'ANTICIPO')").arg(empresa));
         base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (%1, 10, 120)").arg(empresa));
     }
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.empresa);
-        Application().SetTag(c.empresa);
-        for (int esperado : c.numeros) {
-            NuevoCon(c.empleado);
-            dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
-            dtm().QryNmAntce->Post();
-            EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), esperado);
-            EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = %1 AND RMT_ANTI = %2").arg(c.empresa).arg(esperado)), 1);
-        }
-        const QVariant contador = base->Valor(
-            QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = %1 AND NOM_TABL = 'NM_ANTCE'").arg(c.empresa));
-        EXPECT_EQ(contador.isValid() && !contador.isNull() ? QVariant(contador.toInt()) : QVariant(), c.contadorDespues);
+    Application().SetTag(c.empresa);
+    for (int esperado : c.numeros) {
+        NuevoCon(c.empleado);
+        dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
+        dtm().QryNmAntce->Post();
+        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), esperado);
+        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = %1 AND RMT_ANTI = %2").arg(c.empresa).arg(esperado)), 1);
     }
+    const QVariant contador = base->Valor(
+        QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = %1 AND NOM_TABL = 'NM_ANTCE'").arg(c.empresa));
+    EXPECT_EQ(contador.isValid() && !contador.isNull() ? QVariant(contador.toInt()) : QVariant(), c.contadorDespues);
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 9")).toInt(), 900);
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 2")).toInt(), 77);
-    EXPECT_TRUE(servidor->ejecutadas.contains(QStringLiteral(
-        "UPDATE GN_CORMT\r\nSET RMT_MAXI = 42\r\nWHERE COD_EMPR = 1\r\n  AND NOM_TABL = 'NM_ANTCE'\r\n  AND RMT_MAXI = 41\r\n")));
+    if (c.sentencia) {
+        EXPECT_TRUE(servidor->ejecutadas.contains(QLatin1String(c.sentencia)));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, NumberPerCompany, testing::Combine(test::AllBackends(), testing::ValuesIn(kNumeraciones)),
+                         test::BackendCaseName<CasoNumeracion>);
+
+struct CasoContadorAtrasado {
+    const char* nombre;
+    int contador;
+};
+void PrintTo(const CasoContadorAtrasado& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoContadorAtrasado kContadoresAtrasados[] = {{"AtTheFirstStored", 5}, {"AmongTheStored", 7}, {"AtTheLastStored", 9}};
+
+class CounterBehind : public zt::AnticiposCasos<CasoContadorAtrasado> {};
 
 // A counter behind the stored advances (5 to 9 exist in company 1) hands out no taken number: the
 // first save goes through, past them, and the counter is left after the number handed out.
-TEST_P(Numbering, ACounterBehindTheStoredAdvancesIsSkippedPast)
+TEST_P(CounterBehind, TheStoredAdvancesAreSkippedPast)
 {
-    for (const int atrasado : {5, 7, 9}) {
-        SCOPED_TRACE(atrasado);
-        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI > 9"));
-        base->Exec(QStringLiteral("DELETE FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI > 9"));
-        base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'").arg(atrasado));
-        const int liquidaciones = Liquidaciones();
-        NuevoCon(1006);
-        dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
-        EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 10);
-        EXPECT_EQ(Liquidaciones(), liquidaciones + 1) << "no save was redone";
-        EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 11);
-    }
+    base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'").arg(TheCase().contador));
+    NuevoCon(1006);
+    dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
+    EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 10);
+    EXPECT_EQ(Liquidaciones(), 1) << "no save was redone";
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 11);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CounterBehind, testing::Combine(test::AllBackends(), testing::ValuesIn(kContadoresAtrasados)),
+                         test::BackendCaseName<CasoContadorAtrasado>);
 
 // The server refuses the number as taken (another client's insert won): the whole save is done
 // again and draws a number again, up to a bound; then a Spanish message, never the engine's text.

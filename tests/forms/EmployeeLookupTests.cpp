@@ -23,15 +23,19 @@ using namespace zentra;
 
 namespace {
 
-class EmployeeLookup : public zt::FormaAnticipos {
+class Busqueda : public zt::EntornoForma {
 protected:
     bool ConDialogo() const override { return true; }
     void SetUp() override
     {
-        zt::FormaAnticipos::SetUp();
+        zt::EntornoForma::SetUp();
         if (frmNmAntCe) frmNmAntCe->MostrarDetalle(true);
     }
 };
+
+class EmployeeLookup : public test::OnEngines<Busqueda> {};
+template <typename Caso>
+using BusquedaCasos = test::OnEnginesWithCases<Busqueda, Caso>;
 
 // Employee 1001 (ANA MARIA ROJAS) has contracts C-1 (the first, by IND_ACTI) and C-2, whose
 // previous year consolidated 500,000. With the keys: Ctrl+N, F3, the surname in the prompt, C-2
@@ -97,9 +101,20 @@ TEST_P(EmployeeLookup, AClerkPicksTheSecondContractOfAnEmployeeAndSavesTheAdvanc
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
+struct CasoEmpresa {
+    const char* nombre;
+    int empresa;
+    const char* texto;
+};
+void PrintTo(const CasoEmpresa& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoEmpresa kEmpresas[] = {{"CompanySeven", 7, "7"}, {"CompanyTwelve", 12, "12"}};
+
+class LookupStatements : public BusquedaCasos<CasoEmpresa> {};
+
 // The statements hold the company current when they are asked for, the last line padded as given;
 // a click after a change of company lists the new one's.
-TEST_P(EmployeeLookup, BothStatementsCarryTheCompanyOfTheMoment)
+TEST_P(LookupStatements, BothCarryTheCompanyOfTheMoment)
 {
     const auto empleados = [](const char* empresa) {
         return QStringList{QStringLiteral("select a.cod_empl,a.nom_empl,a.ape_empl,b.nro_cont "),
@@ -112,17 +127,11 @@ TEST_P(EmployeeLookup, BothStatementsCarryTheCompanyOfTheMoment)
         return QStringList{QStringLiteral("select cod_prot,nom_prot "), QStringLiteral("from nm_tprot            "),
                            QStringLiteral("where act_esta<>'B'   and"), QStringLiteral("      cod_empr= ") + QLatin1String(empresa)};
     };
-    const struct {
-        int empresa;
-        const char* texto;
-    } casos[] = {{7, "7"}, {12, "12"}};
-    Mostrar();
-    d()->QryNmAntce->Insert();
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.empresa);
-        Application().SetTag(c.empresa);
+    const auto conEmpresa = [&](int empresa, const char* texto) {
+        SCOPED_TRACE(empresa);
+        Application().SetTag(empresa);
         frmNmAntCe->ZPFNmtprot->AssignSQL(frmNmAntCe->ZPFNmtprot);
-        EXPECT_EQ(frmNmAntCe->ZPFNmtprot->SQL().Lines(), prototipos(c.texto));
+        EXPECT_EQ(frmNmAntCe->ZPFNmtprot->SQL().Lines(), prototipos(texto));
         QString abierta;
         EXPECT_TRUE(lt::DentroDelDialogo(
             *Captura,
@@ -131,11 +140,18 @@ TEST_P(EmployeeLookup, BothStatementsCarryTheCompanyOfTheMoment)
                 QTest::mouseClick(Captura->BitBtn2, Qt::LeftButton);
             },
             [&] { QTest::mouseClick(frmNmAntCe->ZPFBiEmple, Qt::LeftButton); }));
-        EXPECT_EQ(frmNmAntCe->ZPFBiEmple->SQL().Lines(), empleados(c.texto));
-        EXPECT_TRUE(abierta.startsWith(empleados(c.texto).join(QStringLiteral("\r\n")))) << abierta.toStdString();
-    }
+        EXPECT_EQ(frmNmAntCe->ZPFBiEmple->SQL().Lines(), empleados(texto));
+        EXPECT_TRUE(abierta.startsWith(empleados(texto).join(QStringLiteral("\r\n")))) << abierta.toStdString();
+    };
+    Mostrar();
+    d()->QryNmAntce->Insert();
+    conEmpresa(1, "1");
+    conEmpresa(TheCase().empresa, TheCase().texto);
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LookupStatements, testing::Combine(test::AllBackends(), testing::ValuesIn(kEmpresas)),
+                         test::BackendCaseName<CasoEmpresa>);
 
 // The prototype button has no click handler of its own: enabled, it opens the suite's list at once
 // (tag 0), without the withdrawn prototype 30 or another company's, and the chosen one fills the
@@ -171,34 +187,44 @@ TEST_P(EmployeeLookup, PrototypesMarkedBAreNeverListedAndTheChosenOneFillsTheAdv
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
+enum class Estado { Consultando, Editando, Insertando };
+
+struct CasoBoton {
+    const char* nombre;
+    Estado estado;
+    bool conTecla;  // F3, else a click
+    bool abre;
+};
+void PrintTo(const CasoBoton& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoBoton kBotones[] = {
+    {"BrowsingClick", Estado::Consultando, false, false}, {"BrowsingF3", Estado::Consultando, true, false},
+    {"EditingClick", Estado::Editando, false, false},     {"EditingF3", Estado::Editando, true, false},
+    {"InsertingClick", Estado::Insertando, false, true},  {"InsertingF3", Estado::Insertando, true, true},
+};
+
+class EmployeeButton : public BusquedaCasos<CasoBoton> {};
+
 // Click() is what a keyboard shortcut calls: like the mouse, it opens the list only while a new
 // advance is being inserted, so a stored advance's employee and contract stay.
-TEST_P(EmployeeLookup, TheEmployeeButtonOpensTheListOnlyWhileInserting)
+TEST_P(EmployeeButton, OpensTheListOnlyWhileInserting)
 {
-    enum class Estado { Consultando, Editando, Insertando };
-    const struct {
-        const char* nombre;
-        Estado estado;
-        bool abre;
-    } casos[] = {{"browsing", Estado::Consultando, false}, {"editing", Estado::Editando, false}, {"inserting", Estado::Insertando, true}};
+    const CasoBoton& c = TheCase();
     Mostrar();
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        if (c.estado == Estado::Editando) d()->QryNmAntce->Edit();
-        if (c.estado == Estado::Insertando) d()->QryNmAntce->Insert();
-        EXPECT_EQ(frmNmAntCe->ZPFBiEmple->isEnabled(), c.abre);
-        for (const bool conTecla : {false, true}) {
-            SCOPED_TRACE(conTecla ? "F3" : "click");
-            Activa();  // before the dialog's steps are armed
-            const bool abrio = lt::DentroDelDialogo(
-                *Captura, [&] { QTest::keyClick(Captura, Qt::Key_Escape); },
-                [&] { conTecla ? Tecla(Qt::Key_F3) : frmNmAntCe->ZPFBiEmple->Click(); });
-            EXPECT_EQ(abrio, c.abre);
-        }
-        d()->QryNmAntce->Cancel();
-    }
+    if (c.estado == Estado::Editando) d()->QryNmAntce->Edit();
+    if (c.estado == Estado::Insertando) d()->QryNmAntce->Insert();
+    EXPECT_EQ(frmNmAntCe->ZPFBiEmple->isEnabled(), c.abre);
+    Activa();  // before the dialog's steps are armed
+    const bool abrio = lt::DentroDelDialogo(
+        *Captura, [&] { QTest::keyClick(Captura, Qt::Key_Escape); },
+        [&] { c.conTecla ? Tecla(Qt::Key_F3) : frmNmAntCe->ZPFBiEmple->Click(); });
+    EXPECT_EQ(abrio, c.abre);
+    d()->QryNmAntce->Cancel();
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EmployeeButton, testing::Combine(test::AllBackends(), testing::ValuesIn(kBotones)),
+                         test::BackendCaseName<CasoBoton>);
 
 // The list's columns carry the button's titles, each over its own column, in the grid and in the
 // search combo.
@@ -235,7 +261,7 @@ TEST_P(EmployeeLookup, TheEmployeeListsColumnsCarryTheirTitles)
 INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookup, test::AllBackends(), test::BackendParamName);
 
 // Employees whose names are stored with accents, and one stored without them.
-class EmployeeLookupByName : public EmployeeLookup {
+class BusquedaPorNombre : public Busqueda {
 protected:
     void PrepararBase() override
     {
@@ -246,59 +272,65 @@ protected:
     }
 };
 
+struct CasoNombre {
+    const char* nombre;
+    QString campo, texto;
+    QStringList empleados;
+};
+void PrintTo(const CasoNombre& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoNombre kNombres[] = {
+    {"Plain", QStringLiteral("ape_empl"), QStringLiteral("perez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"WithItsAccent", QStringLiteral("ape_empl"), test::U(u"Pérez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"InCapitalsWithItsAccent", QStringLiteral("ape_empl"), test::U(u"PÉREZ"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"TheSecondSurname", QStringLiteral("ape_empl"), QStringLiteral("gomez"), {QStringLiteral("1012"), QStringLiteral("1013")}},
+    {"AnEnyeFindsNAndEnye", QStringLiteral("ape_empl"), test::U(u"peña"), {QStringLiteral("1013"), QStringLiteral("1014")}},
+    {"AnNFindsEnye", QStringLiteral("ape_empl"), QStringLiteral("nunez"), {QStringLiteral("1014")}},
+    // 1001 has two contracts
+    {"ANameAfterAnother", QStringLiteral("nom_empl"), QStringLiteral("maria"),
+     {QStringLiteral("1001"), QStringLiteral("1001"), QStringLiteral("1013")}},
+    {"TheClerksOwnWildcard", QStringLiteral("ape_empl"), QStringLiteral("pe_ez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"Nobody", QStringLiteral("ape_empl"), QStringLiteral("zuluaga"), {}},
+};
+
+class EmployeeLookupByName : public test::OnEnginesWithCases<BusquedaPorNombre, CasoNombre> {};
+
 // With the keys, as a clerk looks an employee up for a new advance (Ctrl+N, F3, the prompt): what
 // is typed matches anywhere in the name, whatever its case and accents, and the list gets the
 // focus; a search that finds nobody says so in the dialog, with no message box.
 TEST_P(EmployeeLookupByName, AClerkFindsAnEmployeeAsTypedWhateverTheAccentsCaseAndPlaceInTheName)
 {
-    const struct {
-        const char* nombre;
-        QString campo, texto;
-        QStringList empleados;
-    } casos[] = {
-        {"plain", QStringLiteral("ape_empl"), QStringLiteral("perez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
-        {"with its accent", QStringLiteral("ape_empl"), test::U(u"Pérez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
-        {"in capitals with its accent", QStringLiteral("ape_empl"), test::U(u"PÉREZ"), {QStringLiteral("1002"), QStringLiteral("1012")}},
-        {"the second surname", QStringLiteral("ape_empl"), QStringLiteral("gomez"), {QStringLiteral("1012"), QStringLiteral("1013")}},
-        {"ñ finds n and ñ", QStringLiteral("ape_empl"), test::U(u"peña"), {QStringLiteral("1013"), QStringLiteral("1014")}},
-        {"n finds ñ", QStringLiteral("ape_empl"), QStringLiteral("nunez"), {QStringLiteral("1014")}},
-        {"a name after another (1001 has two contracts)", QStringLiteral("nom_empl"), QStringLiteral("maria"),
-         {QStringLiteral("1001"), QStringLiteral("1001"), QStringLiteral("1013")}},
-        {"the clerk's own wildcard", QStringLiteral("ape_empl"), QStringLiteral("pe_ez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
-        {"nobody", QStringLiteral("ape_empl"), QStringLiteral("zuluaga"), {}},
-    };
+    const CasoNombre& c = TheCase();
     Mostrar();
     Tecla(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        lt::Responder(*Captura, {{c.campo, c.texto}}, true);
-        QStringList empleados;
-        QWidget* foco = nullptr;
-        bool aviso = false;
-        QString texto;
-        Activa();
-        ASSERT_TRUE(lt::DentroDelDialogo(
-            *Captura,
-            [&] {
-                empleados = lt::Columna(*Captura, QStringLiteral("cod_empl"));
-                foco = QApplication::focusWidget();
-                aviso = Captura->LblSinFilas->isVisible();
-                texto = Captura->LblSinFilas->text();
-                QTest::keyClick(Captura, Qt::Key_Escape);
-            },
-            [&] { Tecla(Qt::Key_F3); }));
-        std::sort(empleados.begin(), empleados.end());
-        EXPECT_EQ(empleados, c.empleados);
-        EXPECT_EQ(foco, Captura->DBGrid1) << "the list has the focus after the query";
-        EXPECT_EQ(aviso, c.empleados.isEmpty());
-        if (c.empleados.isEmpty()) {
-            EXPECT_EQ(texto, test::U(u"No se encontró ningún registro con esos criterios."));
-        }
+    lt::Responder(*Captura, {{c.campo, c.texto}}, true);
+    QStringList empleados;
+    QWidget* foco = nullptr;
+    bool aviso = false;
+    QString texto;
+    Activa();
+    ASSERT_TRUE(lt::DentroDelDialogo(
+        *Captura,
+        [&] {
+            empleados = lt::Columna(*Captura, QStringLiteral("cod_empl"));
+            foco = QApplication::focusWidget();
+            aviso = Captura->LblSinFilas->isVisible();
+            texto = Captura->LblSinFilas->text();
+            QTest::keyClick(Captura, Qt::Key_Escape);
+        },
+        [&] { Tecla(Qt::Key_F3); }));
+    std::sort(empleados.begin(), empleados.end());
+    EXPECT_EQ(empleados, c.empleados);
+    EXPECT_EQ(foco, Captura->DBGrid1) << "the list has the focus after the query";
+    EXPECT_EQ(aviso, c.empleados.isEmpty());
+    if (c.empleados.isEmpty()) {
+        EXPECT_EQ(texto, test::U(u"No se encontró ningún registro con esos criterios."));
     }
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookupByName, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookupByName, testing::Combine(test::AllBackends(), testing::ValuesIn(kNombres)),
+                         test::BackendCaseName<CasoNombre>);
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The module's data module and main form (and, when asked, the lookup dialog) created as the
-// module's load creates them, over a fresh fixture database of the parameter's engine, with the
+// module's load creates them, over a fresh fixture database of the engine of Engine(), with the
 // session's user as the launcher leaves it. Messages go to `mensajes`.
 #include "Application.h"
 #include "DLLUFORM.h"
@@ -16,12 +16,13 @@
 
 namespace zt {
 
-class FormaAnticipos : public testing::TestWithParam<zentra::test::Backend> {
+class EntornoForma : public testing::Test {
 protected:
+    virtual zentra::test::Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        base = std::make_unique<BaseAnticipos>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        base = std::make_unique<BaseAnticipos>(Engine());
         PrepararBase();
         zentra::Application().SetTag(1);
         zentra::gStCodiUsua = base->user.code;
@@ -88,5 +89,9 @@ protected:
     std::unique_ptr<BaseAnticipos> base;
     std::shared_ptr<ServidorPrueba> servidor;
 };
+
+// On both engines; a suite of the forms with helpers of its own derives from EntornoForma and takes
+// its engine, or its engine and a case of a table, from zentra::test::OnEngines or OnEnginesWithCases.
+using FormaAnticipos = zentra::test::OnEngines<EntornoForma>;
 
 }  // namespace zt

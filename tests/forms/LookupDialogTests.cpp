@@ -34,12 +34,13 @@ QStringList Minusculas(const QStringList& textos)
     return out;
 }
 
-class LookupDialog : public testing::TestWithParam<test::Backend> {
+class Dialogo : public testing::Test {
 protected:
+    virtual test::Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        base = std::make_unique<zt::BaseAnticipos>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        base = std::make_unique<zt::BaseAnticipos>(Engine());
         Application().SetTag(1);
         gStCodiUsua = base->user.code;
         servidor = base->NuevoServidor();
@@ -112,125 +113,163 @@ protected:
     QStringList abiertas;
 };
 
+class LookupDialog : public test::OnEngines<Dialogo> {};
+template <typename Caso>
+using DialogoCasos = test::OnEnginesWithCases<Dialogo, Caso>;
+
+struct CasoWhere {
+    const char* nombre;
+    QStringList sql;
+    int etiqueta;
+    QString condicion;
+    QStringList tras10;  // prototypes listed after the query for code 10
+};
+void PrintTo(const CasoWhere& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoWhere kWheres[] = {
+    {"no where", {QStringLiteral("select cod_prot,nom_prot"), QStringLiteral("from nm_tprot")}, 0,
+     QStringLiteral(" WHERE 1=0"), {QStringLiteral("10"), QStringLiteral("10")}},
+    {"where on a later line", {QStringLiteral("select cod_prot,nom_prot"), QStringLiteral("from nm_tprot"),
+                               QStringLiteral("where cod_empr = 2")},
+     1, QStringLiteral(" AND 1=0"), {QStringLiteral("10")}},
+    {"where in mixed case", {QStringLiteral("select cod_prot,nom_prot from nm_tprot WhErE cod_empr = 1")}, 1,
+     QStringLiteral(" AND 1=0"), {QStringLiteral("10")}},
+    {"where before an order", {QStringLiteral("select cod_prot,nom_prot from nm_tprot"),
+                               QStringLiteral("where cod_empr = 1"), QStringLiteral("order by cod_prot")},
+     1, QStringLiteral(" AND 1=0"), {QStringLiteral("10")}},
+};
+
+class WhereScan : public DialogoCasos<CasoWhere> {};
+
 // The list first opens with the statement's columns and no rows: " AND 1=0" after a WHERE found on
 // any line in any case (tag 1 of the query by example), " WHERE 1=0" without one (tag 0). Until the
 // user's query brings rows, Aceptar stays disabled.
-TEST_P(LookupDialog, TheWhereScanSetsTheQueryTagAndTheListOpensWithItsColumnsAndNoRows)
+TEST_P(WhereScan, SetsTheQueryTagAndTheListOpensWithItsColumnsAndNoRows)
 {
-    struct Caso {
-        const char* nombre;
-        QStringList sql;
-        int etiqueta;
-        QString condicion;
-        QStringList tras10;  // prototypes listed after the query for code 10
-    };
-    const Caso casos[] = {
-        {"no where", {QStringLiteral("select cod_prot,nom_prot"), QStringLiteral("from nm_tprot")}, 0,
-         QStringLiteral(" WHERE 1=0"), {QStringLiteral("10"), QStringLiteral("10")}},
-        {"where on a later line", {QStringLiteral("select cod_prot,nom_prot"), QStringLiteral("from nm_tprot"),
-                                   QStringLiteral("where cod_empr = 2")},
-         1, QStringLiteral(" AND 1=0"), {QStringLiteral("10")}},
-        {"where in mixed case", {QStringLiteral("select cod_prot,nom_prot from nm_tprot WhErE cod_empr = 1")}, 1,
-         QStringLiteral(" AND 1=0"), {QStringLiteral("10")}},
-        {"where before an order", {QStringLiteral("select cod_prot,nom_prot from nm_tprot"),
-                                   QStringLiteral("where cod_empr = 1"), QStringLiteral("order by cod_prot")},
-         1, QStringLiteral(" AND 1=0"), {QStringLiteral("10")}},
-    };
     boton.SetTag(1);
     boton.Titulos().clear();
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        boton.SQL().Assign(c.sql);
-        lt::Pregunta vista;
-        lt::Responder(*dialogo, {}, false, &vista);
-        QStringList listados;
-        bool aceptarAlAbrir = true, aceptarConFilas = false;
-        Abrir([&] {
-            aceptarAlAbrir = dialogo->BitBtnAceptar->isEnabled();
-            lt::Responder(*dialogo, {{QStringLiteral("cod_prot"), QStringLiteral("10")}}, true);
-            QTest::mouseClick(dialogo->ZSDBQbe1, Qt::LeftButton);
-            listados = lt::Columna(*dialogo, QStringLiteral("cod_prot"));
-            aceptarConFilas = dialogo->BitBtnAceptar->isEnabled();
-            QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
-        });
-        EXPECT_EQ(vista.veces, 1);
-        EXPECT_EQ(vista.etiquetaQbe, c.etiqueta);
-        EXPECT_TRUE(vista.sentencia.contains(c.condicion)) << vista.sentencia.toStdString();
-        EXPECT_EQ(vista.columnas, 2);
-        EXPECT_EQ(vista.filas, 0);
-        EXPECT_FALSE(aceptarAlAbrir) << "nothing to accept in an empty list";
-        EXPECT_EQ(listados, c.tras10);
-        EXPECT_TRUE(aceptarConFilas);
-        EXPECT_FALSE(dialogo->CdsTmp->Active()) << "closed between openings";
-    }
+    const CasoWhere& c = TheCase();
+    boton.SQL().Assign(c.sql);
+    lt::Pregunta vista;
+    lt::Responder(*dialogo, {}, false, &vista);
+    QStringList listados;
+    bool aceptarAlAbrir = true, aceptarConFilas = false;
+    Abrir([&] {
+        aceptarAlAbrir = dialogo->BitBtnAceptar->isEnabled();
+        lt::Responder(*dialogo, {{QStringLiteral("cod_prot"), QStringLiteral("10")}}, true);
+        QTest::mouseClick(dialogo->ZSDBQbe1, Qt::LeftButton);
+        listados = lt::Columna(*dialogo, QStringLiteral("cod_prot"));
+        aceptarConFilas = dialogo->BitBtnAceptar->isEnabled();
+        QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_EQ(vista.veces, 1);
+    EXPECT_EQ(vista.etiquetaQbe, c.etiqueta);
+    EXPECT_TRUE(vista.sentencia.contains(c.condicion)) << vista.sentencia.toStdString();
+    EXPECT_EQ(vista.columnas, 2);
+    EXPECT_EQ(vista.filas, 0);
+    EXPECT_FALSE(aceptarAlAbrir) << "nothing to accept in an empty list";
+    EXPECT_EQ(listados, c.tras10);
+    EXPECT_TRUE(aceptarConFilas);
+    EXPECT_FALSE(dialogo->CdsTmp->Active()) << "closed between openings";
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
-TEST_P(LookupDialog, TagZeroShowsTheFullListAtOnceAndAnyOtherTagAsksFirst)
+INSTANTIATE_TEST_SUITE_P(Engines, WhereScan, testing::Combine(test::AllBackends(), testing::ValuesIn(kWheres)),
+                         test::BackendCaseName<CasoWhere>);
+
+struct CasoEtiqueta {
+    const char* nombre;
+    int etiqueta;
+    int preguntas;
+    int filas;
+};
+void PrintTo(const CasoEtiqueta& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoEtiqueta kEtiquetas[] = {{"TagZero", 0, 0, 11}, {"TagOne", 1, 1, 0}, {"TagFive", 5, 1, 0}};
+
+class QueryTag : public DialogoCasos<CasoEtiqueta> {};
+
+TEST_P(QueryTag, ZeroShowsTheFullListAtOnceAndAnyOtherAsksFirst)
 {
-    const struct {
-        int etiqueta;
-        int preguntas;
-        int filas;
-    } casos[] = {{0, 0, 11}, {1, 1, 0}, {5, 1, 0}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.etiqueta);
-        boton.SetTag(c.etiqueta);
-        lt::Pregunta vista;
-        lt::Responder(*dialogo, {}, false, &vista);
-        int filas = -1;
-        const bool aceptado = Abrir([&] {
-            filas = dialogo->CdsTmp->RecordCount();
-            QTest::keyClick(dialogo.get(), Qt::Key_Escape);
-        });
-        EXPECT_FALSE(aceptado);
-        EXPECT_EQ(vista.veces, c.preguntas);
-        EXPECT_EQ(filas, c.filas);
-    }
+    const CasoEtiqueta& c = TheCase();
+    boton.SetTag(c.etiqueta);
+    lt::Pregunta vista;
+    lt::Responder(*dialogo, {}, false, &vista);
+    int filas = -1;
+    const bool aceptado = Abrir([&] {
+        filas = dialogo->CdsTmp->RecordCount();
+        QTest::keyClick(dialogo.get(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(aceptado);
+    EXPECT_EQ(vista.veces, c.preguntas);
+    EXPECT_EQ(filas, c.filas);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, QueryTag, testing::Combine(test::AllBackends(), testing::ValuesIn(kEtiquetas)),
+                         test::BackendCaseName<CasoEtiqueta>);
+
+enum class Titulos { UnoPorColumna, Ninguno, FaltaUno, SobraUno };
+
+struct CasoTitulos {
+    const char* nombre;
+    Titulos titulos;
+};
+void PrintTo(const CasoTitulos& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoTitulos kTitulosCasos[] = {{"one per column", Titulos::UnoPorColumna},
+                                     {"none", Titulos::Ninguno},
+                                     {"one missing", Titulos::FaltaUno},
+                                     {"one too many", Titulos::SobraUno}};
+
+class LookupTitles : public DialogoCasos<CasoTitulos> {};
 
 // Titles label the grid's columns and the combo's entries, whose codes are the field names; a
 // count that does not match the columns is told at each opening and the labels stay the names.
-TEST_P(LookupDialog, TitlesLabelTheColumnsAndTheComboOrTheMessageTellsTheyDoNotMatch)
+TEST_P(LookupTitles, LabelTheColumnsAndTheComboOrTheMessageTellsTheyDoNotMatch)
 {
     const QStringList nombres{QStringLiteral("cod_empl"), QStringLiteral("nom_empl"), QStringLiteral("ape_empl"),
                               QStringLiteral("nro_cont")};
     const QStringList cuatro = boton.Titulos();
-    const struct {
-        const char* nombre;
-        QStringList titulos;
-        QStringList etiquetas;
-        QStringList combo;
-        QStringList avisos;
-    } casos[] = {
-        {"one per column", cuatro, cuatro, cuatro, {}},
-        {"none", {}, nombres, nombres, {}},
-        {"one missing", cuatro.mid(0, 3), nombres, cuatro.mid(0, 3) + nombres.mid(3), {kTitulos, kTitulos}},
-        {"one too many", cuatro + QStringList{QStringLiteral("Sobrante")}, nombres, cuatro, {kTitulos, kTitulos}},
-    };
-    boton.SetTag(0);
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        mensajes.messages.clear();
-        boton.Titulos() = c.titulos;
-        QStringList etiquetas, cabeceras, combo, codigos;
-        Abrir([&] {
-            for (int i = 0; i < dialogo->CdsTmp->FieldCount(); ++i) {
-                etiquetas << dialogo->CdsTmp->Field(i)->DisplayLabel();
-                cabeceras << dialogo->DBGrid1->Model()->headerData(i, Qt::Horizontal).toString();
-            }
-            for (int i = 0; i < dialogo->CmbCampos->count(); ++i) combo << dialogo->CmbCampos->itemText(i);
-            codigos = dialogo->CmbCampos->Codigos().Lines();
-            EXPECT_EQ(dialogo->CmbCampos->ItemIndex(), 0);
-            QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
-        });
-        EXPECT_EQ(Minusculas(etiquetas), Minusculas(c.etiquetas));
-        EXPECT_EQ(cabeceras, etiquetas) << "the grid shows the labels";
-        EXPECT_EQ(Minusculas(combo), Minusculas(c.combo));
-        EXPECT_EQ(Minusculas(codigos), nombres);
-        EXPECT_EQ(mensajes.messages, c.avisos);
+    QStringList titulos, etiquetasEsperadas, comboEsperado, avisos;
+    switch (TheCase().titulos) {
+    case Titulos::UnoPorColumna: titulos = etiquetasEsperadas = comboEsperado = cuatro; break;
+    case Titulos::Ninguno: etiquetasEsperadas = comboEsperado = nombres; break;
+    case Titulos::FaltaUno:
+        titulos = cuatro.mid(0, 3);
+        etiquetasEsperadas = nombres;
+        comboEsperado = cuatro.mid(0, 3) + nombres.mid(3);
+        avisos = QStringList{kTitulos, kTitulos};
+        break;
+    case Titulos::SobraUno:
+        titulos = cuatro + QStringList{QStringLiteral("Sobrante")};
+        etiquetasEsperadas = nombres;
+        comboEsperado = cuatro;
+        avisos = QStringList{kTitulos, kTitulos};
+        break;
     }
+    boton.SetTag(0);
+    mensajes.messages.clear();
+    boton.Titulos() = titulos;
+    QStringList etiquetas, cabeceras, combo, codigos;
+    Abrir([&] {
+        for (int i = 0; i < dialogo->CdsTmp->FieldCount(); ++i) {
+            etiquetas << dialogo->CdsTmp->Field(i)->DisplayLabel();
+            cabeceras << dialogo->DBGrid1->Model()->headerData(i, Qt::Horizontal).toString();
+        }
+        for (int i = 0; i < dialogo->CmbCampos->count(); ++i) combo << dialogo->CmbCampos->itemText(i);
+        codigos = dialogo->CmbCampos->Codigos().Lines();
+        EXPECT_EQ(dialogo->CmbCampos->ItemIndex(), 0);
+        QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_EQ(Minusculas(etiquetas), Minusculas(etiquetasEsperadas));
+    EXPECT_EQ(cabeceras, etiquetas) << "the grid shows the labels";
+    EXPECT_EQ(Minusculas(combo), Minusculas(comboEsperado));
+    EXPECT_EQ(Minusculas(codigos), nombres);
+    EXPECT_EQ(mensajes.messages, avisos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LookupTitles, testing::Combine(test::AllBackends(), testing::ValuesIn(kTitulosCasos)),
+                         test::BackendCaseName<CasoTitulos>);
 
 TEST_P(LookupDialog, TheDialogShowsTheButtonsTitleTheVersionAndTheLogoCentredOnTheScreen)
 {
@@ -317,77 +356,91 @@ TEST_P(LookupDialog, IncrementalSearchLocatesByPrefixAndDropsWhatTheColumnCannot
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
-TEST_P(LookupDialog, CancellingLeavesTheButtonsValoresAndTheRecordUntouched)
+struct CasoCancelar {
+    const char* nombre;
+    bool tecla;
+};
+void PrintTo(const CasoCancelar& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoCancelar kCancelaciones[] = {{"Cancelar", false}, {"escape", true}};
+
+class Cancelling : public DialogoCasos<CasoCancelar> {};
+
+TEST_P(Cancelling, LeavesTheButtonsValoresAndTheRecordUntouched)
 {
-    const struct {
-        const char* nombre;
-        bool tecla;
-    } casos[] = {{"Cancelar", false}, {"escape", true}};
     boton.SetTag(0);
     boton.SetDataSet(&destino);
     destino.Insert();
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        boton.Valores() = {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")};
-        boton.SetText(QStringLiteral("ANTES"));
-        const bool aceptado = Abrir([&] {
-            Elegir(QStringLiteral("1001"), QStringLiteral("C-2"));
-            if (c.tecla) QTest::keyClick(dialogo.get(), Qt::Key_Escape);
-            else QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
-        });
-        EXPECT_FALSE(aceptado);
-        EXPECT_EQ(boton.Valores(), (QStringList{QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}));
-        EXPECT_EQ(boton.Text(), QStringLiteral("ANTES"));
-        EXPECT_TRUE(destino.FieldByName(QStringLiteral("cod_empl"))->IsNull());
-    }
+    const CasoCancelar& c = TheCase();
+    boton.Valores() = {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")};
+    boton.SetText(QStringLiteral("ANTES"));
+    const bool aceptado = Abrir([&] {
+        Elegir(QStringLiteral("1001"), QStringLiteral("C-2"));
+        if (c.tecla) QTest::keyClick(dialogo.get(), Qt::Key_Escape);
+        else QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(aceptado);
+    EXPECT_EQ(boton.Valores(), (QStringList{QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}));
+    EXPECT_EQ(boton.Text(), QStringLiteral("ANTES"));
+    EXPECT_TRUE(destino.FieldByName(QStringLiteral("cod_empl"))->IsNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Cancelling, testing::Combine(test::AllBackends(), testing::ValuesIn(kCancelaciones)),
+                         test::BackendCaseName<CasoCancelar>);
+
+enum class Destino { Insertando, Editando, Consultando, Ninguno };
+const QString kLookUp = QStringLiteral(" Error de parametrización de componente [ZPFPrueba] campo LookUpField [nombre] "
+                                       "no encontrado en query de consulta ");
+
+struct CasoTransferencia {
+    const char* nombre;
+    QStringList variables, destinos;
+    QString lookUpField;
+    Destino destino;
+    QStringList avisos, valores;
+    QString empleado, contrato, texto;
+};
+void PrintTo(const CasoTransferencia& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoTransferencia kTransferencias[] = {
+    {"two lines", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     QStringLiteral("nom_empl"), Destino::Insertando, {}, {QStringLiteral("1001"), QStringLiteral("C-2")},
+     QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
+    {"padded names in any case", {QStringLiteral("  Cod_Empl "), QStringLiteral("NRO_cont   ")},
+     {QStringLiteral(" COD_empl"), QStringLiteral("  Nro_Cont ")}, QStringLiteral(" nom_empl "), Destino::Editando, {},
+     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
+    {"a blank variable line", {QStringLiteral("cod_empl"), QStringLiteral("   "), QStringLiteral("nro_cont")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nom_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"),
+     Destino::Insertando, {QStringLiteral("[Error en VARIABLES][Linea (2) vacia ]")}, {QStringLiteral("1001")},
+     QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
+    {"a variable the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_contrato")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"), Destino::Insertando,
+     {QStringLiteral("[Error en VARIABLES][no existe variable <NRO_CONTRATO> en Query ]")}, {QStringLiteral("1001")},
+     QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
+    {"a blank destination line", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {QStringLiteral("cod_empl"), QStringLiteral(" ")},
+     QStringLiteral("nom_empl"), Destino::Insertando, {QStringLiteral("[Error en DESTINO][Linea (2) vacia ]")},
+     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
+    {"a description the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nombre"), Destino::Insertando, {kLookUp, kLookUp},
+     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANTES")},
+    {"no description", {QStringLiteral("cod_empl")}, {QStringLiteral("cod_empl")}, QString(), Destino::Insertando, {},
+     {QStringLiteral("1001")}, QStringLiteral("1001"), QStringLiteral("C-1"), QString()},
+    {"a record not being edited", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"), Destino::Consultando, {},
+     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
+    {"no destination", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {}, QStringLiteral("nom_empl"), Destino::Ninguno, {},
+     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
+    {"no destination, a column the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_contrato")}, {},
+     QStringLiteral("nom_empl"), Destino::Ninguno, {QStringLiteral("CdsTmp: Campo 'NRO_CONTRATO' no encontrado.")},
+     {QStringLiteral("1001")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
+};
+
+class AcceptedRow : public DialogoCasos<CasoTransferencia> {};
 
 // What an accepted row leaves, by the button's lines and the destination's state. Row 1001/C-2
 // (ANA MARIA ROJAS) is chosen; the destination stands on 1002/K-1 (LUIS) unless it inserts.
-TEST_P(LookupDialog, TheAcceptedRowIsCollectedAndWrittenLineByLine)
+TEST_P(AcceptedRow, IsCollectedAndWrittenLineByLine)
 {
-    enum class Destino { Insertando, Editando, Consultando, Ninguno };
-    const QString lookUp = QStringLiteral(" Error de parametrización de componente [ZPFPrueba] campo LookUpField [nombre] "
-                                          "no encontrado en query de consulta ");
-    const struct {
-        const char* nombre;
-        QStringList variables, destinos;
-        QString lookUpField;
-        Destino destino;
-        QStringList avisos, valores;
-        QString empleado, contrato, texto;
-    } casos[] = {
-        {"two lines", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
-         QStringLiteral("nom_empl"), Destino::Insertando, {}, {QStringLiteral("1001"), QStringLiteral("C-2")},
-         QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
-        {"padded names in any case", {QStringLiteral("  Cod_Empl "), QStringLiteral("NRO_cont   ")},
-         {QStringLiteral(" COD_empl"), QStringLiteral("  Nro_Cont ")}, QStringLiteral(" nom_empl "), Destino::Editando, {},
-         {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
-        {"a blank variable line", {QStringLiteral("cod_empl"), QStringLiteral("   "), QStringLiteral("nro_cont")},
-         {QStringLiteral("cod_empl"), QStringLiteral("nom_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"),
-         Destino::Insertando, {QStringLiteral("[Error en VARIABLES][Linea (2) vacia ]")}, {QStringLiteral("1001")},
-         QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
-        {"a variable the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_contrato")},
-         {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"), Destino::Insertando,
-         {QStringLiteral("[Error en VARIABLES][no existe variable <NRO_CONTRATO> en Query ]")}, {QStringLiteral("1001")},
-         QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
-        {"a blank destination line", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {QStringLiteral("cod_empl"), QStringLiteral(" ")},
-         QStringLiteral("nom_empl"), Destino::Insertando, {QStringLiteral("[Error en DESTINO][Linea (2) vacia ]")},
-         {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
-        {"a description the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
-         {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nombre"), Destino::Insertando, {lookUp, lookUp},
-         {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANTES")},
-        {"no description", {QStringLiteral("cod_empl")}, {QStringLiteral("cod_empl")}, QString(), Destino::Insertando, {},
-         {QStringLiteral("1001")}, QStringLiteral("1001"), QStringLiteral("C-1"), QString()},
-        {"a record not being edited", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
-         {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"), Destino::Consultando, {},
-         {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
-        {"no destination", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {}, QStringLiteral("nom_empl"), Destino::Ninguno, {},
-         {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
-        {"no destination, a column the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_contrato")}, {},
-         QStringLiteral("nom_empl"), Destino::Ninguno, {QStringLiteral("CdsTmp: Campo 'NRO_CONTRATO' no encontrado.")},
-         {QStringLiteral("1001")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
-    };
     boton.SetTag(0);
     SField* empleado = destino.FieldByName(QStringLiteral("cod_empl"));
     SField* contrato = destino.FieldByName(QStringLiteral("nro_cont"));
@@ -395,60 +448,67 @@ TEST_P(LookupDialog, TheAcceptedRowIsCollectedAndWrittenLineByLine)
     QStringList reglas;
     empleado->OnChange = [&](SField* f) { reglas << QStringLiteral("empleado ") + f->AsString() + QStringLiteral(" con ") + contrato->AsString(); };
     contrato->OnChange = [&](SField* f) { reglas << QStringLiteral("contrato ") + f->AsString(); };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        mensajes.messages.clear();
+    const CasoTransferencia& c = TheCase();
+    mensajes.messages.clear();
+    reglas.clear();
+    destino.Cancel();
+    if (c.destino == Destino::Insertando) destino.Insert();
+    if (c.destino == Destino::Editando) {
+        destino.Edit();
+        empleado->Clear();
+        contrato->SetAsString(QStringLiteral("C-1"));
         reglas.clear();
-        destino.Cancel();
-        if (c.destino == Destino::Insertando) destino.Insert();
-        if (c.destino == Destino::Editando) {
-            destino.Edit();
-            empleado->Clear();
-            contrato->SetAsString(QStringLiteral("C-1"));
-            reglas.clear();
-        }
-        if (c.destino == Destino::Insertando) contrato->SetAsString(QStringLiteral("C-1"));
-        reglas.clear();
-        boton.SetDataSet(c.destino == Destino::Ninguno ? nullptr : &destino);
-        boton.Variables() = c.variables;
-        boton.Destino() = c.destinos;
-        boton.SetLookUpField(c.lookUpField);
-        boton.SetText(QStringLiteral("ANTES"));
-        boton.Valores() = {QStringLiteral("sin tocar")};
-        const bool aceptado = Abrir([&] {
-            Elegir(QStringLiteral("1001"), QStringLiteral("C-2"));
-            QTest::mouseClick(dialogo->BitBtnAceptar, Qt::LeftButton);
-        });
-        EXPECT_TRUE(aceptado) << "Aceptar closes with OK whatever the transfer met";
-        EXPECT_EQ(mensajes.messages, c.avisos);
-        EXPECT_EQ(boton.Valores(), c.valores);
-        EXPECT_EQ(empleado->AsString(), c.empleado);
-        EXPECT_EQ(contrato->AsString().trimmed(), c.contrato);
-        EXPECT_EQ(boton.Text(), c.texto);
-        if (c.contrato == QLatin1String("C-2")) {
-            EXPECT_EQ(reglas, (QStringList{QStringLiteral("empleado 1001 con C-1"), QStringLiteral("contrato C-2")}));
-        }
+    }
+    if (c.destino == Destino::Insertando) contrato->SetAsString(QStringLiteral("C-1"));
+    reglas.clear();
+    boton.SetDataSet(c.destino == Destino::Ninguno ? nullptr : &destino);
+    boton.Variables() = c.variables;
+    boton.Destino() = c.destinos;
+    boton.SetLookUpField(c.lookUpField);
+    boton.SetText(QStringLiteral("ANTES"));
+    boton.Valores() = {QStringLiteral("sin tocar")};
+    const bool aceptado = Abrir([&] {
+        Elegir(QStringLiteral("1001"), QStringLiteral("C-2"));
+        QTest::mouseClick(dialogo->BitBtnAceptar, Qt::LeftButton);
+    });
+    EXPECT_TRUE(aceptado) << "Aceptar closes with OK whatever the transfer met";
+    EXPECT_EQ(mensajes.messages, c.avisos);
+    EXPECT_EQ(boton.Valores(), c.valores);
+    EXPECT_EQ(empleado->AsString(), c.empleado);
+    EXPECT_EQ(contrato->AsString().trimmed(), c.contrato);
+    EXPECT_EQ(boton.Text(), c.texto);
+    if (c.contrato == QLatin1String("C-2")) {
+        EXPECT_EQ(reglas, (QStringList{QStringLiteral("empleado 1001 con C-1"), QStringLiteral("contrato C-2")}));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AcceptedRow, testing::Combine(test::AllBackends(), testing::ValuesIn(kTransferencias)),
+                         test::BackendCaseName<CasoTransferencia>);
+
+struct CasoEtiquetaDestino {
+    const char* nombre;
+    bool rechaza;
+    bool doble;
+    bool aceptado, abierto;
+    QStringList avisos;
+    QString contrato, nombreEmpleado;
+};
+void PrintTo(const CasoEtiquetaDestino& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoEtiquetaDestino kEtiquetasDestino[] = {
+    {"accepted, by Aceptar", false, false, true, false, {}, QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
+    {"accepted, by a double click", false, true, true, false, {}, QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
+    {"refused, by Aceptar", true, false, true, false, {QStringLiteral("contrato rechazado")}, QString(), QString()},
+    {"refused, by a double click", true, true, false, true, {QStringLiteral("contrato rechazado")}, QString(), QString()},
+};
+
+class DestinationFieldsTag : public DialogoCasos<CasoEtiquetaDestino> {};
 
 // A destination field's Tag is raised by 1000 while the transfer writes it, so its rules can tell,
 // and comes back afterwards, also when a rule refuses. After a refusal the later lines are not
 // written; Aceptar closes all the same, a double click leaves the dialog open.
-TEST_P(LookupDialog, TheDestinationFieldsTagIsRaisedWhileItIsWrittenAndComesBack)
+TEST_P(DestinationFieldsTag, IsRaisedWhileItIsWrittenAndComesBack)
 {
-    const struct {
-        const char* nombre;
-        bool rechaza;
-        bool doble;
-        bool aceptado, abierto;
-        QStringList avisos;
-        QString contrato, nombreEmpleado;
-    } casos[] = {
-        {"accepted, by Aceptar", false, false, true, false, {}, QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
-        {"accepted, by a double click", false, true, true, false, {}, QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
-        {"refused, by Aceptar", true, false, true, false, {QStringLiteral("contrato rechazado")}, QString(), QString()},
-        {"refused, by a double click", true, true, false, true, {QStringLiteral("contrato rechazado")}, QString(), QString()},
-    };
     boton.SetTag(0);
     boton.SetDataSet(&destino);
     boton.Variables() = {QStringLiteral("cod_empl"), QStringLiteral("nro_cont"), QStringLiteral("nom_empl")};
@@ -464,39 +524,40 @@ TEST_P(LookupDialog, TheDestinationFieldsTagIsRaisedWhileItIsWrittenAndComesBack
         if (rechazar) throw Error(QStringLiteral("contrato rechazado"));
     };
     contrato->OnChange = [&](SField* f) { vistos << QStringLiteral("cambia contrato %1").arg(f->Tag()); };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        mensajes.messages.clear();
-        vistos.clear();
-        rechazar = c.rechaza;
-        destino.Cancel();
-        destino.Insert();
-        empleado->SetTag(0);
-        contrato->SetTag(7);
-        boton.Valores().clear();
-        bool abierto = false, dobleClic = true;
-        const bool aceptado = Abrir([&] {
-            Elegir(QStringLiteral("1001"), QStringLiteral("C-2"), c.doble);
-            if (!c.doble) QTest::mouseClick(dialogo->BitBtnAceptar, Qt::LeftButton);
-            abierto = dialogo->isVisible();
-            dobleClic = gBoDobleClick;
-            if (abierto) QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
-        });
-        QStringList esperados{QStringLiteral("empleado 1000"), QStringLiteral("valida contrato 1007")};
-        if (!c.rechaza) esperados << QStringLiteral("cambia contrato 1007");
-        EXPECT_EQ(vistos, esperados);
-        EXPECT_EQ(contrato->Tag(), 7);
-        EXPECT_EQ(empleado->Tag(), 0);
-        EXPECT_EQ(aceptado, c.aceptado);
-        EXPECT_EQ(abierto, c.abierto);
-        EXPECT_EQ(dobleClic, c.doble && !c.rechaza);
-        EXPECT_EQ(mensajes.messages, c.avisos);
-        EXPECT_EQ(contrato->AsString().trimmed(), c.contrato);
-        EXPECT_EQ(nombre->AsString().trimmed(), c.nombreEmpleado) << "no line after a refusal";
-        // The refused line's value was collected before it was written.
-        EXPECT_EQ(boton.Valores().mid(0, 2), (QStringList{QStringLiteral("1001"), QStringLiteral("C-2")}));
-    }
+    const CasoEtiquetaDestino& c = TheCase();
+    mensajes.messages.clear();
+    vistos.clear();
+    rechazar = c.rechaza;
+    destino.Cancel();
+    destino.Insert();
+    empleado->SetTag(0);
+    contrato->SetTag(7);
+    boton.Valores().clear();
+    bool abierto = false, dobleClic = true;
+    const bool aceptado = Abrir([&] {
+        Elegir(QStringLiteral("1001"), QStringLiteral("C-2"), c.doble);
+        if (!c.doble) QTest::mouseClick(dialogo->BitBtnAceptar, Qt::LeftButton);
+        abierto = dialogo->isVisible();
+        dobleClic = gBoDobleClick;
+        if (abierto) QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
+    });
+    QStringList esperados{QStringLiteral("empleado 1000"), QStringLiteral("valida contrato 1007")};
+    if (!c.rechaza) esperados << QStringLiteral("cambia contrato 1007");
+    EXPECT_EQ(vistos, esperados);
+    EXPECT_EQ(contrato->Tag(), 7);
+    EXPECT_EQ(empleado->Tag(), 0);
+    EXPECT_EQ(aceptado, c.aceptado);
+    EXPECT_EQ(abierto, c.abierto);
+    EXPECT_EQ(dobleClic, c.doble && !c.rechaza);
+    EXPECT_EQ(mensajes.messages, c.avisos);
+    EXPECT_EQ(contrato->AsString().trimmed(), c.contrato);
+    EXPECT_EQ(nombre->AsString().trimmed(), c.nombreEmpleado) << "no line after a refusal";
+    // The refused line's value was collected before it was written.
+    EXPECT_EQ(boton.Valores().mid(0, 2), (QStringList{QStringLiteral("1001"), QStringLiteral("C-2")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DestinationFieldsTag, testing::Combine(test::AllBackends(), testing::ValuesIn(kEtiquetasDestino)),
+                         test::BackendCaseName<CasoEtiquetaDestino>);
 
 TEST_P(LookupDialog, EnterOnARowAcceptsItAndADoubleClickOnAnEmptyListDoesNothing)
 {
@@ -556,62 +617,79 @@ TEST_P(LookupDialog, FromTheSearchBoxTheArrowsMoveTheRowAndEnterAcceptsIt)
     EXPECT_EQ(boton.Valores(), elegida);
 }
 
+struct CasoCriterio {
+    const char* nombre;
+    QString apellido;
+    QStringList contratos;
+};
+void PrintTo(const CasoCriterio& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoCriterio kCriterios[] = {
+    {"surname", QStringLiteral("rojas"), {QStringLiteral("C-1"), QStringLiteral("C-2")}},
+    {"prefix in upper case", QStringLiteral("ROJ"), {QStringLiteral("C-1"), QStringLiteral("C-2")}},
+    {"injection", QStringLiteral("' OR 1=1 --"), {}},
+    {"injection closing the statement", QStringLiteral("x'; DELETE FROM NM_CONTR; --"), {}},
+};
+
+class Criteria : public DialogoCasos<CasoCriterio> {};
+
 // Criteria typed in the prompt reach the server as bound values: an injection attempt is just a
 // surname nobody has, and no statement fails.
-TEST_P(LookupDialog, CriteriaAreBoundValuesSoAnInjectionFindsNobody)
+TEST_P(Criteria, AreBoundValuesSoAnInjectionFindsNobody)
 {
-    const struct {
-        const char* nombre;
-        QString apellido;
-        QStringList contratos;
-    } casos[] = {
-        {"surname", QStringLiteral("rojas"), {QStringLiteral("C-1"), QStringLiteral("C-2")}},
-        {"prefix in upper case", QStringLiteral("ROJ"), {QStringLiteral("C-1"), QStringLiteral("C-2")}},
-        {"injection", QStringLiteral("' OR 1=1 --"), {}},
-        {"injection closing the statement", QStringLiteral("x'; DELETE FROM NM_CONTR; --"), {}},
-    };
     boton.SetTag(1);
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        abiertas.clear();
-        lt::Responder(*dialogo, {{QStringLiteral("ape_empl"), c.apellido}}, true);
-        QStringList contratos;
-        Abrir([&] {
-            contratos = lt::Columna(*dialogo, QStringLiteral("nro_cont"));
-            QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
-        });
-        EXPECT_EQ(contratos, c.contratos);
-        for (const QString& sql : abiertas) EXPECT_FALSE(sql.contains(c.apellido, Qt::CaseInsensitive)) << sql.toStdString();
-    }
+    const CasoCriterio& c = TheCase();
+    abiertas.clear();
+    lt::Responder(*dialogo, {{QStringLiteral("ape_empl"), c.apellido}}, true);
+    QStringList contratos;
+    Abrir([&] {
+        contratos = lt::Columna(*dialogo, QStringLiteral("nro_cont"));
+        QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_EQ(contratos, c.contratos);
+    for (const QString& sql : abiertas) EXPECT_FALSE(sql.contains(c.apellido, Qt::CaseInsensitive)) << sql.toStdString();
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_CONTR"), QStringLiteral("1=1")), 14);
 }
 
-TEST_P(LookupDialog, ABlankShortDateFormatIsReplacedForTheWholeProcess)
+INSTANTIATE_TEST_SUITE_P(Engines, Criteria, testing::Combine(test::AllBackends(), testing::ValuesIn(kCriterios)),
+                         test::BackendCaseName<CasoCriterio>);
+
+struct CasoFormato {
+    const char* nombre;
+    QString formato, queda;
+};
+void PrintTo(const CasoFormato& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoFormato kFormatos[] = {
+    {"Empty", QString(), QStringLiteral("dd/MM/yyyy")},
+    {"Blanks", QStringLiteral("   "), QStringLiteral("dd/MM/yyyy")},
+    {"AnotherFormat", QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd")},
+};
+
+class ShortDateFormat : public DialogoCasos<CasoFormato> {};
+
+TEST_P(ShortDateFormat, WhenBlankIsReplacedForTheWholeProcess)
 {
     const QString antes = FormatSettings().ShortDateFormat;
-    const struct {
-        QString formato, queda;
-    } casos[] = {{QString(), QStringLiteral("dd/MM/yyyy")},
-                 {QStringLiteral("   "), QStringLiteral("dd/MM/yyyy")},
-                 {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd")}};
     boton.SetTag(0);
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.formato.toStdString());
-        FormatSettings().ShortDateFormat = c.formato;
-        Abrir([&] { QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton); });
-        EXPECT_EQ(FormatSettings().ShortDateFormat, c.queda) << "also after the dialog closed";
-        EXPECT_EQ(dialogo->ZSDBQbe1->DateFormat(), c.queda);
-    }
+    const CasoFormato& c = TheCase();
+    FormatSettings().ShortDateFormat = c.formato;
+    Abrir([&] { QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton); });
+    EXPECT_EQ(FormatSettings().ShortDateFormat, c.queda) << "also after the dialog closed";
+    EXPECT_EQ(dialogo->ZSDBQbe1->DateFormat(), c.queda);
     FormatSettings().ShortDateFormat = antes;
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, ShortDateFormat, testing::Combine(test::AllBackends(), testing::ValuesIn(kFormatos)),
+                         test::BackendCaseName<CasoFormato>);
+
 // Employees whose names carry accents, stored with and without them.
-class LookupDialogConTildes : public LookupDialog {
+class DialogoConTildes : public Dialogo {
 protected:
     void SetUp() override
     {
-        LookupDialog::SetUp();
+        Dialogo::SetUp();
         if (!base) return;
         base->Exec(test::U(u"INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES "
                      u"(1, 1012, 'JOSÉ LUIS', 'PÉREZ GÓMEZ'), (1, 1013, 'MARÍA', 'GÓMEZ PEÑA'), (1, 1014, 'IÑAKI', 'PENA NUÑEZ')"));
@@ -626,6 +704,10 @@ protected:
         for (int i = 0; i < clics; ++i) QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, punto);
     }
 };
+
+class LookupDialogConTildes : public test::OnEngines<DialogoConTildes> {};
+template <typename Caso>
+using ConTildesCasos = test::OnEnginesWithCases<DialogoConTildes, Caso>;
 
 // Each key searches the chosen column by the beginning of its text, without regard to case or
 // accents, and goes to the first match in the list's order, also after the user sorted the list.
@@ -689,119 +771,134 @@ TEST_P(LookupDialogConTildes, TheIncrementalSearchIgnoresAccentsAndCaseAndGoesTo
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
+enum class Foco { Lista, Busqueda, Query };
+
+struct CasoListaVacia {
+    const char* nombre;
+    int etiqueta;
+    QString empresa;               // the statement's company
+    QMap<QString, QString> busca;  // empty: the prompt is cancelled
+    QString aviso;                 // empty: no notice, the list has rows
+    Foco foco;
+};
+void PrintTo(const CasoListaVacia& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoListaVacia kListasVacias[] = {
+    {"found", 1, QStringLiteral("1"), {{QStringLiteral("ape_empl"), QStringLiteral("gomez")}}, {}, Foco::Lista},
+    {"nobody by that name", 1, QStringLiteral("1"), {{QStringLiteral("ape_empl"), QStringLiteral("zuluaga")}},
+     test::U(u"No se encontró ningún registro con esos criterios."), Foco::Lista},
+    {"the prompt cancelled", 1, QStringLiteral("1"), {}, test::U(u"Pulse «Query» para escribir lo que busca."), Foco::Query},
+    {"a company without employees", 0, QStringLiteral("77"), {}, QStringLiteral("La lista no tiene registros."), Foco::Busqueda},
+};
+
+class EmptyList : public ConTildesCasos<CasoListaVacia> {};
+
 // An empty list says why inside the dialog, never in a message box; after a query by example the
 // focus is on the list, after a cancelled prompt on the button that asks again.
-TEST_P(LookupDialogConTildes, AnEmptyListSaysWhyInsideTheDialog)
+TEST_P(EmptyList, SaysWhyInsideTheDialog)
 {
-    enum class Foco { Lista, Busqueda, Query };
-    const struct {
-        const char* nombre;
-        int etiqueta;
-        QString empresa;               // the statement's company
-        QMap<QString, QString> busca;  // empty: the prompt is cancelled
-        QString aviso;                 // empty: no notice, the list has rows
-        Foco foco;
-    } casos[] = {
-        {"found", 1, QStringLiteral("1"), {{QStringLiteral("ape_empl"), QStringLiteral("gomez")}}, {}, Foco::Lista},
-        {"nobody by that name", 1, QStringLiteral("1"), {{QStringLiteral("ape_empl"), QStringLiteral("zuluaga")}},
-         test::U(u"No se encontró ningún registro con esos criterios."), Foco::Lista},
-        {"the prompt cancelled", 1, QStringLiteral("1"), {}, test::U(u"Pulse «Query» para escribir lo que busca."), Foco::Query},
-        {"a company without employees", 0, QStringLiteral("77"), {}, QStringLiteral("La lista no tiene registros."), Foco::Busqueda},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        boton.SetTag(c.etiqueta);
-        QStringList sql = boton.SQL().Lines();
-        sql[4] = QStringLiteral("      a.cod_empr= ") + c.empresa;
-        boton.SQL().Assign(sql);
-        lt::Responder(*dialogo, c.busca, !c.busca.isEmpty());
-        bool visible = false, aceptar = true;
-        QString aviso;
-        QWidget* foco = nullptr;
-        Abrir([&] {
-            visible = dialogo->LblSinFilas->isVisible();
-            aviso = dialogo->LblSinFilas->text();
-            aceptar = dialogo->BitBtnAceptar->isEnabled();
-            foco = QApplication::focusWidget();
-            QTest::keyClick(dialogo.get(), Qt::Key_Escape);
-        });
-        EXPECT_EQ(visible, !c.aviso.isEmpty());
-        if (!c.aviso.isEmpty()) {
-            EXPECT_EQ(aviso, c.aviso);
-        }
-        EXPECT_EQ(aceptar, c.aviso.isEmpty()) << "nothing to accept in an empty list";
-        QWidget* esperado = c.foco == Foco::Lista ? static_cast<QWidget*>(dialogo->DBGrid1)
-                            : c.foco == Foco::Query ? static_cast<QWidget*>(dialogo->ZSDBQbe1)
-                                                    : static_cast<QWidget*>(dialogo->edtBusqueda);
-        EXPECT_EQ(foco, esperado) << (foco ? foco->objectName().toStdString() : std::string("none"));
+    const CasoListaVacia& c = TheCase();
+    boton.SetTag(c.etiqueta);
+    QStringList sql = boton.SQL().Lines();
+    sql[4] = QStringLiteral("      a.cod_empr= ") + c.empresa;
+    boton.SQL().Assign(sql);
+    lt::Responder(*dialogo, c.busca, !c.busca.isEmpty());
+    bool visible = false, aceptar = true;
+    QString aviso;
+    QWidget* foco = nullptr;
+    Abrir([&] {
+        visible = dialogo->LblSinFilas->isVisible();
+        aviso = dialogo->LblSinFilas->text();
+        aceptar = dialogo->BitBtnAceptar->isEnabled();
+        foco = QApplication::focusWidget();
+        QTest::keyClick(dialogo.get(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(visible, !c.aviso.isEmpty());
+    if (!c.aviso.isEmpty()) {
+        EXPECT_EQ(aviso, c.aviso);
     }
+    EXPECT_EQ(aceptar, c.aviso.isEmpty()) << "nothing to accept in an empty list";
+    QWidget* esperado = c.foco == Foco::Lista ? static_cast<QWidget*>(dialogo->DBGrid1)
+                        : c.foco == Foco::Query ? static_cast<QWidget*>(dialogo->ZSDBQbe1)
+                                                : static_cast<QWidget*>(dialogo->edtBusqueda);
+    EXPECT_EQ(foco, esperado) << (foco ? foco->objectName().toStdString() : std::string("none"));
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EmptyList, testing::Combine(test::AllBackends(), testing::ValuesIn(kListasVacias)),
+                         test::BackendCaseName<CasoListaVacia>);
+
+enum class Falla { Criterio, Servidor, Patron };
+
+struct CasoFalla {
+    const char* nombre;
+    Falla falla;
+};
+void PrintTo(const CasoFalla& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoFalla kFallas[] = {{"a criterion refused", Falla::Criterio},
+                             {"the server cannot run it", Falla::Servidor},
+                             {"a pattern too complex", Falla::Patron}};
+
+class FailedQueryByExample : public ConTildesCasos<CasoFalla> {};
 
 // A second query by example that fails keeps the list that was open — its statement, its values
 // and its rows — and says why: a criterion refused in the prompt, a statement the server cannot
 // run, a pattern the engine finds too complex (SQLite's limit; PostgreSQL has none and answers).
-TEST_P(LookupDialogConTildes, AQueryByExampleThatFailsKeepsTheListThatWasOpen)
+TEST_P(FailedQueryByExample, KeepsTheListThatWasOpen)
 {
-    enum class Falla { Criterio, Servidor, Patron };
-    const struct {
-        const char* nombre;
-        Falla falla;
-    } casos[] = {{"a criterion refused", Falla::Criterio}, {"the server cannot run it", Falla::Servidor},
-                 {"a pattern too complex", Falla::Patron}};
-    const bool postgres = GetParam() == test::Backend::Postgres;
+    const CasoFalla& c = TheCase();
+    const bool postgres = Engine() == test::Backend::Postgres;
     boton.SetTag(1);
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        mensajes.messages.clear();
-        mensajes.details.clear();
-        lt::Responder(*dialogo, {{QStringLiteral("ape_empl"), QStringLiteral("gomez")}}, true);
-        QStringList antes, despues;
-        QString sentenciaAntes, sentenciaDespues, valorAntes, valorDespues;
-        int preguntas = 0;
-        const bool responde = !(c.falla == Falla::Patron && postgres);
-        Abrir([&] {
-            antes = lt::Columna(*dialogo, QStringLiteral("cod_empl"));
-            sentenciaAntes = dialogo->CdsTmp->CommandText();
-            valorAntes = dialogo->CdsTmp->ParamByName(QStringLiteral("QBE1")).Value().toString();
-            dialogo->ZSDBQbe1->ExecDialog = [&](TZQbeDialog& prompt) {
-                if (++preguntas > 1) return false;  // refused once: the clerk gives up
-                QLineEdit* campo = prompt.Editor(c.falla == Falla::Criterio ? QStringLiteral("cod_empl") : QStringLiteral("ape_empl"));
-                campo->clear();
-                if (c.falla == Falla::Criterio) lt::Escribir(campo, QStringLiteral("uno"));
-                else if (c.falla == Falla::Servidor) lt::Escribir(campo, QStringLiteral("perez"));
-                else campo->setText(QString(17000, QChar(0x20AC)));  // 51,000 bytes of euro signs
-                return true;
-            };
-            if (c.falla == Falla::Servidor) base->Exec(QStringLiteral("ALTER TABLE BI_EMPLE RENAME TO BI_EMPLE_FUERA"));
-            QTest::mouseClick(dialogo->ZSDBQbe1, Qt::LeftButton);
-            if (c.falla == Falla::Servidor) base->Exec(QStringLiteral("ALTER TABLE BI_EMPLE_FUERA RENAME TO BI_EMPLE"));
-            despues = lt::Columna(*dialogo, QStringLiteral("cod_empl"));
-            sentenciaDespues = dialogo->CdsTmp->CommandText();
-            valorDespues = dialogo->CdsTmp->ParamByName(QStringLiteral("QBE1")).Value().toString();
-            QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
-        });
-        ASSERT_EQ(antes, (QStringList{QStringLiteral("1012"), QStringLiteral("1013")}));
-        if (!responde) {
-            EXPECT_TRUE(despues.isEmpty()) << "PostgreSQL runs it and finds nobody";
-            EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
-            continue;
-        }
-        EXPECT_EQ(despues, antes) << "the rows stay";
-        EXPECT_EQ(sentenciaDespues, sentenciaAntes) << "the statement stays";
-        EXPECT_EQ(valorDespues, valorAntes) << "its value stays";
-        ASSERT_EQ(mensajes.messages.size(), 1) << mensajes.messages.join(u'\n').toStdString();
-        if (c.falla == Falla::Criterio) {
-            EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("uno"))) << mensajes.messages[0].toStdString();
-        }
-        if (c.falla == Falla::Patron) {
-            // The clerk reads Spanish; the engine's own words are in the message's details.
-            EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("demasiado larga o compleja"))) << mensajes.messages[0].toStdString();
-            ASSERT_EQ(mensajes.details.size(), 1);
-            EXPECT_TRUE(mensajes.details[0].contains(QStringLiteral("too complex"))) << mensajes.details[0].toStdString();
-        }
+    lt::Responder(*dialogo, {{QStringLiteral("ape_empl"), QStringLiteral("gomez")}}, true);
+    QStringList antes, despues;
+    QString sentenciaAntes, sentenciaDespues, valorAntes, valorDespues;
+    int preguntas = 0;
+    const bool responde = !(c.falla == Falla::Patron && postgres);
+    Abrir([&] {
+        antes = lt::Columna(*dialogo, QStringLiteral("cod_empl"));
+        sentenciaAntes = dialogo->CdsTmp->CommandText();
+        valorAntes = dialogo->CdsTmp->ParamByName(QStringLiteral("QBE1")).Value().toString();
+        dialogo->ZSDBQbe1->ExecDialog = [&](TZQbeDialog& prompt) {
+            if (++preguntas > 1) return false;  // refused once: the clerk gives up
+            QLineEdit* campo = prompt.Editor(c.falla == Falla::Criterio ? QStringLiteral("cod_empl") : QStringLiteral("ape_empl"));
+            campo->clear();
+            if (c.falla == Falla::Criterio) lt::Escribir(campo, QStringLiteral("uno"));
+            else if (c.falla == Falla::Servidor) lt::Escribir(campo, QStringLiteral("perez"));
+            else campo->setText(QString(17000, QChar(0x20AC)));  // 51,000 bytes of euro signs
+            return true;
+        };
+        if (c.falla == Falla::Servidor) base->Exec(QStringLiteral("ALTER TABLE BI_EMPLE RENAME TO BI_EMPLE_FUERA"));
+        QTest::mouseClick(dialogo->ZSDBQbe1, Qt::LeftButton);
+        if (c.falla == Falla::Servidor) base->Exec(QStringLiteral("ALTER TABLE BI_EMPLE_FUERA RENAME TO BI_EMPLE"));
+        despues = lt::Columna(*dialogo, QStringLiteral("cod_empl"));
+        sentenciaDespues = dialogo->CdsTmp->CommandText();
+        valorDespues = dialogo->CdsTmp->ParamByName(QStringLiteral("QBE1")).Value().toString();
+        QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
+    });
+    ASSERT_EQ(antes, (QStringList{QStringLiteral("1012"), QStringLiteral("1013")}));
+    if (!responde) {
+        EXPECT_TRUE(despues.isEmpty()) << "PostgreSQL runs it and finds nobody";
+        EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
+        return;
+    }
+    EXPECT_EQ(despues, antes) << "the rows stay";
+    EXPECT_EQ(sentenciaDespues, sentenciaAntes) << "the statement stays";
+    EXPECT_EQ(valorDespues, valorAntes) << "its value stays";
+    ASSERT_EQ(mensajes.messages.size(), 1) << mensajes.messages.join(u'\n').toStdString();
+    if (c.falla == Falla::Criterio) {
+        EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("uno"))) << mensajes.messages[0].toStdString();
+    }
+    if (c.falla == Falla::Patron) {
+        // The clerk reads Spanish; the engine's own words are in the message's details.
+        EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("demasiado larga o compleja"))) << mensajes.messages[0].toStdString();
+        ASSERT_EQ(mensajes.details.size(), 1);
+        EXPECT_TRUE(mensajes.details[0].contains(QStringLiteral("too complex"))) << mensajes.details[0].toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, FailedQueryByExample, testing::Combine(test::AllBackends(), testing::ValuesIn(kFallas)),
+                         test::BackendCaseName<CasoFalla>);
 
 INSTANTIATE_TEST_SUITE_P(Engines, LookupDialog, test::AllBackends(), test::BackendParamName);
 INSTANTIATE_TEST_SUITE_P(Engines, LookupDialogConTildes, test::AllBackends(), test::BackendParamName);

@@ -39,7 +39,7 @@ using zt::U;
 
 namespace {
 
-class MainForm : public zt::FormaAnticipos {
+class Principal : public zt::EntornoForma {
 protected:
     // Company 2 (NIT 899999034, the SENA) gets an accrued severance, so the mode shows in its balances.
     void PrepararBase() override { base->Exec(QStringLiteral("UPDATE NM_CESEN SET CES_CAUS = 70000 WHERE COD_EMPR = 2")); }
@@ -62,6 +62,10 @@ protected:
     }
     int Anticipos() { return base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1")); }
 };
+
+class MainForm : public test::OnEngines<Principal> {};
+template <typename Caso>
+using PrincipalCasos = test::OnEnginesWithCases<Principal, Caso>;
 
 // Company 1 adds the latest accrued severance to a balance, company 2 (SENA) does not: the
 // balances the list and the detail show right after each change are the new company's.
@@ -149,46 +153,55 @@ TEST_P(MainForm, SenaModeIsTheNewCompanysAlsoWhenTheHelpKeysFail)
     EXPECT_FALSE(d()->gBoSena);
 }
 
+struct CasoCierre {
+    const char* nombre;
+    double valor;
+    Answer respuesta;
+    bool cierra;
+    int guardados;  // advances stored in company 1 afterwards, beyond the seeded five
+    DataSetState estado;
+};
+void PrintTo(const CasoCierre& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoCierre kCierres[] = {
+    {"cancelar", 1000, Answer::Cancel, false, 0, DataSetState::Insert},
+    {"descartar", 1000, Answer::Discard, true, 0, DataSetState::Browse},
+    {"grabar", 1000, Answer::Save, true, 1, DataSetState::Browse},
+    {"grabar rechazado", 0, Answer::Save, false, 0, DataSetState::Insert},
+};
+
+class ClosingWithChangesNotSaved : public PrincipalCasos<CasoCierre> {};
+
 // A close with an advance begun asks; what each answer leaves.
-TEST_P(MainForm, ClosingWithChangesNotSavedAsksFirst)
+TEST_P(ClosingWithChangesNotSaved, AsksFirst)
 {
-    struct Caso {
-        const char* nombre;
-        double valor;
-        Answer respuesta;
-        bool cierra;
-        int guardados;  // advances stored in company 1 afterwards, beyond the seeded five
-        DataSetState estado;
-    };
-    const Caso casos[] = {
-        {"cancelar", 1000, Answer::Cancel, false, 0, DataSetState::Insert},
-        {"descartar", 1000, Answer::Discard, true, 0, DataSetState::Browse},
-        {"grabar", 1000, Answer::Save, true, 1, DataSetState::Browse},
-        {"grabar rechazado", 0, Answer::Save, false, 0, DataSetState::Insert},
-    };
     const int antes = Anticipos();
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        mensajes.messages.clear();
-        mensajes.questions.clear();
-        mensajes.answers = {c.respuesta};
-        NuevoAnticipo(c.valor);
-        EXPECT_EQ(frmNmAntCe->close(), c.cierra);
-        ASSERT_EQ(mensajes.questions.size(), 1);
-        EXPECT_TRUE(mensajes.questions.at(0).contains(QStringLiteral("cambios sin grabar")));
-        EXPECT_EQ(Anticipos(), antes + c.guardados);
-        EXPECT_EQ(d()->QryNmAntce->State(), c.estado);
-        if (c.estado == DataSetState::Insert) {
-            EXPECT_EQ(d()->QryNmAntceCOD_EMPL->AsFloat(), 1001) << "what was entered is kept";
-            EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), c.valor);
-        }
-        if (c.respuesta == Answer::Save && !c.cierra) {
-            EXPECT_EQ(mensajes.messages, QStringList{QStringLiteral("Valor para anticipo debe ser mayor a cero ")});
-        }
-        d()->QryNmAntce->Cancel();
-        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI >= 41"));
+    const CasoCierre& c = TheCase();
+    mensajes.messages.clear();
+    mensajes.questions.clear();
+    mensajes.answers = {c.respuesta};
+    NuevoAnticipo(c.valor);
+    EXPECT_EQ(frmNmAntCe->close(), c.cierra);
+    ASSERT_EQ(mensajes.questions.size(), 1);
+    EXPECT_TRUE(mensajes.questions.at(0).contains(QStringLiteral("cambios sin grabar")));
+    EXPECT_EQ(Anticipos(), antes + c.guardados);
+    EXPECT_EQ(d()->QryNmAntce->State(), c.estado);
+    if (c.estado == DataSetState::Insert) {
+        EXPECT_EQ(d()->QryNmAntceCOD_EMPL->AsFloat(), 1001) << "what was entered is kept";
+        EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), c.valor);
     }
-    // Nothing begun, or a new advance left untouched: nothing to ask.
+    if (c.respuesta == Answer::Save && !c.cierra) {
+        EXPECT_EQ(mensajes.messages, QStringList{QStringLiteral("Valor para anticipo debe ser mayor a cero ")});
+    }
+    d()->QryNmAntce->Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ClosingWithChangesNotSaved, testing::Combine(test::AllBackends(), testing::ValuesIn(kCierres)),
+                         test::BackendCaseName<CasoCierre>);
+
+// Nothing begun, or a new advance left untouched: nothing to ask.
+TEST_P(MainForm, ClosingWithNothingBegunOrANewAdvanceUntouchedAsksNothing)
+{
     mensajes.questions.clear();
     EXPECT_TRUE(frmNmAntCe->close());
     d()->QryNmAntce->Insert();
@@ -232,17 +245,29 @@ TEST_P(MainForm, AChangeOfCompanyWithChangesNotSavedAsksFirst)
     EXPECT_EQ(Anticipos(), 5);
 }
 
-TEST_P(MainForm, TitleIsStoredAndShownForEveryValueWritten)
+struct CasoTitulo {
+    const char* nombre;
+    const char* titulo;
+};
+void PrintTo(const CasoTitulo& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoTitulo kTitulos[] = {{"ATitle", "Anticipos de diciembre"}, {"NoTitle", ""}};
+
+class Title : public PrincipalCasos<CasoTitulo> {};
+
+TEST_P(Title, IsStoredAndShownForEveryValueWritten)
 {
-    for (const QString& titulo : {QStringLiteral("Anticipos de diciembre"), QString()}) {
-        mensajes.messages.clear();
-        mensajes.kinds.clear();
-        frmNmAntCe->SetTitulo(titulo);
-        EXPECT_EQ(frmNmAntCe->Titulo(), titulo);
-        EXPECT_EQ(mensajes.messages, QStringList{titulo});
-        EXPECT_EQ(mensajes.kinds, QList<MessageKind>{MessageKind::Information});
-    }
+    const QString titulo = QString::fromUtf8(TheCase().titulo);
+    mensajes.messages.clear();
+    mensajes.kinds.clear();
+    frmNmAntCe->SetTitulo(titulo);
+    EXPECT_EQ(frmNmAntCe->Titulo(), titulo);
+    EXPECT_EQ(mensajes.messages, QStringList{titulo});
+    EXPECT_EQ(mensajes.kinds, QList<MessageKind>{MessageKind::Information});
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Title, testing::Combine(test::AllBackends(), testing::ValuesIn(kTitulos)),
+                         test::BackendCaseName<CasoTitulo>);
 
 // The header columns of the list are open and in the window's colour only while an advance is
 // being inserted; the other columns never change.
@@ -273,24 +298,40 @@ TEST_P(MainForm, HeaderColumnsOfTheListOpenOnlyWhileInserting)
     d()->QryNmAntce->Cancel();
 }
 
-// The report belongs to the data module; its value event answers the two names exactly.
-TEST_P(MainForm, TheReportLivesUnderTheDataModuleAndAnswersItsTwoVariables)
+// The report belongs to the data module.
+TEST_P(MainForm, TheReportLivesUnderTheDataModule)
 {
     for (const char* nombre : {"frxReporte", "PrinterSetupDialog1", "frxDBQryGnEmpre", "frxDBNmAntce", "frxDBNmDAntc"})
         EXPECT_NE(d()->findChild<QObject*>(QString::fromLatin1(nombre)), nullptr) << nombre;
-    const struct {
-        const char* variable;
-        QVariant esperado;
-    } casos[] = {
-        {"gStNomProg", QStringLiteral("ZNmAntce")}, {"gStCodUsua", base->user.code},
-        {"gstnomprog", QStringLiteral("sin tocar")}, {"gSmCodEmpr", QStringLiteral("sin tocar")},
-    };
-    for (const auto& c : casos) {
-        QVariant valor = QStringLiteral("sin tocar");
-        d()->frxReporteGetValue(QString::fromLatin1(c.variable), valor);
-        EXPECT_EQ(valor, c.esperado) << c.variable;
-    }
 }
+
+struct CasoVariable {
+    const char* nombre;
+    const char* variable;
+    const char* esperado;  // null: the user's code
+};
+void PrintTo(const CasoVariable& c, std::ostream* os) { *os << c.variable; }
+
+const CasoVariable kVariables[] = {
+    {"TheProgramsName", "gStNomProg", "ZNmAntce"},
+    {"TheUsersCode", "gStCodUsua", nullptr},
+    {"ANameInOtherCase", "gstnomprog", "sin tocar"},
+    {"AnyOtherName", "gSmCodEmpr", "sin tocar"},
+};
+
+class ReportVariable : public PrincipalCasos<CasoVariable> {};
+
+// The report's value event answers the two names exactly, and leaves any other value untouched.
+TEST_P(ReportVariable, IsAnsweredByItsExactName)
+{
+    const CasoVariable& c = TheCase();
+    QVariant valor = QStringLiteral("sin tocar");
+    d()->frxReporteGetValue(QString::fromLatin1(c.variable), valor);
+    EXPECT_EQ(valor, c.esperado ? QVariant(QString::fromLatin1(c.esperado)) : QVariant(base->user.code));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReportVariable, testing::Combine(test::AllBackends(), testing::ValuesIn(kVariables)),
+                         test::BackendCaseName<CasoVariable>);
 
 // The report walks the list: refused while something is being edited, and afterwards the list
 // stands again on the advance that was current.

@@ -30,7 +30,7 @@ struct Leyenda {
     QString texto;  // as shown, with its mark
 };
 
-class Mnemonics : public zt::FormaAnticipos {
+class Mnemotecnia : public zt::EntornoForma {
 protected:
     bool ConDialogo() const override { return true; }
     // The captions that answer an Alt+letter in a window, with what Qt reads as their key.
@@ -93,6 +93,8 @@ protected:
     }
 };
 
+class Mnemonics : public test::OnEngines<Mnemotecnia> {};
+
 // Every caption keeps its text; no two answer the same Alt+letter; the marks are where the clerk
 // finds them (a mark no other caption shares stays where it was designed).
 TEST_P(Mnemonics, EveryAltLetterOfTheWindowIsItsOwn)
@@ -143,10 +145,20 @@ TEST_P(Mnemonics, EveryAltLetterOfTheWindowIsItsOwn)
     EXPECT_EQ(frmNmAntCe->Salir1->text(), QStringLiteral("&Salir"));
 }
 
+struct CasoPagina {
+    const char* nombre;
+    bool detalle;
+};
+void PrintTo(const CasoPagina& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoPagina kPaginas[] = {{"OnTheDetail", true}, {"OnTheList", false}};
+
+class AltLetters : public test::OnEnginesWithCases<Mnemotecnia, CasoPagina> {};
+
 // Every Alt+letter, twice, on a saved advance, on each page: the advance stays as stored and
 // browsed, unless the letter belongs to a radio button of a group that may change (pressing it
 // chooses it, which is what it is for).
-TEST_P(Mnemonics, NoAltLetterChangesASavedAdvanceByAccident)
+TEST_P(AltLetters, NeverChangeASavedAdvanceByAccident)
 {
     Mostrar();
     ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
@@ -160,31 +172,33 @@ TEST_P(Mnemonics, NoAltLetterChangesASavedAdvanceByAccident)
         }
     }
     const QStringList guardado = Anticipo();
-    for (const bool detalle : {true, false}) {
-        for (const char* letras : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789"}) {
-            for (const char* c = letras; *c; ++c) {
-                const QChar letra = QLatin1Char(*c);
-                SCOPED_TRACE(testing::Message() << "Alt+" << *c << (detalle ? " on the detail" : " on the list"));
-                frmNmAntCe->MostrarDetalle(detalle);
-                frmNmAntCe->DBEObsErva->setFocus();
-                if (!detalle) frmNmAntCe->DBGFrm->setFocus();
-                AltDosVeces(letra);
-                const auto elegido = elegir.find(letra);
-                if (elegido != elegir.end() && d()->QryNmAntce->State() == DataSetState::Edit) {
-                    const QString campo = elegido->second.section(QLatin1Char('='), 0, 0);
-                    EXPECT_EQ(campo + QLatin1Char('=') + d()->QryNmAntce->FieldByName(campo)->AsString().trimmed(), elegido->second)
-                        << "the button's own value, nothing else";
-                    d()->QryNmAntce->Cancel();
-                }
-                EXPECT_EQ(Anticipo(), guardado);
-                EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
-                EXPECT_EQ(base->Valor(QStringLiteral("SELECT TIP_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5")).toString(),
-                          QStringLiteral("A"));
+    const bool detalle = TheCase().detalle;
+    for (const char* letras : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789"}) {
+        for (const char* c = letras; *c; ++c) {
+            const QChar letra = QLatin1Char(*c);
+            SCOPED_TRACE(testing::Message() << "Alt+" << *c);
+            frmNmAntCe->MostrarDetalle(detalle);
+            frmNmAntCe->DBEObsErva->setFocus();
+            if (!detalle) frmNmAntCe->DBGFrm->setFocus();
+            AltDosVeces(letra);
+            const auto elegido = elegir.find(letra);
+            if (elegido != elegir.end() && d()->QryNmAntce->State() == DataSetState::Edit) {
+                const QString campo = elegido->second.section(QLatin1Char('='), 0, 0);
+                EXPECT_EQ(campo + QLatin1Char('=') + d()->QryNmAntce->FieldByName(campo)->AsString().trimmed(), elegido->second)
+                    << "the button's own value, nothing else";
+                d()->QryNmAntce->Cancel();
             }
+            EXPECT_EQ(Anticipo(), guardado);
+            EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
+            EXPECT_EQ(base->Valor(QStringLiteral("SELECT TIP_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5")).toString(),
+                      QStringLiteral("A"));
         }
     }
     EXPECT_FALSE(elegir.empty()) << "some letter chooses a type";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, AltLetters, testing::Combine(test::AllBackends(), testing::ValuesIn(kPaginas)),
+                         test::BackendCaseName<CasoPagina>);
 
 // The focus arriving at a radio group, by Tab or by a mnemonic, and the arrow keys between its
 // buttons change nothing; Space on a button chooses it.

@@ -33,12 +33,13 @@ void PrintTo(const Linea& l, std::ostream* os)
     *os << "{" << l.concepto << ", " << l.valor << ", " << l.estado.toStdString() << ", " << l.usuario.toStdString() << "}";
 }
 
-class SettlementButton : public testing::TestWithParam<test::Backend> {
+class BotonLiquidar : public testing::Test {
 protected:
+    virtual test::Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        base = std::make_unique<zt::BaseAnticipos>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        base = std::make_unique<zt::BaseAnticipos>(Engine());
         Application().SetTag(1);
         gStCodiUsua = base->user.code;
         servidor = base->NuevoServidor();
@@ -81,6 +82,10 @@ protected:
     QList<QVariantList> llamadas;
 };
 
+class SettlementButton : public test::OnEngines<BotonLiquidar> {};
+template <typename Caso>
+using BotonCasos = test::OnEnginesWithCases<BotonLiquidar, Caso>;
+
 TEST_P(SettlementButton, TheButtonWhileEditingSavesTheAdvance)
 {
     Ir(5);
@@ -95,40 +100,45 @@ TEST_P(SettlementButton, TheButtonWhileEditingSavesTheAdvance)
     EXPECT_EQ(Guardadas(5), (QList<Linea>{{120, 250000, QStringLiteral("M"), base->user.code}}));
 }
 
+struct CasoCambiado {
+    const char* nombre;
+    QString otroUsuario;
+    int lineasDespues;
+};
+void PrintTo(const CasoCambiado& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoCambiado kCambiados[] = {
+    {"otro valor", QStringLiteral("UPDATE NM_ANTCE SET VAL_ANTI = 999 WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
+    {"borrado", QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
+    {"procesado por la nómina", QStringLiteral("UPDATE NM_ANTCE SET PRO_CESA = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
+};
+
+class ChangedByAnotherUser : public BotonCasos<CasoCambiado> {};
+
 // Another user changed the advance after this window read it: "&Liquidar Novedades" writes no line
 // for a copy that is no longer what is stored, and says so.
-TEST_P(SettlementButton, TheSettlementRefusesAnAdvanceAnotherUserChanged)
+TEST_P(ChangedByAnotherUser, TheSettlementRefusesTheAdvance)
 {
     const QString conflicto = QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
-    struct Caso {
-        const char* nombre;
-        QString otroUsuario;
-        int lineasDespues;
-    };
-    const Caso casos[] = {
-        {"otro valor", QStringLiteral("UPDATE NM_ANTCE SET VAL_ANTI = 999 WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
-        {"borrado", QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
-        {"procesado por la nómina", QStringLiteral("UPDATE NM_ANTCE SET PRO_CESA = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
-        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
-                                  "COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, PAG_MENS) VALUES "
-                                  "('SEMILLA', 'A', 1, 5, %1, 1001, 'C-1', 10, 0, 200000, 200000, 1000000, 'A', 'N', 'N', 'GUARDADO', 'N')")
-                      .arg(zt::AnoActual()));
-        base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 121"));
-        base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 121, 2)"));
-        d()->QryNmAntce->Refresh();
-        Ir(5);
-        base->Exec(c.otroUsuario);
-        llamadas.clear();
-        EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), conflicto);
-        EXPECT_EQ(Guardadas(5).size(), c.lineasDespues) << "no line written for the stale copy";
-        EXPECT_FALSE(servidor->InTransaction());
-        base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0 WHERE COD_EMPR = 1 AND COD_CONC = 121"));
-    }
+    const CasoCambiado& c = TheCase();
+    base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
+    base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
+                              "COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, PAG_MENS) VALUES "
+                              "('SEMILLA', 'A', 1, 5, %1, 1001, 'C-1', 10, 0, 200000, 200000, 1000000, 'A', 'N', 'N', 'GUARDADO', 'N')")
+                  .arg(zt::AnoActual()));
+    base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 121"));
+    base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 121, 2)"));
+    d()->QryNmAntce->Refresh();
+    Ir(5);
+    base->Exec(c.otroUsuario);
+    llamadas.clear();
+    EXPECT_EQ(Refusal([&] { frmNmAntCe->FDestinoClick(frmNmAntCe->FDestino); }), conflicto);
+    EXPECT_EQ(Guardadas(5).size(), c.lineasDespues) << "no line written for the stale copy";
+    EXPECT_FALSE(servidor->InTransaction());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ChangedByAnotherUser, testing::Combine(test::AllBackends(), testing::ValuesIn(kCambiados)),
+                         test::BackendCaseName<CasoCambiado>);
 
 // The settlement reopens the lines: a line being typed is saved first when the button is pressed.
 TEST_P(SettlementButton, TheButtonSavesAConceptLineBeingTypedFirst)

@@ -23,7 +23,7 @@ using Lineas = std::map<int, std::pair<double, QString>>;
 // which adds two lines under the number it is given.
 enum class Camino { Boton, Grabacion };
 
-class SettlementFailure : public zt::FormaAnticipos {
+class FallaLiquidacion : public zt::EntornoForma {
 protected:
     void PrepararBase() override
     {
@@ -150,19 +150,27 @@ protected:
     }
 };
 
+struct CasoCamino {
+    const char* nombre;
+    Camino camino;
+};
+void PrintTo(const CasoCamino& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoCamino kCaminos[] = {{"TheButton", Camino::Boton}, {"TheSaveOfANewAdvance", Camino::Grabacion}};
+
+class SettlementFailure : public test::OnEnginesWithCases<FallaLiquidacion, CasoCamino> {};
+
 // A request that fails inside the product's server call, on either engine.
 TEST_P(SettlementFailure, AFailureAtAnyRequestLeavesNothingBegunAndTheNextActionWorks)
 {
-    for (const Camino camino : {Camino::Boton, Camino::Grabacion}) {
-        SCOPED_TRACE(camino == Camino::Boton ? "the button" : "the save of a new advance");
-        FallarEnCadaPeticion(camino, [](const char* peticion) {
-            throw Error(QStringLiteral("Se perdió la conexión con el servidor (%1).").arg(QLatin1String(peticion)),
-                        ErrorCode::ConnectionLost);
-        });
-    }
+    FallarEnCadaPeticion(TheCase().camino, [](const char* peticion) {
+        throw Error(QStringLiteral("Se perdió la conexión con el servidor (%1).").arg(QLatin1String(peticion)),
+                    ErrorCode::ConnectionLost);
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SettlementFailure, test::AllBackends(), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, SettlementFailure, testing::Combine(test::AllBackends(), testing::ValuesIn(kCaminos)),
+                         test::BackendCaseName<CasoCamino>);
 
 // The way it was found: the PostgreSQL backend of the window's connection ended from another session
 // just before request k.
@@ -177,16 +185,14 @@ TEST_P(SettlementKilledBackend, ABackendEndedAtAnyRequestLeavesNothingBegunAndTh
                                  "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
                                  "WHERE datname = current_database() AND usename = %1")
                                  .arg(otra.Literal(base->user.code));
-    for (const Camino camino : {Camino::Boton, Camino::Grabacion}) {
-        SCOPED_TRACE(camino == Camino::Boton ? "the button" : "the save of a new advance");
-        FallarEnCadaPeticion(camino, [&](const char*) {
-            const test::PgOutcome fin = otra.Must(terminar);
-            ASSERT_EQ(fin.rows.size(), 1) << "the window's one connection";
-            ASSERT_EQ(fin.Value(), QStringLiteral("t"));
-        });
-    }
+    FallarEnCadaPeticion(TheCase().camino, [&](const char*) {
+        const test::PgOutcome fin = otra.Must(terminar);
+        ASSERT_EQ(fin.rows.size(), 1) << "the window's one connection";
+        ASSERT_EQ(fin.Value(), QStringLiteral("t"));
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SettlementKilledBackend, testing::Values(test::Backend::Postgres), test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, SettlementKilledBackend, testing::Combine(testing::Values(test::Backend::Postgres), testing::ValuesIn(kCaminos)),
+                         test::BackendCaseName<CasoCamino>);
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include "Application.h"
 #include "HostWindow.h"
 #include "MessageService.h"
-#include "ModuleLibrary.h"
-#include "TestDatabase.h"
+#include "ModuleHostTest.h"
 #include "TfrmFormaMaestro.h"
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -13,15 +12,12 @@ using namespace zentra;
 
 namespace {
 
-TEST(HostWindow, ClosingWithAnAdvanceNotSavedAsksAndCancelKeepsTheWindow)
+class LauncherWindow : public test::ModuleHostTest {};
+
+TEST_F(LauncherWindow, ClosingWithAnAdvanceNotSavedAsksAndCancelKeepsTheWindow)
 {
     RecordingMessageService messages;
-    test::TestDatabase db(test::Backend::Sqlite);
-    const test::TestUser user = db.InstallDemo();
-    test::ModuleLibrary module;
-    ASSERT_TRUE(module.Loaded());
-    test::ModuleLibrary::SignIn(user);
-    auto* form = module.Load(db, user);
+    auto* form = Load();
     ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
 
     HostWindow window(module.ResizeFn(), module.UnloadFn());

@@ -71,41 +71,54 @@ TEST(Launcher, FirstRunCreatesTheDemoDatabaseAndOpensTheWindow)
     EXPECT_TRUE(otra.salida.contains(kTitulo));
 }
 
-TEST(Launcher, RefusalsEndWithAClearMessageAndWriteNothing)
+struct CasoRechazo {
+    const char* nombre;
+    QStringList args;
+    bool claveErrada;
+    bool sinModulo;
+    const char* mensaje;  // %1: the administrator's code
+};
+void PrintTo(const CasoRechazo& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoRechazo kRechazos[] = {
+    {"AWrongPassword", {}, true, false, "Usuario o contraseña incorrectos."},
+    {"AnUnknownUser", {QStringLiteral("--user"), QStringLiteral("NADIE")}, false, false, "Usuario o contraseña incorrectos."},
+    {"ACompanyNotTheUsers", {QStringLiteral("--company"), QStringLiteral("77")}, false, false,
+     "El usuario %1 no puede abrir la empresa 77."},
+    {"NoModule", {}, false, true, "No se encontró el módulo de anticipos"},
+};
+
+class LauncherRefusal : public testing::TestWithParam<CasoRechazo> {};
+
+TEST_P(LauncherRefusal, EndsWithAClearMessageAndWritesNothing)
+{
+    const CasoRechazo& caso = GetParam();
+    zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
+    const zentra::test::TestUser admin = db.InstallDemo();
+    QTemporaryDir vacia;
+    QList<QPair<QString, QString>> env{{QStringLiteral("ZENTRA_PASSWORD"), admin.password + (caso.claveErrada ? QStringLiteral("x") : QString())}};
+    if (caso.sinModulo) env.append({QStringLiteral("ZENTRA_MODULE_DIR"), vacia.path()});
+    const QString mensaje = QString::fromUtf8(caso.mensaje).contains(QStringLiteral("%1")) ? QString::fromUtf8(caso.mensaje).arg(admin.code)
+                                                                                        : QString::fromUtf8(caso.mensaje);
+    const QByteArray antes = Huella(db.SqliteFile());
+    QStringList args{QStringLiteral("--exit-after-load"), QStringLiteral("--database"), db.SqliteFile()};
+    if (!caso.args.contains(QStringLiteral("--user"))) args << QStringLiteral("--user") << admin.code;
+    args << caso.args;
+    const Resultado r = Ejecutar(args, env);
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_TRUE(r.errores.contains(mensaje)) << r.errores.toStdString();
+    EXPECT_FALSE(r.salida.contains(kTitulo));
+    EXPECT_EQ(Huella(db.SqliteFile()), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherRefusal, testing::ValuesIn(kRechazos), zentra::test::CaseParamName<CasoRechazo>);
+
+TEST(Launcher, AMissingDatabaseOrDemoPasswordEndsWithAClearMessageAndCreatesNothing)
 {
     zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
     const zentra::test::TestUser admin = db.InstallDemo();
     QTemporaryDir vacia;
     const QString falta = vacia.filePath(QStringLiteral("no-esta.sqlite"));
-
-    const struct {
-        const char* caso;
-        QStringList args;
-        QList<QPair<QString, QString>> env;
-        QString mensaje;
-    } casos[] = {
-        {"clave errada", {}, {{QStringLiteral("ZENTRA_PASSWORD"), admin.password + QStringLiteral("x")}},
-         QStringLiteral("Usuario o contraseña incorrectos.")},
-        {"usuario inexistente", {QStringLiteral("--user"), QStringLiteral("NADIE")},
-         {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}}, QStringLiteral("Usuario o contraseña incorrectos.")},
-        {"empresa ajena", {QStringLiteral("--company"), QStringLiteral("77")},
-         {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}},
-         QStringLiteral("El usuario %1 no puede abrir la empresa 77.").arg(admin.code)},
-        {"sin módulo", {}, {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("ZENTRA_MODULE_DIR"), vacia.path()}},
-         QStringLiteral("No se encontró el módulo de anticipos")},
-    };
-    const QByteArray antes = Huella(db.SqliteFile());
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.caso);
-        QStringList args{QStringLiteral("--exit-after-load"), QStringLiteral("--database"), db.SqliteFile()};
-        if (!caso.args.contains(QStringLiteral("--user"))) args << QStringLiteral("--user") << admin.code;
-        args << caso.args;
-        const Resultado r = Ejecutar(args, caso.env);
-        EXPECT_NE(r.codigo, 0);
-        EXPECT_TRUE(r.errores.contains(caso.mensaje)) << r.errores.toStdString();
-        EXPECT_FALSE(r.salida.contains(kTitulo));
-        EXPECT_EQ(Huella(db.SqliteFile()), antes);
-    }
 
     const Resultado sinBase = Ejecutar({QStringLiteral("--exit-after-load"), QStringLiteral("--database"), falta,
                                         QStringLiteral("--user"), admin.code},
@@ -199,79 +212,90 @@ TEST(Launcher, ReportPdfOfAListAnotherSessionKeepsLockedIsRefusedNotExportedEmpt
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+struct CasoOpcion {
+    const char* nombre;
+    const char* opcion;
+    int codigo;
+    const char* salida;   // in stdout
+    const char* errores;  // in stderr
+};
+void PrintTo(const CasoOpcion& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoOpcion kOpciones[] = {
+    {"Help", "--help", 0, "--report-pdf <archivo>", ""},
+    {"ShortHelp", "-h", 0, "--database <base>", ""},
+    {"HelpAll", "--help-all", 0, "--report-pdf <archivo>", ""},
+    {"Version", "--version", 0, "zentra 1.0", ""},
+    {"AnUnknownOption", "--ayuda", 1, "", "ayuda"},
+};
+
+class HelpAndVersion : public testing::TestWithParam<CasoOpcion> {};
+
 // What the launcher answers on a terminal needs no display: it is what a new user runs first.
-TEST(Launcher, HelpAndVersionAnswerWithoutADisplay)
+TEST_P(HelpAndVersion, AnswerWithoutADisplay)
 {
-    const struct {
-        const char* opcion;
-        int codigo;
-        const char* salida;   // in stdout
-        const char* errores;  // in stderr
-    } casos[] = {
-        {"--help", 0, "--report-pdf <archivo>", ""},
-        {"-h", 0, "--database <base>", ""},
-        {"--help-all", 0, "--report-pdf <archivo>", ""},
-        {"--version", 0, "zentra 1.0", ""},
-        {"--ayuda", 1, "", "ayuda"},
-    };
+    const CasoOpcion& c = GetParam();
     const QList<QPair<QString, QString>> sinPantalla{{QStringLiteral("DISPLAY"), QString()},
                                                      {QStringLiteral("WAYLAND_DISPLAY"), QString()},
                                                      {QStringLiteral("QT_QPA_PLATFORM"), QString()}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.opcion);
-        const Resultado r = Ejecutar({QString::fromLatin1(c.opcion)}, sinPantalla);
-        EXPECT_EQ(r.codigo, c.codigo) << r.errores.toStdString();
-        EXPECT_TRUE(r.salida.contains(QString::fromUtf8(c.salida))) << r.salida.toStdString();
-        EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.errores))) << r.errores.toStdString();
-        EXPECT_FALSE(r.errores.contains(QStringLiteral("display"), Qt::CaseInsensitive)) << r.errores.toStdString();
-    }
+    const Resultado r = Ejecutar({QString::fromLatin1(c.opcion)}, sinPantalla);
+    EXPECT_EQ(r.codigo, c.codigo) << r.errores.toStdString();
+    EXPECT_TRUE(r.salida.contains(QString::fromUtf8(c.salida))) << r.salida.toStdString();
+    EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.errores))) << r.errores.toStdString();
+    EXPECT_FALSE(r.errores.contains(QStringLiteral("display"), Qt::CaseInsensitive)) << r.errores.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpAndVersion, testing::ValuesIn(kOpciones), zentra::test::CaseParamName<CasoOpcion>);
+
+struct CasoArchivoRechazado {
+    const char* nombre;
+    bool soloLectura;  // else on a full disk
+};
+void PrintTo(const CasoArchivoRechazado& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoArchivoRechazado kArchivosRechazados[] = {{"AReadOnlyFile", true}, {"AFullDisk", false}};
+
+class ReportPdfRefusal : public testing::TestWithParam<CasoArchivoRechazado> {};
 
 // The batch export never replaces a file it may not write (root included: we run as root here)
 // and names a disk that fills up; either way the file there stays as it was.
-TEST(Launcher, ReportPdfRefusesAReadOnlyFileAndNamesAFullDisk)
+TEST_P(ReportPdfRefusal, SaysWhyAndLeavesTheFileThereAsItWas)
 {
+    const CasoArchivoRechazado& c = GetParam();
     zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
     const zentra::test::TestUser admin = db.InstallDemo();
     const zentra::test::TinyDisk disco(16);
     QTemporaryDir carpeta;
-    const struct {
-        const char* nombre;
-        QString archivo;
-        bool soloLectura;
-        QString mensaje;
-    } casos[] = {
-        {"a read-only file", carpeta.filePath(QStringLiteral("anticipos.pdf")), true, QStringLiteral("es de solo lectura y no se reemplaza")},
-        {"a full disk", disco.FilePath(QStringLiteral("anticipos.pdf")), false,
-         QStringLiteral("el disco de la carpeta «%1» está lleno").arg(disco.Path())},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        if (!c.soloLectura && !disco.Mounted()) {
-            std::printf("%s: not tried here, %s\n", c.nombre, disco.Why().toLocal8Bit().constData());
-            continue;
-        }
-        {
-            QFile anterior(c.archivo);
-            ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
-            anterior.write("el reporte de ayer");
-        }
-        if (c.soloLectura) {
-            ASSERT_TRUE(QFile::setPermissions(c.archivo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        }
-        const Resultado r = Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), admin.code,
-                                      QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report-pdf"), c.archivo},
-                                     {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("QT_QPA_PLATFORM"), QString()},
-                                      {QStringLiteral("DISPLAY"), QString()}});
-        EXPECT_NE(r.codigo, 0);
-        EXPECT_TRUE(r.errores.contains(c.mensaje)) << r.errores.toStdString();
-        QFile anterior(c.archivo);
-        ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
-        EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
-        EXPECT_EQ(QDir(QFileInfo(c.archivo).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("anticipos.pdf")});
+    const QString archivo = c.soloLectura ? carpeta.filePath(QStringLiteral("anticipos.pdf")) : disco.FilePath(QStringLiteral("anticipos.pdf"));
+    const QString mensaje = c.soloLectura ? QStringLiteral("es de solo lectura y no se reemplaza")
+                                          : QStringLiteral("el disco de la carpeta «%1» está lleno").arg(disco.Path());
+    if (!c.soloLectura && !disco.Mounted()) {
+        std::printf("%s: not tried here, %s\n", c.nombre, disco.Why().toLocal8Bit().constData());
+        return;
     }
+    {
+        QFile anterior(archivo);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("el reporte de ayer");
+    }
+    if (c.soloLectura) {
+        ASSERT_TRUE(QFile::setPermissions(archivo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    const Resultado r = Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), admin.code,
+                                  QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report-pdf"), archivo},
+                                 {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                  {QStringLiteral("DISPLAY"), QString()}});
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_TRUE(r.errores.contains(mensaje)) << r.errores.toStdString();
+    QFile anterior(archivo);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
+    EXPECT_EQ(QDir(QFileInfo(archivo).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("anticipos.pdf")});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportPdfRefusal, testing::ValuesIn(kArchivosRechazados),
+                         zentra::test::CaseParamName<CasoArchivoRechazado>);
 
 TEST(Launcher, APasswordOnTheCommandLineIsRefused)
 {

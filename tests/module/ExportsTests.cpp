@@ -189,28 +189,33 @@ TEST_F(ModuleExports, ABlankHostParameterTextIsKeptAndLeavesTheListAbsent)
     EXPECT_FALSE(gSlParams.has_value());
 }
 
-TEST_F(ModuleExports, VersionAndDateSplitAtTheFirstSemicolon)
+struct CasoVersion {
+    const char* nombre;
+    const char16_t* argumento;
+    const char16_t* version;
+    const char16_t* fecha;
+};
+void PrintTo(const CasoVersion& c, std::ostream* os) { *os << QString::fromUtf16(c.argumento).toStdString(); }
+
+const CasoVersion kVersiones[] = {
+    {"NoVersion", u";2026-05-04", u"", u"2026-05-04"},
+    {"NoDate", u"3.1.0", u"3.1.0", u""},
+    {"ADateWithASemicolon", u"3.1.0;2026;extra", u"3.1.0", u"2026;extra"},
+    {"AnEmptyDate", u"3.1.0;", u"3.1.0", u""},
+    {"Nothing", u"", u"", u""},
+};
+
+class VersionAndDate : public ModuleExports, public testing::WithParamInterface<CasoVersion> {};
+
+TEST_P(VersionAndDate, SplitAtTheFirstSemicolon)
 {
-    const struct {
-        const char16_t* argumento;
-        const char16_t* version;
-        const char16_t* fecha;
-    } casos[] = {
-        {u";2026-05-04", u"", u"2026-05-04"},
-        {u"3.1.0", u"3.1.0", u""},
-        {u"3.1.0;2026;extra", u"3.1.0", u"2026;extra"},
-        {u"3.1.0;", u"3.1.0", u""},
-        {u"", u"", u""},
-    };
-    for (const auto& caso : casos) {
-        const QString argumento = QString::fromUtf16(caso.argumento);
-        SCOPED_TRACE(argumento.toStdString());
-        ASSERT_NE(Load(QString(), argumento), 0u);
-        EXPECT_EQ(gStVersionCliente, QString::fromUtf16(caso.version));
-        EXPECT_EQ(gStFechaCliente, QString::fromUtf16(caso.fecha));
-        s_x.unload();
-    }
+    const CasoVersion& caso = GetParam();
+    ASSERT_NE(Load(QString(), QString::fromUtf16(caso.argumento)), 0u);
+    EXPECT_EQ(gStVersionCliente, QString::fromUtf16(caso.version));
+    EXPECT_EQ(gStFechaCliente, QString::fromUtf16(caso.fecha));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionAndDate, testing::ValuesIn(kVersiones), test::CaseParamName<CasoVersion>);
 
 TEST_F(ModuleExports, TheComStringLoadCopiesTheCallersTexts)
 {
@@ -242,50 +247,66 @@ TEST_F(ModuleExports, AFailedLoadReturnsZeroAndTheUnloadFreesWhatItLeft)
     EXPECT_EQ(Application().ComponentCount(), before);
 }
 
-TEST_F(ModuleExports, WGettersHandOutOneConstantTextEach)
+struct CasoGetterW {
+    const char* nombre;
+    decltype(Exports::guidNetW) Exports::*getter;
+    const char16_t* esperado;
+};
+void PrintTo(const CasoGetterW& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoGetterW kGettersW[] = {
+    {"getServerGuidNetW", &Exports::guidNetW, u"{B4A6580A-EE6B-4348-9861-540BCD36EEBB}"},
+    {"getServerNameNetW", &Exports::nameNetW, u"ZNmAntceBD.ZNmAntce"},
+    {"getServerPublicTW", &Exports::publicTW, u"5c20e7b93f6a0d48"},
+};
+
+class WGetter : public ModuleExports, public testing::WithParamInterface<CasoGetterW> {};
+
+TEST_P(WGetter, HandsOutOneConstantText)
 {
-    const struct {
-        decltype(Exports::guidNetW) getter;
-        const char16_t* esperado;
-    } casos[] = {
-        {s_x.guidNetW, u"{B4A6580A-EE6B-4348-9861-540BCD36EEBB}"},
-        {s_x.nameNetW, u"ZNmAntceBD.ZNmAntce"},
-        {s_x.publicTW, u"5c20e7b93f6a0d48"},
-    };
-    for (const auto& caso : casos) {
-        const char16_t* primero = nullptr;
-        const char16_t* segundo = nullptr;
-        const char16_t* devuelto = caso.getter(&primero);
-        caso.getter(&segundo);
-        EXPECT_EQ(devuelto, primero);
-        EXPECT_EQ(primero, segundo);
-        EXPECT_EQ(QString::fromUtf16(primero), QString::fromUtf16(caso.esperado));
-        EXPECT_EQ(caso.getter(nullptr), primero);
-    }
+    const auto getter = s_x.*GetParam().getter;
+    const char16_t* primero = nullptr;
+    const char16_t* segundo = nullptr;
+    const char16_t* devuelto = getter(&primero);
+    getter(&segundo);
+    EXPECT_EQ(devuelto, primero);
+    EXPECT_EQ(primero, segundo);
+    EXPECT_EQ(QString::fromUtf16(primero), QString::fromUtf16(GetParam().esperado));
+    EXPECT_EQ(getter(nullptr), primero);
 }
 
-TEST_F(ModuleExports, ComStringGettersReleaseTheOldStringAndAllocateANewOne)
+INSTANTIATE_TEST_SUITE_P(Cases, WGetter, testing::ValuesIn(kGettersW), test::CaseParamName<CasoGetterW>);
+
+struct CasoGetter {
+    const char* nombre;
+    decltype(Exports::guidNet) Exports::*getter;
+    const char16_t* esperado;
+};
+void PrintTo(const CasoGetter& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoGetter kGetters[] = {
+    {"getServerGuidNet", &Exports::guidNet, u"{B4A6580A-EE6B-4348-9861-540BCD36EEBB}"},
+    {"getServerNameNet", &Exports::nameNet, u"ZNmAntceBD.ZNmAntce"},
+    {"getServerPublicT", &Exports::publicT, u"5c20e7b93f6a0d48"},
+};
+
+class ComStringGetter : public ModuleExports, public testing::WithParamInterface<CasoGetter> {};
+
+TEST_P(ComStringGetter, ReleasesTheOldStringAndAllocatesANewOne)
 {
-    const struct {
-        decltype(Exports::guidNet) getter;
-        const char16_t* esperado;
-    } casos[] = {
-        {s_x.guidNet, u"{B4A6580A-EE6B-4348-9861-540BCD36EEBB}"},
-        {s_x.nameNet, u"ZNmAntceBD.ZNmAntce"},
-        {s_x.publicT, u"5c20e7b93f6a0d48"},
-    };
+    const auto getter = s_x.*GetParam().getter;
     const long live = ComStringsLive();
-    for (const auto& caso : casos) {
-        ComString variable = nullptr;
-        caso.getter(&variable);
-        EXPECT_EQ(ComStringsLive(), live + 1);
-        EXPECT_EQ(ComStringToQString(variable), QString::fromUtf16(caso.esperado));
-        caso.getter(&variable);  // the first one is released
-        EXPECT_EQ(ComStringsLive(), live + 1);
-        ComStringFree(variable);
-        EXPECT_EQ(ComStringsLive(), live);
-    }
+    ComString variable = nullptr;
+    getter(&variable);
+    EXPECT_EQ(ComStringsLive(), live + 1);
+    EXPECT_EQ(ComStringToQString(variable), QString::fromUtf16(GetParam().esperado));
+    getter(&variable);  // the first one is released
+    EXPECT_EQ(ComStringsLive(), live + 1);
+    ComStringFree(variable);
+    EXPECT_EQ(ComStringsLive(), live);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComStringGetter, testing::ValuesIn(kGetters), test::CaseParamName<CasoGetter>);
 
 TEST_F(ModuleExports, ResizeExports)
 {
@@ -302,20 +323,42 @@ TEST_F(ModuleExports, ResizeExports)
     s_x.tamanoW(u"640", u" 480 ");
     EXPECT_EQ(form->size(), QSize(640, 480));
     EXPECT_TRUE(messages.messages.isEmpty());
-
-    const struct {
-        const char16_t* primero;
-        const char16_t* segundo;
-    } malos[] = {{u"12x", u"480"}, {u"640", u""}, {u"6.5", u"480"}, {u"640", u"99999999999"}};
-    for (const auto& malo : malos) {
-        SCOPED_TRACE(QString::fromUtf16(malo.primero).toStdString() + " / " + QString::fromUtf16(malo.segundo).toStdString());
-        messages.messages.clear();
-        s_x.tamanoW(malo.primero, malo.segundo);
-        EXPECT_EQ(form->size(), QSize(640, 480));
-        ASSERT_EQ(messages.messages.size(), 1);
-        EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("no es un valor entero válido")));
-    }
 }
+
+struct CasoTamano {
+    const char* nombre;
+    const char16_t* primero;
+    const char16_t* segundo;
+};
+void PrintTo(const CasoTamano& c, std::ostream* os)
+{
+    *os << QString::fromUtf16(c.primero).toStdString() << " / " << QString::fromUtf16(c.segundo).toStdString();
+}
+
+const CasoTamano kTamanosMalos[] = {
+    {"LettersInTheWidth", u"12x", u"480"},
+    {"NoHeight", u"640", u""},
+    {"AFractionForTheWidth", u"6.5", u"480"},
+    {"AHeightBeyondAnInteger", u"640", u"99999999999"},
+};
+
+class TextSize : public ModuleExports, public testing::WithParamInterface<CasoTamano> {};
+
+// A size given as text that is no integer is refused with a message and leaves the window as it was.
+TEST_P(TextSize, ThatIsNoIntegerIsRefusedAndTheSizeStays)
+{
+    ASSERT_NE(Load(), 0u);
+    auto* form = qobject_cast<QWidget*>(Owned("frmNmAntCe"));
+    s_x.tamanoW(u"640", u"480");
+    ASSERT_EQ(form->size(), QSize(640, 480));
+    messages.messages.clear();
+    s_x.tamanoW(GetParam().primero, GetParam().segundo);
+    EXPECT_EQ(form->size(), QSize(640, 480));
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("no es un valor entero válido")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextSize, testing::ValuesIn(kTamanosMalos), test::CaseParamName<CasoTamano>);
 
 // The form as the module created it: the company change of its creation fetched the label's
 // help keys, and the header of an advance is open only while one is being inserted.

@@ -5,9 +5,8 @@
 #include "Application.h"
 #include "Error.h"
 #include "MessageService.h"
-#include "ModuleLibrary.h"
+#include "ModuleHostTest.h"
 #include "SClientDataSet.h"
-#include "TestDatabase.h"
 #include "TZPField.h"
 #include "TZQbeDialog.h"
 #include "TZSDBQbe.h"
@@ -24,17 +23,8 @@ using namespace zentra;
 
 namespace {
 
-class ModuleReload : public testing::Test {
+class ModuleReload : public test::ModuleHostTest {
 protected:
-    void SetUp() override
-    {
-        db = std::make_unique<test::TestDatabase>(test::Backend::Sqlite);
-        user = db->InstallDemo();
-        ASSERT_TRUE(module.Loaded());
-        test::ModuleLibrary::SignIn(user);
-    }
-    void TearDown() override { module.Unload(); }
-
     // The employee picked in the lookup dialog, as a clerk picks it: the prompt answered with no
     // criteria, the employee's row chosen in the list, Aceptar.
     void Pick(TfrmFormaMaestro* form, const QString& employee)
@@ -85,16 +75,13 @@ protected:
     }
 
     RecordingMessageService messages;
-    std::unique_ptr<test::TestDatabase> db;
-    test::TestUser user;
-    test::ModuleLibrary module;
 };
 
 TEST_F(ModuleReload, LoadWorkUnloadAndLoadAgain)
 {
     for (int vez = 0; vez < 3; ++vez) {
         SCOPED_TRACE(vez);
-        TfrmFormaMaestro* form = module.Load(*db, user);
+        TfrmFormaMaestro* form = Load();
         ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
         Work(form);
         QPointer<QObject> data = Application().FindComponent(QStringLiteral("dtmNmAntce"));
@@ -109,7 +96,7 @@ TEST_F(ModuleReload, LoadWorkUnloadAndLoadAgain)
 // alive: they must not use the form that went, and the unload frees them cleanly.
 TEST_F(ModuleReload, AFormTheHostDeletesLeavesNothingDangling)
 {
-    TfrmFormaMaestro* form = module.Load(*db, user);
+    TfrmFormaMaestro* form = Load();
     ASSERT_NE(form, nullptr);
     Work(form);
     delete form;
@@ -125,7 +112,7 @@ TEST_F(ModuleReload, AFormTheHostDeletesLeavesNothingDangling)
     EXPECT_THROW(anticipos->Refresh(), Error);
     module.Unload();
     EXPECT_EQ(Application().FindComponent(QStringLiteral("dtmNmAntce")), nullptr);
-    TfrmFormaMaestro* again = module.Load(*db, user);
+    TfrmFormaMaestro* again = Load();
     ASSERT_NE(again, nullptr) << messages.messages.join(u'\n').toStdString();
     Work(again);
 }

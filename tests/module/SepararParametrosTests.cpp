@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Caso {
+    const char* nombre;
     const char16_t* texto;
     QStringList lista;
     const char16_t* filtro;
@@ -16,43 +17,49 @@ struct Caso {
 
 QString Q(const char16_t* s) { return QString::fromUtf16(s); }
 
-TEST(SepararParametros, TableOfCases)
+void PrintTo(const Caso& c, std::ostream* os) { *os << Q(c.texto).toStdString(); }
+
+const Caso kCasos[] = {
+    {"TwoValues", u"alpha beta", {u"alpha"_s, u"beta"_s}, u""},
+    {"BlanksBetweenAndAfter", u"alpha   beta   ", {u"alpha"_s, u"beta"_s}, u""},
+    {"AFilterBetweenValues", u"alpha \"and cod_empl > 10\" beta", {u"alpha"_s, u"beta"_s}, u"and cod_empl > 10"},
+    {"AQuotedValueWithBlanks", u"\"  a  b  \" x", {u"a  b"_s, u"x"_s}, u""},
+    {"AnEmptyQuotedValue", u"x \"\" y", {u"x"_s, u""_s, u"y"_s}, u""},
+    {"TheFirstOfTwoFilters", u"\"AND a = 1\" x \"aNd b = 2\"", {u"x"_s}, u"AND a = 1"},
+    {"AnUnquotedFilter", u"andes x", {u"x"_s}, u"andes"},
+    {"AnUnquotedFilterInCapitals", u"ANDx alpha andy", {u"alpha"_s}, u"ANDx"},
+    {"AFilterWordAtTheEnd", u"x AND", {u"x"_s}, u"AND"},
+    {"AFilterAlone", u"Andina", {}, u"Andina"},
+    {"AndInsideAWord", u"bandera", {u"bandera"_s}, u""},
+    {"ALeadingBlank", u" alpha beta", {u""_s, u"alpha"_s, u"beta"_s}, u""},
+    {"AnUnclosedQuote", u"alpha \"beta gamma", {u"alpha"_s, u""_s, u"beta"_s, u"gamma"_s}, u""},
+    {"AQuoteAlone", u"\"", {u""_s}, u""},
+    {"ATabInsideAValue", u"al\tpha beta", {u"al\tpha"_s, u"beta"_s}, u""},
+    {"ATrailingTab", u"alpha\t", {u"alpha"_s}, u""},
+    // The same value twice: each pass takes the first occurrence.
+    {"TheSameValueTwice", u"alpha alpha", {u"alpha"_s, u"alpha"_s}, u""},
+    // A closing quote glued to the next value still closes the quoted one.
+    {"AClosingQuoteGluedToTheNextValue", u"\"a b\"c", {u"a b"_s, u"c"_s}, u""},
+    // A quote inside an unquoted value is an ordinary character of it.
+    {"AQuoteInsideAnUnquotedValue", u"ab\"cd ef", {u"ab\"cd"_s, u"ef"_s}, u""},
+    {"AccentedLetters", u"ñandú \"árbol de año\"", {u"ñandú"_s, u"árbol de año"_s}, u""},
+};
+
+class SepararParametrosCases : public testing::TestWithParam<Caso> {};
+
+// Each text split into the host's values and its filter, whatever an earlier load left.
+TEST_P(SepararParametrosCases, SplitsTheValuesAndTheFilter)
 {
-    const Caso casos[] = {
-        {u"alpha beta", {u"alpha"_s, u"beta"_s}, u""},
-        {u"alpha   beta   ", {u"alpha"_s, u"beta"_s}, u""},
-        {u"alpha \"and cod_empl > 10\" beta", {u"alpha"_s, u"beta"_s}, u"and cod_empl > 10"},
-        {u"\"  a  b  \" x", {u"a  b"_s, u"x"_s}, u""},
-        {u"x \"\" y", {u"x"_s, u""_s, u"y"_s}, u""},
-        {u"\"AND a = 1\" x \"aNd b = 2\"", {u"x"_s}, u"AND a = 1"},
-        {u"andes x", {u"x"_s}, u"andes"},
-        {u"ANDx alpha andy", {u"alpha"_s}, u"ANDx"},
-        {u"x AND", {u"x"_s}, u"AND"},
-        {u"Andina", {}, u"Andina"},
-        {u"bandera", {u"bandera"_s}, u""},
-        {u" alpha beta", {u""_s, u"alpha"_s, u"beta"_s}, u""},
-        {u"alpha \"beta gamma", {u"alpha"_s, u""_s, u"beta"_s, u"gamma"_s}, u""},
-        {u"\"", {u""_s}, u""},
-        {u"al\tpha beta", {u"al\tpha"_s, u"beta"_s}, u""},
-        {u"alpha\t", {u"alpha"_s}, u""},
-        // The same value twice: each pass takes the first occurrence.
-        {u"alpha alpha", {u"alpha"_s, u"alpha"_s}, u""},
-        // A closing quote glued to the next value still closes the quoted one.
-        {u"\"a b\"c", {u"a b"_s, u"c"_s}, u""},
-        // A quote inside an unquoted value is an ordinary character of it.
-        {u"ab\"cd ef", {u"ab\"cd"_s, u"ef"_s}, u""},
-        {u"ñandú \"árbol de año\"", {u"ñandú"_s, u"árbol de año"_s}, u""},
-    };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(Q(caso.texto).toStdString());
-        zentra::gSlParams = QStringList{QStringLiteral("de una carga anterior")};
-        QString texto = Q(caso.texto);
-        SepararParametros(texto);
-        ASSERT_TRUE(zentra::gSlParams.has_value());
-        EXPECT_EQ(*zentra::gSlParams, caso.lista);
-        EXPECT_EQ(texto, Q(caso.filtro));
-    }
+    const Caso& caso = GetParam();
+    zentra::gSlParams = QStringList{QStringLiteral("de una carga anterior")};
+    QString texto = Q(caso.texto);
+    SepararParametros(texto);
+    ASSERT_TRUE(zentra::gSlParams.has_value());
+    EXPECT_EQ(*zentra::gSlParams, caso.lista);
+    EXPECT_EQ(texto, Q(caso.filtro));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SepararParametrosCases, testing::ValuesIn(kCasos), zentra::test::CaseParamName<Caso>);
 
 // The host allows 32,767 characters; a text at that size is split in one piece, without looping.
 TEST(SepararParametros, ALongText)

@@ -4,9 +4,8 @@
 #include "Application.h"
 #include "Globals.h"
 #include "MessageService.h"
-#include "ModuleLibrary.h"
+#include "ModuleHostTest.h"
 #include "SessionRegistry.h"
-#include "TestDatabase.h"
 #include "TestHelpers.h"
 #include <gtest/gtest.h>
 
@@ -17,14 +16,8 @@ using zentra::test::Thrown;
 
 namespace {
 
-class SessionReuse : public testing::Test {
+class SessionReuse : public test::ModuleHostTest {
 protected:
-    void SetUp() override
-    {
-        db = std::make_unique<test::TestDatabase>(test::Backend::Sqlite);
-        admin = db->InstallDemo();
-    }
-    void TearDown() override { module.Unload(); }
     // What the launcher does at its login: the session through the process's registry, then the
     // session globals of the verified user.
     std::shared_ptr<IAppServer> HostLogin(const ServerConfig& config)
@@ -40,16 +33,13 @@ protected:
     }
 
     RecordingMessageService messages;
-    std::unique_ptr<test::TestDatabase> db;
-    test::TestUser admin;
-    test::ModuleLibrary module;
 };
 
 TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
 {
-    const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(admin));
+    const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(user));
     const qint64 before = LoginVerificationCount();
-    TfrmFormaMaestro* form = module.Load(*db, admin);
+    TfrmFormaMaestro* form = module.Load(*db, user);
     ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
     EXPECT_EQ(LoginVerificationCount(), before) << "the password was verified again";
     EXPECT_EQ(form->DCOMCnction->AppServer(), host.get());
@@ -58,46 +48,65 @@ TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
 
     // Unloaded and loaded again in the same run: still the host's session.
     module.Unload();
-    ASSERT_NE(module.Load(*db, admin), nullptr);
+    ASSERT_NE(module.Load(*db, user), nullptr);
     EXPECT_EQ(LoginVerificationCount(), before);
 }
 
-TEST_F(SessionReuse, AnotherLoadIsVerifiedOnItsOwn)
+enum class Other { User, Database, WrongPassword, HostsPasswordElsewhere };
+
+struct OtherLoadCase {
+    const char* what;
+    Other other;
+    const char* refusal;  // null: the window opens
+};
+void PrintTo(const OtherLoadCase& c, std::ostream* os) { *os << c.what; }
+
+const OtherLoadCase kOtherLoads[] = {
+    {"another user", Other::User, nullptr},
+    {"another database, same user", Other::Database, nullptr},
+    {"the host's user with a wrong password", Other::WrongPassword, "Usuario o contraseña incorrectos."},
+    {"the host's password for another database", Other::HostsPasswordElsewhere, "Usuario o contraseña incorrectos."},
+};
+
+class OtherLoad : public SessionReuse, public testing::WithParamInterface<OtherLoadCase> {};
+
+TEST_P(OtherLoad, IsVerifiedOnItsOwn)
 {
-    const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(admin));
+    const OtherLoadCase& c = GetParam();
+    const std::shared_ptr<IAppServer> host = HostLogin(db->ConfigFor(user));
     const test::TestUser clerk = db->MakeUser(S("OP"), {1});
     test::TestDatabase elsewhere(test::Backend::Sqlite);
     const test::TestUser otherAdmin = elsewhere.InstallDemo();
-    struct Case {
-        const char* what;
-        QString database, user, password;
-        const char* refusal;  // null: the window opens
-    };
-    const Case cases[] = {
-        {"another user", db->SqliteFile(), clerk.code, clerk.password, nullptr},
-        {"another database, same user", elsewhere.SqliteFile(), otherAdmin.code, otherAdmin.password, nullptr},
-        {"the host's user with a wrong password", db->SqliteFile(), admin.code, admin.password + S("x"),
-         "Usuario o contraseña incorrectos."},
-        {"the host's password for another database", elsewhere.SqliteFile(), admin.code, admin.password,
-         "Usuario o contraseña incorrectos."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        messages.messages.clear();
-        gStCodiUsua = c.user;
-        const qint64 before = LoginVerificationCount();
-        TfrmFormaMaestro* form = module.Load(c.database, c.user, c.password);
-        EXPECT_EQ(LoginVerificationCount(), before + 1);
-        if (c.refusal) {
-            EXPECT_EQ(form, nullptr);
-            EXPECT_TRUE(messages.messages.contains(S(c.refusal))) << messages.messages.join(u'\n').toStdString();
-        } else {
-            ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
-            EXPECT_NE(form->DCOMCnction->AppServer(), host.get());
-            EXPECT_EQ(form->DCOMCnction->AppServer()->UserCode(), c.user);
-        }
-        module.Unload();
+    QString database = db->SqliteFile(), code = user.code, password = user.password;
+    switch (c.other) {
+    case Other::User:
+        code = clerk.code;
+        password = clerk.password;
+        break;
+    case Other::Database:
+        database = elsewhere.SqliteFile();
+        code = otherAdmin.code;
+        password = otherAdmin.password;
+        break;
+    case Other::WrongPassword: password += S("x"); break;
+    case Other::HostsPasswordElsewhere: database = elsewhere.SqliteFile(); break;
     }
+    messages.messages.clear();
+    gStCodiUsua = code;
+    const qint64 before = LoginVerificationCount();
+    TfrmFormaMaestro* form = module.Load(database, code, password);
+    EXPECT_EQ(LoginVerificationCount(), before + 1);
+    if (c.refusal) {
+        EXPECT_EQ(form, nullptr);
+        EXPECT_TRUE(messages.messages.contains(S(c.refusal))) << messages.messages.join(u'\n').toStdString();
+    } else {
+        ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
+        EXPECT_NE(form->DCOMCnction->AppServer(), host.get());
+        EXPECT_EQ(form->DCOMCnction->AppServer()->UserCode(), code);
+    }
+    module.Unload();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, OtherLoad, testing::ValuesIn(kOtherLoads), test::CaseParamName<OtherLoadCase>);
 
 }  // namespace

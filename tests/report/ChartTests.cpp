@@ -127,8 +127,18 @@ TEST(PageTotal, EveryPageSaysItsNumberOfTheTotal)
     TfrxReport reporte;
     reporte.SetDefinition(ReportDefinitionReader::ReadBytes(definicion, QStringLiteral("paginas.xml")));
     reporte.SetDataSet(QStringLiteral("Filas"), &filas);
+    // Exported without a preparation (the pages streamed to the file), then prepared.
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("paginas.pdf"));
+    ASSERT_TRUE(reporte.ExportToPdf(pdf));
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(-1));
+    const QString leido = QString::fromUtf8(texto.readAllStandardOutput());
     const std::shared_ptr<const ReportDocument> doc = reporte.SharedPages();
     ASSERT_GT(doc->PageCount(), 2);
+    for (int p = 1; p <= doc->PageCount(); ++p)
+        EXPECT_TRUE(leido.contains(QStringLiteral("Página %1 de %2").arg(p).arg(doc->PageCount()))) << leido.toStdString();
     for (int p = 0; p < doc->PageCount(); ++p) {
         int hallados = 0;
         for (const Item& it : doc->PageAt(p).items)

@@ -471,4 +471,75 @@ TEST_F(Pdf, ACancelledExportLeavesNothingAndKeepsTheOldFile)
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
 }
 
+// An export of a report not prepared is laid out and written page by page; what it writes is what
+// the prepared pages give: the same pages, the same words at the same places, the page numbers
+// included. One page, a page broken before an advance's total, several pages of three lines each.
+struct Tanda {
+    int anticipos;
+    int lineas;
+    int paginas;  // at least
+};
+
+class StreamedExport : public Pdf, public testing::WithParamInterface<Tanda> {};
+
+TEST_P(StreamedExport, WritesWhatThePreparedPagesGive)
+{
+    const Tanda t = GetParam();
+    d.AgregarVarios(t.anticipos, t.lineas);
+    d.Abrir();
+    const QString enFlujo = carpeta.filePath(QStringLiteral("en-flujo.pdf"));
+    ASSERT_TRUE(d.Reporte().ExportToPdf(enFlujo));
+    ASSERT_FALSE(d.Reporte().Prepared()) << "the export went through the prepared pages";
+    d.Preparar();
+    const QString preparado = carpeta.filePath(QStringLiteral("preparado.pdf"));
+    ASSERT_TRUE(d.Reporte().ExportToPdf(preparado));
+
+    const int paginas = d.Reporte().PreparedPages().PageCount();
+    EXPECT_GE(paginas, t.paginas);
+    EXPECT_EQ(test::PdfInfo(enFlujo).value(QStringLiteral("Pages")), QString::number(paginas));
+    const auto palabras = [](const QString& pdf) {
+        QStringList out;
+        for (const test::PdfWord& w : test::PdfWords(pdf))
+            out << QStringLiteral("%1 %2 %3 %4").arg(w.page).arg(w.boxMm.left(), 0, 'f', 1).arg(w.boxMm.top(), 0, 'f', 1).arg(w.text);
+        return out;
+    };
+    const QStringList esperadas = palabras(preparado);
+    ASSERT_FALSE(esperadas.isEmpty());
+    EXPECT_EQ(palabras(enFlujo), esperadas);
+    const auto words = test::PdfWords(enFlujo);
+    for (int p = 1; p <= paginas; ++p)
+        EXPECT_EQ(Siguen(words, p, U(u"Página:")), QStringList{QString::number(p)}) << "page " << p;
+}
+
+const Tanda kTandas[] = {{1, 1, 1}, {8, 1, 2}, {30, 3, 3}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamedExport, testing::ValuesIn(kTandas), [](const testing::TestParamInfo<Tanda>& i) {
+    return std::to_string(i.param.anticipos) + "x" + std::to_string(i.param.lineas);
+});
+
+// A streamed export cancelled midway leaves nothing under the name, and a file already there as it
+// was.
+TEST_F(Pdf, ACancelledStreamedExportKeepsTheOldFile)
+{
+    d.AgregarVarios(30, 3);
+    d.Abrir();
+    const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
+    {
+        QFile anterior(path);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("el reporte de ayer");
+    }
+    int vistas = 0;
+    EXPECT_FALSE(d.Reporte().ExportToPdf(path, [&vistas](int hechas, int) {
+        vistas = hechas;
+        return hechas < 2;
+    }));
+    EXPECT_EQ(vistas, 2);
+    EXPECT_FALSE(d.Reporte().Prepared());
+    QFile anterior(path);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
+}
+
 }  // namespace

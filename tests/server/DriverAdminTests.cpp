@@ -10,7 +10,7 @@
 namespace zentra::test {
 namespace {
 
-TEST(DriverAdmin, SqliteQuotesAndSaysWhatDoesNotApply)
+TEST(DriverAdmin, SqliteQuotesIdentifiersAndHasNoLogins)
 {
     TestDatabase db(Backend::Sqlite);
     auto admin = db.Admin();
@@ -20,24 +20,44 @@ TEST(DriverAdmin, SqliteQuotesAndSaysWhatDoesNotApply)
     EXPECT_EQ(driver.QuoteIdentifier(S("a\"b")), S("\"a\"\"b\""));
     admin->RunScript(S("CREATE TABLE ") + driver.QuoteIdentifier(S("raro \"nombre\"")) + S(" (X INTEGER)"));
     EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM \"raro \"\"nombre\"\"\"")).rows.value(0).value(0).toInt(), 0);
-
-    const struct {
-        const char* what;
-        std::function<void()> call;
-    } refused[] = {
-        {"current login", [&] { driver.CurrentLogin(); }},
-        {"password verifier", [&] { driver.EncryptPassword(S("ANA"), S("Clave-1")); }},
-        {"login", [&] { driver.CreateLogin(S("ANA"), S("Clave-1")); }},
-        {"database", [&] { driver.CreateDatabase(S("otra")); }},
-    };
-    for (const auto& r : refused) {
-        SCOPED_TRACE(r.what);
-        const Error e = Thrown(r.call);
-        EXPECT_EQ(e.Code(), ErrorCode::General);
-        EXPECT_TRUE(e.Message().contains(S("no aplica a SQLITE"))) << e.Message().toStdString();
-        EXPECT_FALSE(e.Message().contains(S("Clave-1")));
-    }
 }
+
+enum class Refused { CurrentLogin, PasswordVerifier, Login, Database };
+
+struct RefusedCase {
+    const char* what;
+    Refused call;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
+
+const RefusedCase kRefusedOnSqlite[] = {
+    {"current login", Refused::CurrentLogin},
+    {"password verifier", Refused::PasswordVerifier},
+    {"login", Refused::Login},
+    {"database", Refused::Database},
+};
+
+class SqliteDriverAdmin : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(SqliteDriverAdmin, SaysWhatDoesNotApply)
+{
+    TestDatabase db(Backend::Sqlite);
+    auto admin = db.Admin();
+    SqlDriver& driver = AdminDriver::Of(*admin);
+    const Error e = Thrown([&] {
+        switch (GetParam().call) {
+        case Refused::CurrentLogin: driver.CurrentLogin(); break;
+        case Refused::PasswordVerifier: driver.EncryptPassword(S("ANA"), S("Clave-1")); break;
+        case Refused::Login: driver.CreateLogin(S("ANA"), S("Clave-1")); break;
+        case Refused::Database: driver.CreateDatabase(S("otra")); break;
+        }
+    });
+    EXPECT_EQ(e.Code(), ErrorCode::General);
+    EXPECT_TRUE(e.Message().contains(S("no aplica a SQLITE"))) << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(S("Clave-1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqliteDriverAdmin, testing::ValuesIn(kRefusedOnSqlite), CaseParamName<RefusedCase>);
 
 class PgAdmin : public testing::Test {
 protected:

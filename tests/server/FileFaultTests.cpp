@@ -73,8 +73,9 @@ enum class Gone { Removed, Renamed, Replaced };
 const char* GoneName(Gone g) { return g == Gone::Removed ? "Removed" : g == Gone::Renamed ? "Renamed" : "Replaced"; }
 void PrintTo(Gone g, std::ostream* out) { *out << GoneName(g); }
 
-class MovedFile : public testing::TestWithParam<Gone> {
+class MovedFileFixture : public testing::Test {
 protected:
+    virtual Gone How() const = 0;
     void SetUp() override
     {
         db = std::make_unique<TestDatabase>(Backend::Sqlite);
@@ -105,7 +106,7 @@ protected:
             ASSERT_EQ(::link(QFile::encodeName(file + S(suffix)).constData(), QFile::encodeName(link).constData()), 0);
             watched << link;
         }
-        switch (GetParam()) {
+        switch (How()) {
         case Gone::Removed:
             for (const char* suffix : {"", "-wal", "-shm"}) ASSERT_TRUE(QFile::remove(file + S(suffix)));
             break;
@@ -132,7 +133,35 @@ protected:
     QList<QByteArray> before;
 };
 
-TEST_P(MovedFile, EveryWriteIsRefusedWithTheFilesNameAndNothingReachesAnyFile)
+class MovedFile : public MovedFileFixture, public testing::WithParamInterface<Gone> {
+protected:
+    Gone How() const override { return GetParam(); }
+};
+
+enum class Writing { Insert, Update, Delete, ThroughOpen, EjecutarSQL, Transaction };
+
+struct WriteCase {
+    const char* what;
+    Writing how;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+
+const WriteCase kWrites[] = {
+    {"insert", Writing::Insert},
+    {"update", Writing::Update},
+    {"delete", Writing::Delete},
+    {"a write through Open", Writing::ThroughOpen},
+    {"EjecutarSQL", Writing::EjecutarSQL},
+    {"a transaction", Writing::Transaction},
+};
+
+// Each way the file goes, with each kind of write.
+class MovedFileWrite : public MovedFileFixture, public testing::WithParamInterface<std::tuple<Gone, WriteCase>> {
+protected:
+    Gone How() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(MovedFileWrite, IsRefusedWithTheFilesNameAndNothingReachesAnyFile)
 {
     ASSERT_NO_FATAL_FAILURE(TakeTheFileAway());
     const QString expected = msg::FileMoved(file);
@@ -143,40 +172,31 @@ TEST_P(MovedFile, EveryWriteIsRefusedWithTheFilesNameAndNothingReachesAnyFile)
         EXPECT_EQ(e.Code(), ErrorCode::ConnectionLost);
         return e.Message();
     };
-    struct Case {
-        const char* what;
-        std::function<QString()> refusal;
-    };
-    const Case cases[] = {
-        {"insert", [&] { return refused([&] { server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2)); }); }},
-        {"update",
-         [&] {
-             RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), stored, 0, AdvanceKeys());
-             Change(d, S("VAL_ANTI"), 99.0);
-             return refused([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
-         }},
-        {"delete",
-         [&] {
-             return refused([&] {
-                 server->ApplyUpdate(S("DtsPNmAntce"), DeltaFromRow(UpdateKind::Delete, S("NM_ANTCE"), stored, 0, AdvanceKeys()));
-             });
-         }},
-        {"a write through Open", [&] { return refused([&] { Select(*server, S("DELETE FROM NM_ANTCE")); }); }},
-        {"EjecutarSQL",
-         [&] {
-             QVariant sql = QVariantList{S("DELETE FROM NM_ANTCE\r\nWHERE COD_EMPR = 1\r\n")}, rows;
-             QString error;
-             EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(1));
-             return error;
-         }},
-        {"a transaction", [&] { return refused([&] { server->BeginTransaction(); }); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.refusal().toStdString(), expected.toStdString());
-        EXPECT_FALSE(server->InTransaction());
-        EXPECT_TRUE(Now() == before) << "a file was written";
+    QString refusal;
+    switch (std::get<1>(GetParam()).how) {
+    case Writing::Insert: refusal = refused([&] { server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2)); }); break;
+    case Writing::Update: {
+        RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), stored, 0, AdvanceKeys());
+        Change(d, S("VAL_ANTI"), 99.0);
+        refusal = refused([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
+        break;
     }
+    case Writing::Delete:
+        refusal = refused([&] {
+            server->ApplyUpdate(S("DtsPNmAntce"), DeltaFromRow(UpdateKind::Delete, S("NM_ANTCE"), stored, 0, AdvanceKeys()));
+        });
+        break;
+    case Writing::ThroughOpen: refusal = refused([&] { Select(*server, S("DELETE FROM NM_ANTCE")); }); break;
+    case Writing::EjecutarSQL: {
+        QVariant sql = QVariantList{S("DELETE FROM NM_ANTCE\r\nWHERE COD_EMPR = 1\r\n")}, rows;
+        EXPECT_EQ(server->EjecutarSQL(sql, rows, refusal), QVariant(1));
+        break;
+    }
+    case Writing::Transaction: refusal = refused([&] { server->BeginTransaction(); }); break;
+    }
+    EXPECT_EQ(refusal.toStdString(), expected.toStdString());
+    EXPECT_FALSE(server->InTransaction());
+    EXPECT_TRUE(Now() == before) << "a file was written";
 }
 
 TEST_P(MovedFile, ASaveWhoseFileWentBeforeItsCommitIsRolledBack)
@@ -195,41 +215,51 @@ TEST_P(MovedFile, ASaveWhoseFileWentBeforeItsCommitIsRolledBack)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MovedFile, testing::Values(Gone::Removed, Gone::Renamed, Gone::Replaced),
                          [](const testing::TestParamInfo<Gone>& info) { return std::string(GoneName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Cases, MovedFileWrite,
+                         testing::Combine(testing::Values(Gone::Removed, Gone::Renamed, Gone::Replaced), testing::ValuesIn(kWrites)),
+                         [](const testing::TestParamInfo<std::tuple<Gone, WriteCase>>& info) {
+                             return std::string(GoneName(std::get<0>(info.param))) + '_' + CaseName(std::get<1>(info.param));
+                         });
 
 // ---------------------------------------------------------------- damaged, or no database at all
 
-TEST(SqliteFileFaults, ADamagedFileOrOneThatIsNoDatabaseIsRefusedWhenItIsOpened)
+struct SpoilCase {
+    const char* what;
+    std::function<void(const Populated&)> spoil;
+    std::function<QString(const QString&)> message;
+};
+void PrintTo(const SpoilCase& c, std::ostream* os) { *os << c.what; }
+
+const SpoilCase kSpoils[] = {
+    {"a page of the advances overwritten",
+     [](const Populated& p) { Write(p.File(), p.AdvancesPageOffset(), Garbage(64)); }, msg::Damaged},
+    {"the list of tables overwritten", [](const Populated& p) { Write(p.File(), 100, Garbage(200)); }, msg::Damaged},
+    {"its header overwritten", [](const Populated& p) { Write(p.File(), 0, Garbage(100)); }, msg::NotADatabase},
+    {"a text file under its name",
+     [](const Populated& p) {
+         QFile text(p.File());
+         ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         text.write(QByteArray("Anticipos de diciembre: revisar con la contadora.\n").repeated(200));
+     },
+     msg::NotADatabase},
+};
+
+class SpoiledFile : public testing::TestWithParam<SpoilCase> {};
+
+TEST_P(SpoiledFile, ADamagedFileOrOneThatIsNoDatabaseIsRefusedWhenItIsOpened)
 {
-    struct Case {
-        const char* what;
-        std::function<void(const Populated&)> spoil;
-        std::function<QString(const QString&)> message;
-    };
-    const Case cases[] = {
-        {"a page of the advances overwritten",
-         [](const Populated& p) { Write(p.File(), p.AdvancesPageOffset(), Garbage(64)); }, msg::Damaged},
-        {"the list of tables overwritten", [](const Populated& p) { Write(p.File(), 100, Garbage(200)); }, msg::Damaged},
-        {"its header overwritten", [](const Populated& p) { Write(p.File(), 0, Garbage(100)); }, msg::NotADatabase},
-        {"a text file under its name",
-         [](const Populated& p) {
-             QFile text(p.File());
-             ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             text.write(QByteArray("Anticipos de diciembre: revisar con la contadora.\n").repeated(200));
-         },
-         msg::NotADatabase},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Populated p;
-        ASSERT_NO_FATAL_FAILURE(c.spoil(p));
-        const QByteArray spoiled = Bytes(p.File());
-        const Error e = Thrown([&] { p.db->Connect(p.user); });
-        EXPECT_EQ(e.Code(), ErrorCode::ConnectionLost);
-        EXPECT_EQ(e.Message().toStdString(), c.message(p.File()).toStdString());
-        EXPECT_FALSE(e.Details().isEmpty()) << "what SQLite found goes to the details";
-        EXPECT_EQ(Bytes(p.File()), spoiled) << "the file was changed";
-    }
+    const SpoilCase& c = GetParam();
+    const Populated p;
+    ASSERT_NO_FATAL_FAILURE(c.spoil(p));
+    const QByteArray spoiled = Bytes(p.File());
+    const Error e = Thrown([&] { p.db->Connect(p.user); });
+    EXPECT_EQ(e.Code(), ErrorCode::ConnectionLost);
+    EXPECT_EQ(e.Message().toStdString(), c.message(p.File()).toStdString());
+    EXPECT_FALSE(e.Details().isEmpty()) << "what SQLite found goes to the details";
+    EXPECT_EQ(Bytes(p.File()), spoiled) << "the file was changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpoiledFile, testing::ValuesIn(kSpoils), CaseParamName<SpoilCase>);
 
 TEST(SqliteFileFaults, DamageFoundAfterTheOpeningIsToldTheSameWay)
 {

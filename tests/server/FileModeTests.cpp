@@ -36,33 +36,34 @@ private:
     mode_t m_umask = 0;
 };
 
-TEST_F(FileMode, NewDatabasesAndTheirWalAndSharedMemoryAreTheOwnersOnly)
+struct CreationCase {
+    const char* what;
+    std::function<void(const QString&)> create;
+};
+void PrintTo(const CreationCase& c, std::ostream* os) { *os << c.what; }
+
+const CreationCase kCreations[] = {
+    {"AdminConnection::Open with CreateNew",
+     [](const QString& file) { AdminConnection::Open(SqliteConfig(file), AdminConnection::SqliteFile::CreateNew)->ApplySchema(); }},
+    {"demo database", [](const QString& file) { CreateDemoSqliteDatabase(file, RandomText(12), HashStrength::Minimal); }},
+};
+
+class NewDatabaseMode : public FileMode, public testing::WithParamInterface<CreationCase> {};
+
+TEST_P(NewDatabaseMode, TheDatabaseAndItsWalAndSharedMemoryAreTheOwnersOnly)
 {
-    struct Case {
-        const char* what;
-        std::function<void(const QString&)> create;
-    };
-    const Case cases[] = {
-        {"AdminConnection::Open with CreateNew",
-         [](const QString& file) {
-             AdminConnection::Open(SqliteConfig(file), AdminConnection::SqliteFile::CreateNew)->ApplySchema();
-         }},
-        {"demo database",
-         [](const QString& file) { CreateDemoSqliteDatabase(file, RandomText(12), HashStrength::Minimal); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempSqliteFile file;
-        c.create(file.Path());
-        // The -wal and -shm files live while a connection is open; a write fills the -wal.
-        auto db = AdminConnection::Open(SqliteConfig(file.Path()));
-        db->Execute(S("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:E, 'EMPRESA')"), {77});
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            SCOPED_TRACE(suffix);
-            EXPECT_EQ(ModeOf(file.Path() + S(suffix)), 0600);
-        }
+    TempSqliteFile file;
+    GetParam().create(file.Path());
+    // The -wal and -shm files live while a connection is open; a write fills the -wal.
+    auto db = AdminConnection::Open(SqliteConfig(file.Path()));
+    db->Execute(S("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (:E, 'EMPRESA')"), {77});
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        EXPECT_EQ(ModeOf(file.Path() + S(suffix)), 0600);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewDatabaseMode, testing::ValuesIn(kCreations), CaseParamName<CreationCase>);
 
 TEST_F(FileMode, ARollbackJournalTakesTheDatabasesMode)
 {
@@ -81,30 +82,34 @@ TEST_F(FileMode, ARollbackJournalTakesTheDatabasesMode)
     EXPECT_EQ(ModeOf(file.Path() + S("-journal")), 0600);
 }
 
-TEST_F(FileMode, AFileThatCannotBeCreatedIsExplainedAndLeavesNothing)
+struct UncreatableCase {
+    const char* what;
+    bool missingFolder;  // else a dangling symbolic link
+    const char* message;
+};
+void PrintTo(const UncreatableCase& c, std::ostream* os) { *os << c.what; }
+
+const UncreatableCase kUncreatables[] = {
+    {"missing folder", true, "la carpeta no existe"},
+    {"dangling symbolic link", false, "Ya existe el archivo"},
+};
+
+class UncreatableFile : public FileMode, public testing::WithParamInterface<UncreatableCase> {};
+
+TEST_P(UncreatableFile, IsExplainedAndLeavesNothing)
 {
+    const UncreatableCase& c = GetParam();
     TempSqliteFile file;
-    struct Case {
-        const char* what;
-        QString path;
-        const char* message;
-    };
-    const QString missingFolder = file.Folder() + S("/no-existe/zentra.db");
     QFile::link(file.Folder() + S("/a-ninguna-parte"), file.Folder() + S("/enlace.db"));
-    const Case cases[] = {
-        {"missing folder", missingFolder, "la carpeta no existe"},
-        {"dangling symbolic link", file.Folder() + S("/enlace.db"), "Ya existe el archivo"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Error e = Thrown(
-            [&] { AdminConnection::Open(SqliteConfig(c.path), AdminConnection::SqliteFile::CreateNew); });
-        EXPECT_TRUE(e.Message().contains(S(c.message))) << e.Message().toStdString();
-    }
+    const QString path = c.missingFolder ? file.Folder() + S("/no-existe/zentra.db") : file.Folder() + S("/enlace.db");
+    const Error e = Thrown([&] { AdminConnection::Open(SqliteConfig(path), AdminConnection::SqliteFile::CreateNew); });
+    EXPECT_TRUE(e.Message().contains(S(c.message))) << e.Message().toStdString();
     EXPECT_EQ(ModeOf(file.Folder() + S("/a-ninguna-parte")), -1);
     EXPECT_EQ(QDir(file.Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
               QStringList{S("enlace.db")});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UncreatableFile, testing::ValuesIn(kUncreatables), CaseParamName<UncreatableCase>);
 
 }  // namespace
 }  // namespace zentra::test

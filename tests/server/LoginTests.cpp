@@ -12,33 +12,43 @@ namespace {
 
 class Login : public BackendTest {};
 
-TEST_P(Login, WrongCredentialsGiveOneMessageWithoutThePassword)
+enum class Who { TheUser, Nobody, WithoutARow, NoCode };
+
+struct CredentialCase {
+    const char* what;
+    Who who;
+    const char* password;  // null: the user's own
+};
+void PrintTo(const CredentialCase& c, std::ostream* os) { *os << c.what; }
+
+const CredentialCase kWrongCredentials[] = {
+    {"wrong password", Who::TheUser, "Contraseña-Equivocada-1"},
+    {"empty password", Who::TheUser, ""},
+    {"unknown user", Who::Nobody, "Contraseña-Cualquiera-2"},
+    {"no row in the users table", Who::WithoutARow, nullptr},
+    {"no user at all", Who::NoCode, "Contraseña-Sin-Usuario-3"},
+};
+
+class WrongCredentials : public OnEnginesWithCases<BackendFixture, CredentialCase> {};
+
+TEST_P(WrongCredentials, GiveOneMessageWithoutThePassword)
 {
+    const CredentialCase& c = TheCase();
     const TestUser user = Db().MakeUser();
     const TestUser withoutRow = Db().MakeUser();
     Db().Admin()->Execute(S("DELETE FROM GN_USUAR WHERE COD_USUA = :U"), {withoutRow.code});
-    struct Case {
-        const char* what;
-        QString code;
-        QString password;
-    };
-    const Case cases[] = {
-        {"wrong password", user.code, S("Contraseña-Equivocada-1")},
-        {"empty password", user.code, QString()},
-        {"unknown user", S("NADIE"), S("Contraseña-Cualquiera-2")},
-        {"no row in the users table", withoutRow.code, withoutRow.password},
-        {"no user at all", QString(), S("Contraseña-Sin-Usuario-3")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Error e = Thrown([&] { ConnectAppServer(Db().ConfigFor({c.code, c.password, {}})); });
-        EXPECT_EQ(e.Code(), ErrorCode::Login);
-        EXPECT_EQ(e.Message(), S("Usuario o contraseña incorrectos."));
-        if (!c.password.isEmpty()) {
-            EXPECT_FALSE(e.Message().contains(c.password));
-        }
+    const QString code = c.who == Who::TheUser ? user.code : c.who == Who::Nobody ? S("NADIE") : c.who == Who::WithoutARow ? withoutRow.code : QString();
+    const QString password = c.password ? S(c.password) : withoutRow.password;
+    const Error e = Thrown([&] { ConnectAppServer(Db().ConfigFor({code, password, {}})); });
+    EXPECT_EQ(e.Code(), ErrorCode::Login);
+    EXPECT_EQ(e.Message(), S("Usuario o contraseña incorrectos."));
+    if (!password.isEmpty()) {
+        EXPECT_FALSE(e.Message().contains(password));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WrongCredentials, testing::Combine(AllBackends(), testing::ValuesIn(kWrongCredentials)),
+                         BackendCaseName<CredentialCase>);
 
 TEST_P(Login, RightCredentialsGiveTheUsersCodeAndType)
 {
@@ -82,12 +92,24 @@ TEST_P(Login, CompaniesComeFromTheUsersCompanies)
 
 INSTANTIATE_TEST_SUITE_P(Engines, Login, AllBackends(), BackendParamName);
 
-TEST(Connect, EngineNamesInAnyCase)
+struct EngineNameCase {
+    const char* name;
+};
+void PrintTo(const EngineNameCase& c, std::ostream* os) { *os << c.name; }
+
+const EngineNameCase kEngineNames[] = {{"sqlite"}, {"SQLite3"}, {"postgres"}, {"PG"}, {"PostgreSQL"}};
+
+class EngineName : public testing::TestWithParam<EngineNameCase> {};
+
+TEST_P(EngineName, IsTakenInAnyCase)
 {
-    for (const char* name : {"sqlite", "SQLite3", "postgres", "PG", "PostgreSQL"}) {
-        SCOPED_TRACE(name);
-        EXPECT_NO_THROW(NormalizeEngine(S(name)));
-    }
+    EXPECT_NO_THROW(NormalizeEngine(S(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineName, testing::ValuesIn(kEngineNames), CaseParamName<EngineNameCase>);
+
+TEST(Connect, AnUnknownEngineIsRefusedByItsName)
+{
     ServerConfig c;
     c.engine = S("ORACLE");
     c.database = S("x");
@@ -116,28 +138,40 @@ TEST(Connect, DatabaseWithoutTheSchemaIsExplained)
     EXPECT_TRUE(e.Message().contains(S("no tiene las tablas"))) << e.Message().toStdString();
 }
 
-TEST(Connect, SqliteOnANetworkFileSystemIsRefused)
+struct FileSystemCase {
+    const char* name;
+    long type;
+    bool refused;
+};
+void PrintTo(const FileSystemCase& c, std::ostream* os) { *os << c.name; }
+
+const FileSystemCase kFileSystems[] = {
+    {"Nfs", 0x6969, true},           {"Smb", 0x517B, true}, {"Cifs", static_cast<long>(0xFF534D42u), true},
+    {"Smb2", static_cast<long>(0xFE534D42u), true}, {"Ext4", 0xEF53, false}, {"Tmpfs", 0x01021994, false},
+};
+
+class SqliteFileSystem : public testing::TestWithParam<FileSystemCase> {};
+
+TEST_P(SqliteFileSystem, OnANetworkOneIsRefused)
 {
-    struct Case {
-        long type;
-        bool refused;
+    const FileSystemCase& c = GetParam();
+    auto probe = [&](const QString&, long* type) {
+        *type = c.type;
+        return true;
     };
-    const Case cases[] = {{0x6969, true}, {0x517B, true}, {static_cast<long>(0xFF534D42u), true},
-                          {static_cast<long>(0xFE534D42u), true}, {0xEF53, false}, {0x01021994, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        auto probe = [&](const QString&, long* type) {
-            *type = c.type;
-            return true;
-        };
-        if (c.refused) {
-            const Error e = Thrown([&] { RefuseNetworkFileSystem(S("/mnt/red/zentra.db"), probe); });
-            EXPECT_TRUE(e.Message().contains(S("unidad de red")));
-            EXPECT_TRUE(e.Message().contains(S("PostgreSQL")));
-        } else {
-            EXPECT_NO_THROW(RefuseNetworkFileSystem(S("/mnt/red/zentra.db"), probe));
-        }
+    if (c.refused) {
+        const Error e = Thrown([&] { RefuseNetworkFileSystem(S("/mnt/red/zentra.db"), probe); });
+        EXPECT_TRUE(e.Message().contains(S("unidad de red")));
+        EXPECT_TRUE(e.Message().contains(S("PostgreSQL")));
+    } else {
+        EXPECT_NO_THROW(RefuseNetworkFileSystem(S("/mnt/red/zentra.db"), probe));
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqliteFileSystem, testing::ValuesIn(kFileSystems), CaseParamName<FileSystemCase>);
+
+TEST(Connect, AFileSystemThatCannotBeToldIsNotRefused)
+{
     EXPECT_NO_THROW(RefuseNetworkFileSystem(S("/x/y.db"), [](const QString&, long*) { return false; }));
 }
 

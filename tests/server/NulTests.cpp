@@ -24,7 +24,29 @@ std::string Stored(IAppServer& server)
 
 class Nul : public BackendTest {};
 
-TEST_P(Nul, TextsWithANulAreRefusedAndNothingIsStoredOrMatched)
+enum class Carrying { Insert, Update, UpdateWhere, Like, Bytes, OpenStatement, ExecutedStatement, ExecutedText };
+
+struct NulCase {
+    const char* what;
+    Carrying how;
+    bool inStatement;  // refused as a statement, else as a value
+};
+void PrintTo(const NulCase& c, std::ostream* os) { *os << c.what; }
+
+const NulCase kNuls[] = {
+    {"insert", Carrying::Insert, false},
+    {"update", Carrying::Update, false},
+    {"update where", Carrying::UpdateWhere, false},
+    {"open with a LIKE criterion", Carrying::Like, false},
+    {"bytes as a criterion", Carrying::Bytes, false},
+    {"statement of Open", Carrying::OpenStatement, true},
+    {"statement of EjecutarSQL", Carrying::ExecutedStatement, true},
+    {"text of EjecutarSQL", Carrying::ExecutedText, true},
+};
+
+class NulCarried : public OnEnginesWithCases<BackendFixture, NulCase> {};
+
+TEST_P(NulCarried, TextsWithANulAreRefusedAndNothingIsStoredOrMatched)
 {
     auto server = Db().Connect(Db().MakeUser());
     ASSERT_EQ(server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 7)), 1);
@@ -48,67 +70,44 @@ TEST_P(Nul, TextsWithANulAreRefusedAndNothingIsStoredOrMatched)
         EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(1));
         return error;
     };
-    struct Case {
-        const char* what;
-        std::function<QString()> refusal;
-        const QString& expected;
-    };
-    const Case cases[] = {
-        {"insert",
-         [&] {
-             RowDelta d = NewAdvance(1, 8);
-             Change(d, S("OBS_ERVA"), nul);
-             return refusedBy([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
-         },
-         valueRefused},
-        {"update",
-         [&] {
-             RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), stored, 0, AdvanceKeys());
-             Change(d, S("OBS_ERVA"), nul);
-             return refusedBy([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
-         },
-         valueRefused},
-        {"update where",
-         [&] {
-             return refusedBy([&] {
-                 Select(*server, S("UPDATE NM_ANTCE SET VAL_ANTI = 0 WHERE NRO_CONT = :C"),
-                        {QString(S("2022-014") + QChar(0) + S("X"))});
-             });
-         },
-         valueRefused},
-        {"open with a LIKE criterion",
-         [&] {
-             return refusedBy([&] {
-                 Select(*server, S("SELECT * FROM NM_ANTCE WHERE OBS_ERVA LIKE :P"), {QString(S("%") + QChar(0) + S("ZZ"))});
-             });
-         },
-         valueRefused},
-        {"bytes as a criterion",
-         [&] {
-             return refusedBy([&] {
-                 Select(*server, S("SELECT * FROM NM_ANTCE WHERE NRO_CONT = :C"), {QByteArray("2022-014\0X", 10)});
-             });
-         },
-         valueRefused},
-        {"statement of Open",
-         [&] {
-             return refusedBy([&] {
-                 Select(*server, S("DELETE FROM NM_ANTCE") + QChar(0) + S(" WHERE RMT_ANTI = 999"));
-             });
-         },
-         statementRefused},
-        {"statement of EjecutarSQL",
-         [&] { return execute(S("DELETE FROM NM_ANTCE") + QChar(0) + S(" WHERE RMT_ANTI = 999\r\n")); },
-         statementRefused},
-        {"text of EjecutarSQL",
-         [&] { return execute(S("UPDATE NM_ANTCE SET OBS_ERVA = '") + nul + S("'\r\n")); }, statementRefused},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.refusal().toStdString(), c.expected.toStdString());
-        EXPECT_EQ(Stored(*server), before);
+    QString refusal;
+    switch (TheCase().how) {
+    case Carrying::Insert: {
+        RowDelta d = NewAdvance(1, 8);
+        Change(d, S("OBS_ERVA"), nul);
+        refusal = refusedBy([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
+        break;
     }
+    case Carrying::Update: {
+        RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), stored, 0, AdvanceKeys());
+        Change(d, S("OBS_ERVA"), nul);
+        refusal = refusedBy([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
+        break;
+    }
+    case Carrying::UpdateWhere:
+        refusal = refusedBy([&] {
+            Select(*server, S("UPDATE NM_ANTCE SET VAL_ANTI = 0 WHERE NRO_CONT = :C"), {QString(S("2022-014") + QChar(0) + S("X"))});
+        });
+        break;
+    case Carrying::Like:
+        refusal = refusedBy([&] {
+            Select(*server, S("SELECT * FROM NM_ANTCE WHERE OBS_ERVA LIKE :P"), {QString(S("%") + QChar(0) + S("ZZ"))});
+        });
+        break;
+    case Carrying::Bytes:
+        refusal = refusedBy([&] { Select(*server, S("SELECT * FROM NM_ANTCE WHERE NRO_CONT = :C"), {QByteArray("2022-014\0X", 10)}); });
+        break;
+    case Carrying::OpenStatement:
+        refusal = refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE") + QChar(0) + S(" WHERE RMT_ANTI = 999")); });
+        break;
+    case Carrying::ExecutedStatement: refusal = execute(S("DELETE FROM NM_ANTCE") + QChar(0) + S(" WHERE RMT_ANTI = 999\r\n")); break;
+    case Carrying::ExecutedText: refusal = execute(S("UPDATE NM_ANTCE SET OBS_ERVA = '") + nul + S("'\r\n")); break;
+    }
+    EXPECT_EQ(refusal.toStdString(), (TheCase().inStatement ? statementRefused : valueRefused).toStdString());
+    EXPECT_EQ(Stored(*server), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, NulCarried, testing::Combine(AllBackends(), testing::ValuesIn(kNuls)), BackendCaseName<NulCase>);
 
 TEST_P(Nul, TextsAroundTheRefusalStillTravel)
 {

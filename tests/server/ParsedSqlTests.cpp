@@ -1,4 +1,5 @@
 #include "SqlTypes.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 
 using zentra::ParsedSql;
@@ -38,17 +39,21 @@ const Case kCases[] = {
     {"non-ASCII letters belong to the name", "WHERE ANO = :AÑO", "AÑO", "WHERE ANO = ?1", "WHERE ANO = $1"},
 };
 
-TEST(ParsedSql, FindsPlaceholdersAndRendersBothEngines)
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class Placeholders : public testing::TestWithParam<Case> {};
+
+TEST_P(Placeholders, AreFoundAndRenderedForBothEngines)
 {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        const ParsedSql sql(QString::fromUtf8(c.text));
-        EXPECT_EQ(sql.Names(), QString::fromUtf8(c.names).split(QLatin1Char(','), Qt::SkipEmptyParts));
-        EXPECT_EQ(sql.ForSqlite(), QString::fromUtf8(c.sqlite));
-        EXPECT_EQ(sql.ForPostgres(), QString::fromUtf8(c.postgres));
-        EXPECT_EQ(sql.Text(), QString::fromUtf8(c.text));
-    }
+    const Case& c = GetParam();
+    const ParsedSql sql(QString::fromUtf8(c.text));
+    EXPECT_EQ(sql.Names(), QString::fromUtf8(c.names).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    EXPECT_EQ(sql.ForSqlite(), QString::fromUtf8(c.sqlite));
+    EXPECT_EQ(sql.ForPostgres(), QString::fromUtf8(c.postgres));
+    EXPECT_EQ(sql.Text(), QString::fromUtf8(c.text));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Placeholders, testing::ValuesIn(kCases), zentra::test::CaseParamName<Case>);
 
 TEST(ParsedSql, CopiesRenderTheSame)
 {

@@ -7,12 +7,13 @@
 namespace zentra::test {
 namespace {
 
-class OnDemo : public testing::TestWithParam<Backend> {
+class DemoFixture : public testing::Test {
 protected:
+    virtual Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        db = std::make_unique<TestDatabase>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        db = std::make_unique<TestDatabase>(Engine());
         admin = db->InstallDemo();
         server = db->Connect(admin);
     }
@@ -20,6 +21,8 @@ protected:
     TestUser admin;
     std::unique_ptr<IAppServer> server;
 };
+
+class OnDemo : public OnEngines<DemoFixture> {};
 
 TEST_P(OnDemo, EjecutarSqlReportsRowsChangedOrTheServersText)
 {
@@ -85,38 +88,48 @@ TEST_P(OnDemo, HelpKeysOfAProgram)
     EXPECT_FALSE(e.Message().contains(admin.password));
 }
 
-TEST_P(OnDemo, LiquidarConceptoIsTheAdvanceTimesTheCompanysFactor)
+struct SettleCase {
+    const char* what;
+    int company;
+    QVariant args;
+    int status;
+    double value;
+    const char* errorHas;
+};
+void PrintTo(const SettleCase& c, std::ostream* os) { *os << c.what; }
+
+const QString kContract = QStringLiteral("2022-014");
+const SettleCase kSettlements[] = {
+    {"factor 1", 1, QVariantList{1010123456.0, kContract, 120, 1000000.0}, 0, 1000000.0, ""},
+    {"factor 0", 1, QVariantList{1010123456.0, kContract, 121, 1000000.0}, 0, 0.0, ""},
+    {"other company", 2, QVariantList{1020304050.0, QStringLiteral("S-2021-101"), 120, 750000.5}, 0, 750000.5, ""},
+    {"no factor", 1, QVariantList{1010123456.0, kContract, 130, 1000000.0}, -1, 0, "concepto 130 no tiene factor de liquidación en la empresa 1"},
+    {"no factor in this company", 2, QVariantList{1020304050.0, QStringLiteral("S-2021-101"), 130, 1.0}, -1, 0, "empresa 2"},
+    {"three arguments", 1, QVariantList{1010123456.0, kContract, 120}, -1, 0, "LiquidarConcepto espera"},
+    {"text for a number", 1, QVariantList{1010123456.0, kContract, QStringLiteral("120"), 1.0}, -1, 0, "LiquidarConcepto espera"},
+    {"not a list", 1, QVariant(QStringLiteral("120")), -1, 0, "LiquidarConcepto espera"},
+};
+
+class LiquidarConcepto : public OnEnginesWithCases<DemoFixture, SettleCase> {};
+
+TEST_P(LiquidarConcepto, IsTheAdvanceTimesTheCompanysFactor)
 {
-    struct Case {
-        const char* what;
-        int company;
-        QVariant args;
-        int status;
-        double value;
-        const char* errorHas;
-    };
-    const QString contract = S("2022-014");
-    const Case cases[] = {
-        {"factor 1", 1, QVariantList{1010123456.0, contract, 120, 1000000.0}, 0, 1000000.0, ""},
-        {"factor 0", 1, QVariantList{1010123456.0, contract, 121, 1000000.0}, 0, 0.0, ""},
-        {"other company", 2, QVariantList{1020304050.0, S("S-2021-101"), 120, 750000.5}, 0, 750000.5, ""},
-        {"no factor", 1, QVariantList{1010123456.0, contract, 130, 1000000.0}, -1, 0, "concepto 130 no tiene factor de liquidación en la empresa 1"},
-        {"no factor in this company", 2, QVariantList{1020304050.0, S("S-2021-101"), 130, 1.0}, -1, 0, "empresa 2"},
-        {"three arguments", 1, QVariantList{1010123456.0, contract, 120}, -1, 0, "LiquidarConcepto espera"},
-        {"text for a number", 1, QVariantList{1010123456.0, contract, S("120"), 1.0}, -1, 0, "LiquidarConcepto espera"},
-        {"not a list", 1, QVariant(S("120")), -1, 0, "LiquidarConcepto espera"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        server->SetCompany(c.company);
-        QVariant result;
-        QString error;
-        EXPECT_EQ(server->ExecRemoteFunction(S("LiquidarConcepto"), c.args, result, error), c.status);
-        if (c.status == 0)
-            EXPECT_EQ(result.toList(), QVariantList{c.value});
-        else
-            EXPECT_TRUE(error.contains(S(c.errorHas))) << error.toStdString();
-    }
+    const SettleCase& c = TheCase();
+    server->SetCompany(c.company);
+    QVariant result;
+    QString error;
+    EXPECT_EQ(server->ExecRemoteFunction(S("LiquidarConcepto"), c.args, result, error), c.status);
+    if (c.status == 0)
+        EXPECT_EQ(result.toList(), QVariantList{c.value});
+    else
+        EXPECT_TRUE(error.contains(S(c.errorHas))) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LiquidarConcepto, testing::Combine(AllBackends(), testing::ValuesIn(kSettlements)),
+                         BackendCaseName<SettleCase>);
+
+TEST_P(OnDemo, AnUnknownRemoteFunctionIsRefusedByItsName)
+{
     QVariant result;
     QString error;
     EXPECT_EQ(server->ExecRemoteFunction(S("NoExiste"), QVariantList{}, result, error), -1);

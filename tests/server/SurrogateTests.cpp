@@ -13,7 +13,28 @@ const QChar kLow(char16_t(0xDE00));   // its second half
 
 class LoneSurrogate : public BackendTest {};
 
-TEST_P(LoneSurrogate, IsRefusedInValuesAndStatementsAndNothingIsStoredOrMatched)
+enum class Carrying { Insert, Update, Criterion, Like, Character, OpenStatement, ExecutedStatement };
+
+struct SurrogateCase {
+    const char* what;
+    Carrying how;
+    bool inStatement;  // refused as a statement, else as a value
+};
+void PrintTo(const SurrogateCase& c, std::ostream* os) { *os << c.what; }
+
+const SurrogateCase kSurrogates[] = {
+    {"insert of a first half alone", Carrying::Insert, false},
+    {"update to a second half alone", Carrying::Update, false},
+    {"criterion with the halves swapped", Carrying::Criterion, false},
+    {"a LIKE criterion", Carrying::Like, false},
+    {"a character as a value", Carrying::Character, false},
+    {"statement of Open", Carrying::OpenStatement, true},
+    {"statement of EjecutarSQL", Carrying::ExecutedStatement, true},
+};
+
+class LoneSurrogateCarried : public OnEnginesWithCases<BackendFixture, SurrogateCase> {};
+
+TEST_P(LoneSurrogateCarried, IsRefusedInValuesAndStatementsAndNothingIsStoredOrMatched)
 {
     auto server = Db().Connect(Db().MakeUser());
     ASSERT_EQ(server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 7)), 1);
@@ -29,61 +50,46 @@ TEST_P(LoneSurrogate, IsRefusedInValuesAndStatementsAndNothingIsStoredOrMatched)
         EXPECT_EQ(e.Code(), ErrorCode::Validation);
         return e.Message();
     };
-    auto execute = [&](const QString& text) {
-        QVariant sql = QVariantList{text}, rows;
-        QString error;
-        EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(1));
-        return error;
-    };
-    struct Case {
-        const char* what;
-        std::function<QString()> refusal;
-        const QString& expected;
-    };
-    const Case cases[] = {
-        {"insert of a first half alone",
-         [&] {
-             RowDelta d = NewAdvance(1, 8);
-             Change(d, S("OBS_ERVA"), QString(S("PEÑA ") + kHigh + S(" FIN")));
-             return refusedBy([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
-         },
-         valueRefused},
-        {"update to a second half alone",
-         [&] {
-             RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), stored, 0, AdvanceKeys());
-             Change(d, S("OBS_ERVA"), QString(kLow));
-             return refusedBy([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
-         },
-         valueRefused},
-        {"criterion with the halves swapped",
-         [&] {
-             return refusedBy([&] {
-                 Select(*server, S("UPDATE NM_ANTCE SET VAL_ANTI = 0 WHERE NRO_CONT <> :C"), {QString(QString(kLow) + kHigh)});
-             });
-         },
-         valueRefused},
-        {"a LIKE criterion",
-         [&] {
-             return refusedBy([&] {
-                 Select(*server, S("SELECT * FROM NM_ANTCE WHERE OBS_ERVA LIKE :P"), {QString(S("%") + kHigh + S("%"))});
-             });
-         },
-         valueRefused},
-        {"a character as a value",
-         [&] { return refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE WHERE TIP_ANTI <> :T"), {QVariant(kHigh)}); }); },
-         valueRefused},
-        {"statement of Open",
-         [&] { return refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE WHERE OBS_ERVA <> '") + kLow + S("'")); }); },
-         statementRefused},
-        {"statement of EjecutarSQL",
-         [&] { return execute(S("UPDATE NM_ANTCE SET OBS_ERVA = '") + kHigh + S("'\r\n")); }, statementRefused},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.refusal().toStdString(), c.expected.toStdString());
-        EXPECT_EQ(Select(*server, S("SELECT * FROM NM_ANTCE ORDER BY RMT_ANTI")).rows, before);
+    QString refusal;
+    switch (TheCase().how) {
+    case Carrying::Insert: {
+        RowDelta d = NewAdvance(1, 8);
+        Change(d, S("OBS_ERVA"), QString(S("PEÑA ") + kHigh + S(" FIN")));
+        refusal = refusedBy([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
+        break;
     }
+    case Carrying::Update: {
+        RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), stored, 0, AdvanceKeys());
+        Change(d, S("OBS_ERVA"), QString(kLow));
+        refusal = refusedBy([&] { server->ApplyUpdate(S("DtsPNmAntce"), d); });
+        break;
+    }
+    case Carrying::Criterion:
+        refusal = refusedBy([&] {
+            Select(*server, S("UPDATE NM_ANTCE SET VAL_ANTI = 0 WHERE NRO_CONT <> :C"), {QString(QString(kLow) + kHigh)});
+        });
+        break;
+    case Carrying::Like:
+        refusal = refusedBy([&] { Select(*server, S("SELECT * FROM NM_ANTCE WHERE OBS_ERVA LIKE :P"), {QString(S("%") + kHigh + S("%"))}); });
+        break;
+    case Carrying::Character:
+        refusal = refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE WHERE TIP_ANTI <> :T"), {QVariant(kHigh)}); });
+        break;
+    case Carrying::OpenStatement:
+        refusal = refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE WHERE OBS_ERVA <> '") + kLow + S("'")); });
+        break;
+    case Carrying::ExecutedStatement: {
+        QVariant sql = QVariantList{QString(S("UPDATE NM_ANTCE SET OBS_ERVA = '") + kHigh + S("'\r\n"))}, rows;
+        EXPECT_EQ(server->EjecutarSQL(sql, rows, refusal), QVariant(1));
+        break;
+    }
+    }
+    EXPECT_EQ(refusal.toStdString(), (TheCase().inStatement ? statementRefused : valueRefused).toStdString());
+    EXPECT_EQ(Select(*server, S("SELECT * FROM NM_ANTCE ORDER BY RMT_ANTI")).rows, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoneSurrogateCarried, testing::Combine(AllBackends(), testing::ValuesIn(kSurrogates)),
+                         BackendCaseName<SurrogateCase>);
 
 TEST_P(LoneSurrogate, WholePairsTravelUntouched)
 {

@@ -133,7 +133,17 @@ TEST(SqliteWriters, TwoConnectionsWritingAtOnceBothSucceed)
     EXPECT_EQ(Scalar(*second, S(kCount)).toLongLong(), 2);
 }
 
-TEST(SqliteWriters, WriterWaitingLongerThanTheTimeoutIsToldTheDatabaseIsBusy)
+struct BusyCase {
+    const char* name;
+    bool inTransaction;
+};
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
+
+const BusyCase kBusy[] = {{"Autocommit", false}, {"BeginImmediate", true}};
+
+class SqliteBusyWriter : public testing::TestWithParam<BusyCase> {};
+
+TEST_P(SqliteBusyWriter, WaitingLongerThanTheTimeoutIsToldTheDatabaseIsBusy)
 {
     TestDatabase db(Backend::Sqlite);
     db.InstallSchema();
@@ -146,19 +156,18 @@ TEST(SqliteWriters, WriterWaitingLongerThanTheTimeoutIsToldTheDatabaseIsBusy)
 
     holder->BeginTransaction();
     holder->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
-    for (bool inTransaction : {false, true}) {
-        SCOPED_TRACE(inTransaction ? "BEGIN IMMEDIATE" : "autocommit");
-        const Error e = Thrown([&] {
-            if (inTransaction) impatient->BeginTransaction();
-            impatient->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
-        });
-        EXPECT_EQ(e.Code(), ErrorCode::Busy);
-        EXPECT_EQ(e.Message(), S("La base de datos está ocupada por otro usuario; intente de nuevo."));
-        EXPECT_FALSE(impatient->InTransaction());
-    }
+    const Error e = Thrown([&] {
+        if (GetParam().inTransaction) impatient->BeginTransaction();
+        impatient->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+    });
+    EXPECT_EQ(e.Code(), ErrorCode::Busy);
+    EXPECT_EQ(e.Message(), S("La base de datos está ocupada por otro usuario; intente de nuevo."));
+    EXPECT_FALSE(impatient->InTransaction());
     holder->CommitTransaction();
     EXPECT_EQ(Scalar(*impatient, S(kCount)).toLongLong(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqliteBusyWriter, testing::ValuesIn(kBusy), CaseParamName<BusyCase>);
 
 // A deadlock between two sessions: the loser's transaction is rolled back and reported as busy.
 TEST(PostgresFaults, DeadlockRollsTheLoserBackWithAClearMessage)
@@ -214,11 +223,21 @@ TEST(PostgresFaults, LostConnectionIsReportedThenReestablished)
     EXPECT_NE(Scalar(*server, S("SELECT pg_backend_pid()")).toInt(), pid);
 }
 
+struct SessionEndCase {
+    const char* what;
+    bool beforeCommit;
+};
+void PrintTo(const SessionEndCase& c, std::ostream* os) { *os << c.what; }
+
+const SessionEndCase kSessionEnds[] = {{"between two statements", false}, {"right before the commit", true}};
+
+class SessionEndedMidSave : public testing::TestWithParam<SessionEndCase> {};
+
 // The session of a save ended by the server (pg_terminate_backend, as a restart or an
 // administrator would): between two statements of the save, or after the last one, right before
 // its COMMIT. The save is never reported done, nothing of it is stored, and the next save, on a
 // new session, goes through.
-TEST(PostgresFaults, ASaveWhoseSessionEndsIsNeverReportedDoneAndTheNextOneWorks)
+TEST_P(SessionEndedMidSave, IsNeverReportedDoneAndTheNextSaveWorks)
 {
     ZENTRA_REQUIRE_BACKEND(Backend::Postgres);
     TestDatabase db(Backend::Postgres);
@@ -226,44 +245,38 @@ TEST(PostgresFaults, ASaveWhoseSessionEndsIsNeverReportedDoneAndTheNextOneWorks)
     const TestUser user = db.MakeUser();
     const auto admin = db.Admin();
     auto count = [&] { return admin->Query(S(kCount)).rows.value(0).value(0).toLongLong(); };
-    struct Case {
-        const char* what;
-        bool beforeCommit;
+    const SessionEndCase& c = GetParam();
+    auto server = db.Connect(user);
+    auto endSession = [&] {
+        admin->Query(S("SELECT pg_terminate_backend(:P, 5000)"), {Scalar(*server, S("SELECT pg_backend_pid()"))});
     };
-    const Case cases[] = {{"between two statements", false}, {"right before the commit", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto server = db.Connect(user);
-        auto endSession = [&] {
-            admin->Query(S("SELECT pg_terminate_backend(:P, 5000)"), {Scalar(*server, S("SELECT pg_backend_pid()"))});
-        };
-        server->BeginTransaction();
-        server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
-        Error lost = Error(QString());
-        if (c.beforeCommit) {
-            server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
-            endSession();
-            lost = Thrown([&] { server->CommitTransaction(); });
-        } else {
-            endSession();
-            lost = Thrown([&] { server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2)); });
-            EXPECT_THROW(server->CommitTransaction(), Error) << "a commit after the loss went through";
-        }
-        EXPECT_EQ(lost.Code(), ErrorCode::ConnectionLost);
-        EXPECT_TRUE(lost.Message().startsWith(S("Se perdió la conexión con el servidor de base de datos")))
-            << lost.Message().toStdString();
-        EXPECT_TRUE(lost.Message().contains(S("se descartó"))) << "the server ended the session before the commit";
-        EXPECT_FALSE(server->InTransaction());
-        EXPECT_EQ(count(), 0);
-
-        server->BeginTransaction();
-        server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    server->BeginTransaction();
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    Error lost = Error(QString());
+    if (c.beforeCommit) {
         server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
-        server->CommitTransaction();
-        EXPECT_EQ(count(), 2);
-        admin->Execute(S("DELETE FROM NM_ANTCE"));
+        endSession();
+        lost = Thrown([&] { server->CommitTransaction(); });
+    } else {
+        endSession();
+        lost = Thrown([&] { server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2)); });
+        EXPECT_THROW(server->CommitTransaction(), Error) << "a commit after the loss went through";
     }
+    EXPECT_EQ(lost.Code(), ErrorCode::ConnectionLost);
+    EXPECT_TRUE(lost.Message().startsWith(S("Se perdió la conexión con el servidor de base de datos")))
+        << lost.Message().toStdString();
+    EXPECT_TRUE(lost.Message().contains(S("se descartó"))) << "the server ended the session before the commit";
+    EXPECT_FALSE(server->InTransaction());
+    EXPECT_EQ(count(), 0);
+
+    server->BeginTransaction();
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+    server->CommitTransaction();
+    EXPECT_EQ(count(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionEndedMidSave, testing::ValuesIn(kSessionEnds), CaseParamName<SessionEndCase>);
 
 }  // namespace
 }  // namespace zentra::test

@@ -7,11 +7,11 @@ namespace {
 
 const char kAdvanceSql[] = "SELECT * FROM NM_ANTCE WHERE COD_EMPR = :E AND RMT_ANTI = :R";
 
-class ApplyUpdate : public BackendTest {
+class UpdateFixture : public BackendFixture {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        BackendFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         user = Db().MakeUser();
         server = Db().Connect(user);
@@ -24,6 +24,8 @@ protected:
     TestUser user;
     std::unique_ptr<IAppServer> server, other;
 };
+
+class ApplyUpdate : public OnEngines<UpdateFixture> {};
 
 TEST_P(ApplyUpdate, InsertModifyDeleteReachTheTable)
 {
@@ -55,25 +57,36 @@ TEST_P(ApplyUpdate, UnchangedRowWithAwkwardOriginalsSaves)
     EXPECT_EQ(Scalar(*other, S("SELECT PAG_MENS FROM NM_ANTCE WHERE RMT_ANTI = 7")).toString(), S("S"));
 }
 
-TEST_P(ApplyUpdate, RowChangedByAnotherUserIsAConflictAndStaysAsTheyLeftIt)
+struct ConflictCase {
+    const char* name;
+    UpdateKind kind;
+    double theirValue;
+};
+void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
+
+const ConflictCase kConflicts[] = {{"Modify", UpdateKind::Modify, 2.5}, {"Delete", UpdateKind::Delete, 3.5}};
+
+class ChangedByAnotherUser : public OnEnginesWithCases<UpdateFixture, ConflictCase> {};
+
+TEST_P(ChangedByAnotherUser, IsAConflictAndStaysAsTheyLeftIt)
 {
-    for (UpdateKind kind : {UpdateKind::Modify, UpdateKind::Delete}) {
-        SCOPED_TRACE(kind == UpdateKind::Modify ? "modify" : "delete");
-        RowDelta mine = Stored(kind);
-        Change(mine, S("VAL_ANTI"), 5.0);
+    const ConflictCase& c = TheCase();
+    RowDelta mine = Stored(c.kind);
+    Change(mine, S("VAL_ANTI"), 5.0);
 
-        RowDelta theirs = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), Advance(*other), 0, AdvanceKeys());
-        const double theirValue = kind == UpdateKind::Modify ? 2.5 : 3.5;
-        Change(theirs, S("VAL_ANTI"), theirValue);
-        ASSERT_EQ(other->ApplyUpdate(S("DtsPNmAntce"), theirs), 1);
+    RowDelta theirs = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), Advance(*other), 0, AdvanceKeys());
+    Change(theirs, S("VAL_ANTI"), c.theirValue);
+    ASSERT_EQ(other->ApplyUpdate(S("DtsPNmAntce"), theirs), 1);
 
-        const Error e = Thrown([&] { server->ApplyUpdate(S("DtsPNmAntce"), mine); });
-        EXPECT_EQ(e.Code(), ErrorCode::Conflict);
-        EXPECT_EQ(e.Message(), S("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar "
-                                 "los datos."));
-        EXPECT_EQ(Scalar(*other, S("SELECT VAL_ANTI FROM NM_ANTCE WHERE RMT_ANTI = 7")).toDouble(), theirValue);
-    }
+    const Error e = Thrown([&] { server->ApplyUpdate(S("DtsPNmAntce"), mine); });
+    EXPECT_EQ(e.Code(), ErrorCode::Conflict);
+    EXPECT_EQ(e.Message(), S("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar "
+                             "los datos."));
+    EXPECT_EQ(Scalar(*other, S("SELECT VAL_ANTI FROM NM_ANTCE WHERE RMT_ANTI = 7")).toDouble(), c.theirValue);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ChangedByAnotherUser, testing::Combine(AllBackends(), testing::ValuesIn(kConflicts)),
+                         BackendCaseName<ConflictCase>);
 
 TEST_P(ApplyUpdate, RowRemovedByAnotherUserIsAConflict)
 {
@@ -83,7 +96,24 @@ TEST_P(ApplyUpdate, RowRemovedByAnotherUserIsAConflict)
     EXPECT_TRUE(Advance(*other).rows.isEmpty());
 }
 
-TEST_P(ApplyUpdate, DuplicateKeyIsToldInOurWordsNotTheEngines)
+enum class Taking { Insert, Update, ExecutedInsert, ExecutedUpdate };
+
+struct TakenKeyCase {
+    const char* what;
+    Taking how;
+};
+void PrintTo(const TakenKeyCase& c, std::ostream* os) { *os << c.what; }
+
+const TakenKeyCase kTakenKeys[] = {
+    {"insert of a stored key", Taking::Insert},
+    {"update onto a stored key", Taking::Update},
+    {"EjecutarSQL insert", Taking::ExecutedInsert},
+    {"EjecutarSQL update", Taking::ExecutedUpdate},
+};
+
+class TakenKey : public OnEnginesWithCases<UpdateFixture, TakenKeyCase> {};
+
+TEST_P(TakenKey, IsToldInOurWordsNotTheEngines)
 {
     ASSERT_EQ(server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 8)), 1);
     const QString expected = S("Ya existe un registro con esa clave; no se guardó el cambio.");
@@ -98,29 +128,25 @@ TEST_P(ApplyUpdate, DuplicateKeyIsToldInOurWordsNotTheEngines)
         EXPECT_EQ(e.Code(), ErrorCode::DuplicateKey);
         return e.Message();
     };
-    struct Case {
-        const char* what;
-        std::function<QString()> refusal;
-    };
-    const Case cases[] = {
-        {"insert of a stored key", [&] { return applied(NewAdvance(1, 7)); }},
-        {"update onto a stored key",
-         [&] {
-             RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), Advance(*server, 8), 0, AdvanceKeys());
-             Change(d, S("RMT_ANTI"), 7);
-             return applied(d);
-         }},
-        {"EjecutarSQL insert",
-         [&] { return execute("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI)\r\nVALUES (1, 7)\r\n"); }},
-        {"EjecutarSQL update", [&] { return execute("UPDATE NM_ANTCE\r\nSET RMT_ANTI = 7\r\nWHERE RMT_ANTI = 8\r\n"); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.refusal().toStdString(), expected.toStdString());
-        EXPECT_EQ(Advance(*other, 7).rows.size(), 1);
-        EXPECT_EQ(Advance(*other, 8).rows.size(), 1);
+    QString refusal;
+    switch (TheCase().how) {
+    case Taking::Insert: refusal = applied(NewAdvance(1, 7)); break;
+    case Taking::Update: {
+        RowDelta d = DeltaFromRow(UpdateKind::Modify, S("NM_ANTCE"), Advance(*server, 8), 0, AdvanceKeys());
+        Change(d, S("RMT_ANTI"), 7);
+        refusal = applied(d);
+        break;
     }
+    case Taking::ExecutedInsert: refusal = execute("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI)\r\nVALUES (1, 7)\r\n"); break;
+    case Taking::ExecutedUpdate: refusal = execute("UPDATE NM_ANTCE\r\nSET RMT_ANTI = 7\r\nWHERE RMT_ANTI = 8\r\n"); break;
+    }
+    EXPECT_EQ(refusal.toStdString(), expected.toStdString());
+    EXPECT_EQ(Advance(*other, 7).rows.size(), 1);
+    EXPECT_EQ(Advance(*other, 8).rows.size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TakenKey, testing::Combine(AllBackends(), testing::ValuesIn(kTakenKeys)),
+                         BackendCaseName<TakenKeyCase>);
 
 TEST_P(ApplyUpdate, KeylessLinesTouchOneOfTwoEqualRows)
 {
@@ -144,29 +170,35 @@ TEST_P(ApplyUpdate, KeylessLinesTouchOneOfTwoEqualRows)
     EXPECT_EQ(Select(*other, S(lines), {1, 7}).rows.size(), 1);
 }
 
-TEST_P(ApplyUpdate, RefusesWhatTheProviderDoesNotWrite)
+struct ProviderCase {
+    const char* what;
+    const char* provider;
+    const char* table;
+    const char* column;  // renamed first field, or null
+};
+void PrintTo(const ProviderCase& c, std::ostream* os) { *os << c.what; }
+
+const ProviderCase kProviderRefusals[] = {
+    {"provider without a main table", "DtsPTemporal", "NM_ANTCE", nullptr},
+    {"another table than the provider's", "DtsPNmAntce", "NM_DANTC", nullptr},
+    {"table name that is not an identifier", "DtsPNmAntce", "NM_ANTCE; DELETE FROM NM_ANTCE", nullptr},
+    {"column name that is not an identifier", "DtsPNmAntce", "NM_ANTCE", "VAL_ANTI = 0 --"},
+};
+
+class ProviderWrites : public OnEnginesWithCases<UpdateFixture, ProviderCase> {};
+
+TEST_P(ProviderWrites, RefusesWhatTheProviderDoesNotWrite)
 {
-    struct Case {
-        const char* what;
-        const char* provider;
-        const char* table;
-        const char* column;  // renamed first field, or null
-    };
-    const Case cases[] = {
-        {"provider without a main table", "DtsPTemporal", "NM_ANTCE", nullptr},
-        {"another table than the provider's", "DtsPNmAntce", "NM_DANTC", nullptr},
-        {"table name that is not an identifier", "DtsPNmAntce", "NM_ANTCE; DELETE FROM NM_ANTCE", nullptr},
-        {"column name that is not an identifier", "DtsPNmAntce", "NM_ANTCE", "VAL_ANTI = 0 --"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RowDelta d = Stored(UpdateKind::Delete);
-        d.table = S(c.table);
-        if (c.column) d.fields[0].name = S(c.column);
-        EXPECT_EQ(Thrown([&] { server->ApplyUpdate(S(c.provider), d); }).Code(), ErrorCode::General);
-        EXPECT_EQ(Advance(*other).rows.size(), 1);
-    }
+    const ProviderCase& c = TheCase();
+    RowDelta d = Stored(UpdateKind::Delete);
+    d.table = S(c.table);
+    if (c.column) d.fields[0].name = S(c.column);
+    EXPECT_EQ(Thrown([&] { server->ApplyUpdate(S(c.provider), d); }).Code(), ErrorCode::General);
+    EXPECT_EQ(Advance(*other).rows.size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProviderWrites, testing::Combine(AllBackends(), testing::ValuesIn(kProviderRefusals)),
+                         BackendCaseName<ProviderCase>);
 
 TEST_P(ApplyUpdate, TableNameIgnoresCase)
 {

@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "FormatSettings.h"
 #include "MessageService.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 #include <QObject>
 #include <QPointer>
@@ -27,118 +28,162 @@ TEST(ComStringTest, LengthPrefixedCopyIsReleasedThroughTheSameAllocator)
     EXPECT_TRUE(ComStringToQString(nullptr).isEmpty());
 }
 
-TEST(FormatTest, MasksUseTheProcessSeparators)
+struct MaskCase {
+    const char* name;
+    const char* mask;
+    double value;
+    const char* text;
+};
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.text; }
+
+const MaskCase kMasks[] = {
+    {"ThousandsAndCents", "#,##0.00", 1234567.891, "1.234.567,89"},
+    {"Zero", "#,##0.00", 0, "0,00"},
+    {"Negative", "#,##0.00", -850400.5, "-850.400,50"},
+    {"RoundedUpToTheNextThousand", "#,##0.00", 999.995, "1.000,00"},
+    {"PlainCents", "0.00", 1234.5, "1234,50"},
+    {"NoMaskAWholeNumber", "", 1020304, "1020304"},
+    {"NoMaskAFraction", "", 0.25, "0,25"},
+};
+
+class FormatMask : public testing::TestWithParam<MaskCase> {};
+
+TEST_P(FormatMask, UsesTheProcessSeparators)
 {
-    struct Case { const char* mask; double value; const char* text; };
-    const Case cases[] = {
-        {"#,##0.00", 1234567.891, "1.234.567,89"},
-        {"#,##0.00", 0, "0,00"},
-        {"#,##0.00", -850400.5, "-850.400,50"},
-        {"#,##0.00", 999.995, "1.000,00"},
-        {"0.00", 1234.5, "1234,50"},
-        {"", 1020304, "1020304"},
-        {"", 0.25, "0,25"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(FormatFloat(QString::fromLatin1(c.mask), c.value), QString::fromLatin1(c.text));
-    }
+    EXPECT_EQ(FormatFloat(QString::fromLatin1(GetParam().mask), GetParam().value), QString::fromLatin1(GetParam().text));
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, FormatMask, testing::ValuesIn(kMasks), zentra::test::CaseParamName<MaskCase>);
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    bool ok;
+    double value;
+};
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+const ParseCase kParses[] = {
+    {"ThousandsAndCents", "1.234.567,89", true, 1234567.89},
+    {"CentsWithoutThousands", "1234567,89", true, 1234567.89},
+    {"BlanksAround", " 600 ", true, 600},
+    {"Negative", "-850.400,5", true, -850400.5},
+    {"APlusSign", "+1.000", true, 1000},
+    {"ADotBeforeThreeDigitsGroupsThousands", "1.234", true, 1234},            // a dot before three digits groups thousands
+    {"AKeypadPointBeforeOneDigit", "1234.5", true, 1234.5},         // one dot before one or two digits: a keypad's decimal point
+    {"AKeypadPointAfterOneDigit", "1.5", true, 1.5},
+    {"AKeypadPointBeforeTwoDigits", "1000.50", true, 1000.5},
+    {"NoWholePart", ",5", true, 0.5},
+    {"ACommaAtTheEnd", "1.234,", true, 1234},
+    {"DotsThatDoNotGroupByThree", "1.2.3", false, 0},              // dots that do not group by three
+    {"ThreeDigitsAfterAKeypadPoint", "1234.567", false, 0},
+    {"AGroupOfTwo", "12.34.567", false, 0},
+    {"ALastGroupOfTwo", "1.234.56", false, 0},
+    {"AKeypadPointWithoutWholePart", ".5", true, 0.5},
+    {"AKeypadPointAtTheEnd", "1000.", false, 0},
+    {"TwoDecimalCommas", "1,2,3", false, 0},              // two decimal marks
+    {"ACommaThenADot", "1,234.5", false, 0},
+    {"ALetter", "12a", false, 0},                // letters
+    {"AnExponent", "1e5", false, 0},
+    {"ATinyExponent", "4.9e-324", false, 0},           // an exponent, whatever its size
+    {"DigitsBeyondTheCents", "0,001", false, 0},              // digits beyond the cents
+    {"ThreeDecimals", "1,500", false, 0},
+    {"ThousandsAndThreeDecimals", "1.234.567,891", false, 0},
+    {"OneCent", "0,01", true, 0.01},
+    {"NegativeCents", "-0,99", true, -0.99},
+    {"ABlankAfterTheSign", "- 5", false, 0},
+    {"Empty", "", false, 0},
+    {"ASignAlone", "-", false, 0},
+    {"ACommaAlone", ",", false, 0},
+};
+
+class ParseFloatText : public testing::TestWithParam<ParseCase> {};
+
 // What a Colombian clerk types is read as meant; anything that could be misread is refused.
-TEST(FormatTest, ParseFloatReadsWhatAClerkTypesAndRefusesTheRest)
+TEST_P(ParseFloatText, ReadsWhatAClerkTypesAndRefusesTheRest)
 {
-    struct Case { const char* text; bool ok; double value; };
-    const Case cases[] = {
-        {"1.234.567,89", true, 1234567.89},
-        {"1234567,89", true, 1234567.89},
-        {" 600 ", true, 600},
-        {"-850.400,5", true, -850400.5},
-        {"+1.000", true, 1000},
-        {"1.234", true, 1234},            // a dot before three digits groups thousands
-        {"1234.5", true, 1234.5},         // one dot before one or two digits: a keypad's decimal point
-        {"1.5", true, 1.5},
-        {"1000.50", true, 1000.5},
-        {",5", true, 0.5},
-        {"1.234,", true, 1234},
-        {"1.2.3", false, 0},              // dots that do not group by three
-        {"1234.567", false, 0},
-        {"12.34.567", false, 0},
-        {"1.234.56", false, 0},
-        {".5", true, 0.5},
-        {"1000.", false, 0},
-        {"1,2,3", false, 0},              // two decimal marks
-        {"1,234.5", false, 0},
-        {"12a", false, 0},                // letters
-        {"1e5", false, 0},
-        {"4.9e-324", false, 0},           // an exponent, whatever its size
-        {"0,001", false, 0},              // digits beyond the cents
-        {"1,500", false, 0},
-        {"1.234.567,891", false, 0},
-        {"0,01", true, 0.01},
-        {"-0,99", true, -0.99},
-        {"- 5", false, 0},
-        {"", false, 0},
-        {"-", false, 0},
-        {",", false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        double v = -7;
-        EXPECT_EQ(ParseFloat(QString::fromLatin1(c.text), &v), c.ok);
-        if (c.ok) EXPECT_DOUBLE_EQ(v, c.value);
-        else EXPECT_EQ(v, -7) << "a refused text leaves the value untouched";
-    }
+    const ParseCase& c = GetParam();
+    double v = -7;
+    EXPECT_EQ(ParseFloat(QString::fromLatin1(c.text), &v), c.ok);
+    if (c.ok) EXPECT_DOUBLE_EQ(v, c.value);
+    else EXPECT_EQ(v, -7) << "a refused text leaves the value untouched";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseFloatText, testing::ValuesIn(kParses), zentra::test::CaseParamName<ParseCase>);
+
+struct DecimalsCase {
+    const char* name;
+    const char* text;
+    int decimals;
+    bool ok;
+};
+void PrintTo(const DecimalsCase& c, std::ostream* os) { *os << '"' << c.text << "\" / " << c.decimals; }
+
+const DecimalsCase kDecimals[] = {
+    {"ThreeWhereThreeAreAllowed", "0,001", 3, true},
+    {"FourWhereThreeAreAllowed", "0,0001", 3, false},
+    {"OneWhereNoneAreAllowed", "12,5", 0, false},
+    {"NoneWhereNoneAreAllowed", "12", 0, true},
+    {"AKeypadPointCountsAsOne", "1234.5", 0, false},
+    {"AnyWhereAnyAreAllowed", "0,001", -1, true},
+    {"ManyWhereAnyAreAllowed", "3,14159265", -1, true},
+};
+
+class ParseFloatDecimals : public testing::TestWithParam<DecimalsCase> {};
 
 // The decimals a text may carry follow what the value is typed for: an amount's cents, an edit
 // format's own, or any number where nothing is stored from it.
-TEST(FormatTest, ParseFloatRefusesDigitsBeyondTheDecimalsAllowed)
+TEST_P(ParseFloatDecimals, BeyondThoseAllowedAreRefused)
 {
-    struct Case { const char* text; int decimals; bool ok; };
-    const Case cases[] = {
-        {"0,001", 3, true}, {"0,0001", 3, false}, {"12,5", 0, false}, {"12", 0, true},
-        {"1234.5", 0, false},  // the keypad's decimal point counts as one
-        {"0,001", -1, true},   {"3,14159265", -1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.decimals));
-        double v = 0;
-        EXPECT_EQ(ParseFloat(QString::fromLatin1(c.text), &v, c.decimals), c.ok);
-    }
+    double v = 0;
+    EXPECT_EQ(ParseFloat(QString::fromLatin1(GetParam().text), &v, GetParam().decimals), GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseFloatDecimals, testing::ValuesIn(kDecimals), zentra::test::CaseParamName<DecimalsCase>);
+
+TEST(FormatTest, AMasksDecimalsAreThoseAfterItsPoint)
+{
     for (const auto& [mask, decimals] : {std::pair{"0.00", 2}, {"#,##0.00", 2}, {"0", 0}, {"#,##0.000", 3}, {"", 0}})
         EXPECT_EQ(MaskDecimals(QString::fromLatin1(mask)), decimals) << mask;
 }
 
+struct CommaTextCase {
+    const char* name;
+    std::u16string_view text;
+    QStringList items;
+};
+void PrintTo(const CommaTextCase& c, std::ostream* os) { *os << c.name; }
+
+using namespace std::string_view_literals;
+const CommaTextCase kCommaTexts[] = {
+    {"CommasAndBlanks", u"A, B,C"sv, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+    {"Empty", u""sv, {}},
+    {"Blanks", u"   "sv, {}},
+    {"ColumnNames", u"COD_EMPL,NOM_EMPL,APE_EMPL"sv, {QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"), QStringLiteral("APE_EMPL")}},
+    {"BlanksAroundAnItem", u" A "sv, {QStringLiteral("A")}},
+    {"ABlankEndsAnUnquotedItem", u"A B"sv, {QStringLiteral("A"), QStringLiteral("B")}},
+    {"AControlCharacterEndsAnItem", u"A\tB\x01,C"sv, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+    {"QuotesKeepCommasAndBlanks", u"\"x, y\",z"sv, {QStringLiteral("x, y"), QStringLiteral("z")}},
+    {"TwoQuotesStandForOne", u"\"a\"\"b\""sv, {QStringLiteral("a\"b")}},
+    {"AnUnclosedQuote", u"\"abierta"sv, {QStringLiteral("abierta")}},
+    {"ACommaAtTheVeryEnd", u"A,"sv, {QStringLiteral("A"), QString()}},
+    {"ACommaAndBlanksAtTheEnd", u"A,  "sv, {QStringLiteral("A")}},
+    {"TwoCommas", u"A,,B"sv, {QStringLiteral("A"), QString(), QStringLiteral("B")}},
+    {"ALeadingComma", u",A"sv, {QString(), QStringLiteral("A")}},
+    {"ANulEndsTheText", u"A,B\u0000,C"sv, {QStringLiteral("A"), QStringLiteral("B")}},
+    {"AccentedLetters", u"ÑANDÚ,AÑO"sv, {QStringLiteral("ÑANDÚ"), QStringLiteral("AÑO")}},
+};
+
+class CommaTextSplit : public testing::TestWithParam<CommaTextCase> {};
+
 // Help keys travel as the suite's comma text: quotes, blanks and commas as its string lists read them.
-TEST(CommaTextTest, SplitsAsTheSuitesStringListsRead)
+TEST_P(CommaTextSplit, SplitsAsTheSuitesStringListsRead)
 {
-    using namespace std::string_view_literals;
-    struct Case { std::u16string_view text; QStringList items; };
-    const Case cases[] = {
-        {u"A, B,C"sv, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
-        {u""sv, {}},
-        {u"   "sv, {}},
-        {u"COD_EMPL,NOM_EMPL,APE_EMPL"sv, {QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"), QStringLiteral("APE_EMPL")}},
-        {u" A "sv, {QStringLiteral("A")}},
-        {u"A B"sv, {QStringLiteral("A"), QStringLiteral("B")}},           // a blank ends an unquoted item
-        {u"A\tB\x01,C"sv, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},  // so does a control character
-        {u"\"x, y\",z"sv, {QStringLiteral("x, y"), QStringLiteral("z")}}, // quotes keep commas and blanks
-        {u"\"a\"\"b\""sv, {QStringLiteral("a\"b")}},                    // two quotes stand for one
-        {u"\"abierta"sv, {QStringLiteral("abierta")}},
-        {u"A,"sv, {QStringLiteral("A"), QString()}},                      // a comma at the very end
-        {u"A,  "sv, {QStringLiteral("A")}},
-        {u"A,,B"sv, {QStringLiteral("A"), QString(), QStringLiteral("B")}},
-        {u",A"sv, {QString(), QStringLiteral("A")}},
-        {u"A,B\u0000,C"sv, {QStringLiteral("A"), QStringLiteral("B")}},  // a NUL ends the text
-        {u"ÑANDÚ,AÑO"sv, {QStringLiteral("ÑANDÚ"), QStringLiteral("AÑO")}},
-    };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf16(c.text.data(), static_cast<qsizetype>(c.text.size()));
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(SplitCommaText(text), c.items);
-    }
+    const CommaTextCase& c = GetParam();
+    EXPECT_EQ(SplitCommaText(QString::fromUtf16(c.text.data(), static_cast<qsizetype>(c.text.size()))), c.items);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommaTextSplit, testing::ValuesIn(kCommaTexts), zentra::test::CaseParamName<CommaTextCase>);
 
 TEST(ApplicationTest, OwnsWhatItCreatesAndForgetsWhatOthersDelete)
 {

@@ -15,15 +15,18 @@ using zentra::test::Thrown;
 namespace zt {
 namespace {
 
-class DataSetTest : public ::testing::TestWithParam<Backend> {
+class DataSetFixtureTest : public testing::Test {
 protected:
+    virtual zentra::test::Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        fx = std::make_unique<DataSetFixture>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        fx = std::make_unique<DataSetFixture>(Engine());
     }
     std::unique_ptr<DataSetFixture> fx;
 };
+
+class DataSetTest : public zentra::test::OnEngines<DataSetFixtureTest> {};
 
 // Records the events of a dataset as names, in order.
 struct EventLog {
@@ -318,35 +321,45 @@ TEST_P(DataSetTest, ParametersByNameInAnyCaseAndExtraColumnsIgnored)
     EXPECT_EQ(ds->FindField(QStringLiteral("PAG_MENS")), nullptr) << "only the persistent fields are held";
 }
 
-TEST_P(DataSetTest, ValuesThatDoNotFitAreRefusedBeforeTheServer)
+struct MisfitCase {
+    const char* name;
+    const char* field;
+    QVariant value;
+};
+void PrintTo(const MisfitCase& c, std::ostream* os) { *os << c.name; }
+
+const MisfitCase kMisfits[] = {
+    {"ThirteenCharactersInATwelveWideText", "NRO_CONT", QStringLiteral("1234567890123")},
+    {"BeyondSixteenBits", "COD_EMPR", 40000},
+    {"AFractionForAnInteger", "COD_EMPR", 1.5},
+    {"NoSuchDay", "FEC_LIQU", QStringLiteral("31/02/2026")},
+    {"LettersForAnAmount", "VAL_ANTI", QStringLiteral("abc")},
+    {"ANulInsideAText", "NRO_CONT", QStringLiteral(u"ANTES\u0000DESPUES")},  // an engine would cut the text at the NUL
+    {"ANulAtTheEndOfAText", "OBS_ERVA", QStringLiteral(u"OBS\u0000")},
+};
+
+class ValueThatDoesNotFit : public zentra::test::OnEnginesWithCases<DataSetFixtureTest, MisfitCase> {};
+
+TEST_P(ValueThatDoesNotFit, IsRefusedBeforeTheServer)
 {
+    const MisfitCase& c = TheCase();
     auto ds = fx->Advances(&fx->connection);
     ds->Open();
     ds->Append();
-    struct Case { const char* field; QVariant value; };
-    const std::vector<Case> cases = {
-        {"NRO_CONT", QStringLiteral("1234567890123")},  // 13 characters in a 12-wide text
-        {"COD_EMPR", 40000},                            // beyond 16 bits
-        {"COD_EMPR", 1.5},
-        {"FEC_LIQU", QStringLiteral("31/02/2026")},     // no such day
-        {"VAL_ANTI", QStringLiteral("abc")},
-        {"NRO_CONT", QStringLiteral(u"ANTES\u0000DESPUES")},  // an engine would cut the text at the NUL
-        {"OBS_ERVA", QStringLiteral(u"OBS\u0000")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.field);
-        SField* f = ds->FieldByName(QString::fromLatin1(c.field));
-        const QVariant before = f->Value();
-        try {
-            f->SetValue(c.value);
-            ADD_FAILURE() << "accepted";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Code(), ErrorCode::Validation);
-        }
-        EXPECT_EQ(f->Value(), before);
+    SField* f = ds->FieldByName(QString::fromLatin1(c.field));
+    const QVariant before = f->Value();
+    try {
+        f->SetValue(c.value);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::Validation);
     }
+    EXPECT_EQ(f->Value(), before);
     ds->Cancel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ValueThatDoesNotFit, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kMisfits)),
+                         zentra::test::BackendCaseName<MisfitCase>);
 
 TEST_P(DataSetTest, OnlyRecordsThatAreReadAreCalculated)
 {
@@ -367,9 +380,19 @@ TEST_P(DataSetTest, OnlyRecordsThatAreReadAreCalculated)
     EXPECT_EQ(calculations, 30) << "a row read once is not calculated again";
 }
 
+struct CalculationCase {
+    const char* what;
+    bool displayText;  // else the value
+};
+void PrintTo(const CalculationCase& c, std::ostream* os) { *os << c.what; }
+
+const CalculationCase kCalculations[] = {{"value of a calculated field", false}, {"display text of a calculated field", true}};
+
+class FailedCalculation : public zentra::test::OnEnginesWithCases<DataSetFixtureTest, CalculationCase> {};
+
 // A grid reading another row while a record is being edited: a calculation that throws there
 // leaves the record, its calculated values and the state as they were.
-TEST_P(DataSetTest, AFailedCalculationOfAnotherRowLeavesTheEditedRecordAlone)
+TEST_P(FailedCalculation, OfAnotherRowLeavesTheEditedRecordAlone)
 {
     for (int i = 1; i <= 3; ++i)
         fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, %1, %1)").arg(i));
@@ -383,30 +406,39 @@ TEST_P(DataSetTest, AFailedCalculationOfAnotherRowLeavesTheEditedRecordAlone)
     ds->Open();
     ds->Edit();
     value->SetAsFloat(999);
-    const struct {
-        const char* what;
-        std::function<void()> read;
-    } reads[] = {
-        {"value of a calculated field", [&] { ds->RowValue(1, doubled); }},
-        {"display text of a calculated field", [&] { ds->RowDisplayText(1, doubled); }},
-    };
-    for (const auto& r : reads) {
-        SCOPED_TRACE(r.what);
-        EXPECT_THROW(r.read(), Error);
-        EXPECT_EQ(ds->State(), DataSetState::Edit);
-        EXPECT_EQ(value->AsFloat(), 999);
-        EXPECT_EQ(doubled->AsFloat(), 1998);
-        EXPECT_EQ(ds->RowDisplayText(2, value), QStringLiteral("3"));
-        EXPECT_EQ(ds->RowValue(2, doubled).toDouble(), 6);
-        EXPECT_EQ(ds->RowValue(0, value).toDouble(), 999) << "the grid shows the record being edited";
+    if (TheCase().displayText) {
+        EXPECT_THROW(ds->RowDisplayText(1, doubled), Error);
+    } else {
+        EXPECT_THROW(ds->RowValue(1, doubled), Error);
     }
+    EXPECT_EQ(ds->State(), DataSetState::Edit);
+    EXPECT_EQ(value->AsFloat(), 999);
+    EXPECT_EQ(doubled->AsFloat(), 1998);
+    EXPECT_EQ(ds->RowDisplayText(2, value), QStringLiteral("3"));
+    EXPECT_EQ(ds->RowValue(2, doubled).toDouble(), 6);
+    EXPECT_EQ(ds->RowValue(0, value).toDouble(), 999) << "the grid shows the record being edited";
     ds->Cancel();
     EXPECT_EQ(value->AsFloat(), 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, FailedCalculation, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kCalculations)),
+                         zentra::test::BackendCaseName<CalculationCase>);
+
+enum class Write { Post, Delete, Refresh, Open };
+
+struct WriteCase {
+    const char* what;
+    Write write;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+
+const WriteCase kWrites[] = {{"post", Write::Post}, {"delete", Write::Delete}, {"refresh", Write::Refresh}, {"open", Write::Open}};
+
+class WithoutItsConnection : public zentra::test::OnEnginesWithCases<DataSetFixtureTest, WriteCase> {};
+
 // The connection and the lookup dataset are not owned: once they are gone the fetched rows stay
 // readable, every write is refused with the same message, and the lookup reads NULL.
-TEST_P(DataSetTest, WhatOutlivesItsConnectionAndItsLookupDataSet)
+TEST_P(WithoutItsConnection, TheRowsStayReadableAndEveryWriteIsRefused)
 {
     for (int i = 1; i <= 2; ++i)
         fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, %1, %1)").arg(i));
@@ -431,22 +463,32 @@ TEST_P(DataSetTest, WhatOutlivesItsConnectionAndItsLookupDataSet)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("RMT_ANTI"))->AsInteger(), 2);
     EXPECT_TRUE(name->IsNull()) << "computed again without its lookup dataset";
     const QString refusal = QStringLiteral("'QryNmAntce' no tiene conexión con el servidor.");
-    const struct {
-        const char* what;
-        std::function<void()> write;
-    } writes[] = {
-        {"post", [&] { ds->Edit(); ds->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(5); ds->Post(); }},
-        {"delete", [&] { ds->Cancel(); ds->Delete(); }},
-        {"refresh", [&] { ds->Refresh(); }},
-        {"open", [&] { ds->Open(); }},
-    };
-    for (const auto& w : writes) {
-        SCOPED_TRACE(w.what);
-        EXPECT_EQ(Thrown(w.write).Message(), refusal) << "went through without a connection";
+    EXPECT_EQ(Thrown([&] {
+                  switch (TheCase().write) {
+                  case Write::Post:
+                      ds->Edit();
+                      ds->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(5);
+                      ds->Post();
+                      break;
+                  case Write::Delete: ds->Delete(); break;
+                  case Write::Refresh: ds->Refresh(); break;
+                  case Write::Open:
+                      ds->Close();
+                      ds->Open();
+                      break;
+                  }
+              }).Message(),
+              refusal)
+        << "went through without a connection";
+    if (TheCase().write == Write::Refresh) {
+        EXPECT_FALSE(ds->Active()) << "a refresh closes first";
     }
     EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("VAL_ANTI = 5")), 0);
     EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE")), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WithoutItsConnection, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kWrites)),
+                         zentra::test::BackendCaseName<WriteCase>);
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataSetTest, zentra::test::AllBackends(), zentra::test::BackendParamName);
 

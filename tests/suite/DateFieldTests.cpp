@@ -13,16 +13,20 @@ using zentra::test::LocalZone;
 namespace zt {
 namespace {
 
-class DateFields : public ::testing::TestWithParam<Backend> {
+class DateFieldsFixture : public ::testing::Test {
 protected:
+    virtual Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        fx = std::make_unique<DataSetFixture>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        fx = std::make_unique<DataSetFixture>(Engine());
     }
     SField* Field(SClientDataSet* ds, const char* name) { return ds->FieldByName(QString::fromLatin1(name)); }
     std::unique_ptr<DataSetFixture> fx;
 };
+
+// Each zone a case, on both engines.
+class DateFields : public zentra::test::OnEnginesWithCases<DateFieldsFixture, zentra::test::ZoneCase> {};
 
 // The local time a caller builds for a stored text; invalid where the zone skips that time.
 QDateTime LocalOf(const QString& stored)
@@ -49,46 +53,44 @@ const Stored kStored[] = {
 
 TEST_P(DateFields, StoredDatesReadShowCompareAndPostUnchangedInEveryZone)
 {
-    for (const char* zoneName : zentra::test::kZones) {
-        LocalZone zone(zoneName);
-        fx->Exec(QStringLiteral("DELETE FROM NM_ANTCE"));
-        for (int i = 0; i < int(std::size(kStored)); ++i)
-            fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU, VAL_ANTI) VALUES (1, %1, '%2', 0)")
-                         .arg(i)
-                         .arg(QLatin1String(kStored[i].text)));
-        auto ds = fx->Advances(&fx->connection);
-        ds->Open();
-        SField* fecha = Field(ds.get(), "FEC_LIQU");
-        for (int i = 0; i < int(std::size(kStored)); ++i) {
-            const QString stored = QLatin1String(kStored[i].text);
-            SCOPED_TRACE(stored.toStdString() + " in \"" + zoneName + "\"");
-            const QDateTime local = LocalOf(stored);
-            ASSERT_TRUE(ds->Locate(QStringLiteral("RMT_ANTI"), i));
-            if (local.isValid()) {
-                EXPECT_EQ(fecha->AsDateTime(), local);
-                EXPECT_EQ(fecha->AsDateTime().timeSpec(), Qt::LocalTime);
-                EXPECT_EQ(fecha->Value(), QVariant(local));
-                EXPECT_EQ(ds->RowValue(ds->CurrentRow(), fecha), QVariant(local));
-                EXPECT_EQ(fecha->DisplayText(), QLatin1String(kStored[i].display));
-                EXPECT_EQ(ds->RowDisplayText(0, fecha), QLatin1String(kStored[0].display));
-                ds->First();
-                EXPECT_TRUE(ds->Locate(QStringLiteral("FEC_LIQU"), local));
-                EXPECT_EQ(Field(ds.get(), "RMT_ANTI")->AsInteger(), i);
-            } else {
-                // No such local time: the stored text, as such a date has always been handed over.
-                EXPECT_EQ(fecha->Value(), QVariant(stored));
-            }
-            // The WHERE holds the date as read: it must find the row.
-            ds->Edit();
-            Field(ds.get(), "VAL_ANTI")->SetAsFloat(i + 1);
-            ASSERT_NO_THROW(ds->Post());
+    const char* zoneName = TheCase().zone;
+    LocalZone zone(zoneName);
+    for (int i = 0; i < int(std::size(kStored)); ++i)
+        fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU, VAL_ANTI) VALUES (1, %1, '%2', 0)")
+                     .arg(i)
+                     .arg(QLatin1String(kStored[i].text)));
+    auto ds = fx->Advances(&fx->connection);
+    ds->Open();
+    SField* fecha = Field(ds.get(), "FEC_LIQU");
+    for (int i = 0; i < int(std::size(kStored)); ++i) {
+        const QString stored = QLatin1String(kStored[i].text);
+        SCOPED_TRACE(stored.toStdString() + " in \"" + zoneName + "\"");
+        const QDateTime local = LocalOf(stored);
+        ASSERT_TRUE(ds->Locate(QStringLiteral("RMT_ANTI"), i));
+        if (local.isValid()) {
+            EXPECT_EQ(fecha->AsDateTime(), local);
+            EXPECT_EQ(fecha->AsDateTime().timeSpec(), Qt::LocalTime);
+            EXPECT_EQ(fecha->Value(), QVariant(local));
+            EXPECT_EQ(ds->RowValue(ds->CurrentRow(), fecha), QVariant(local));
+            EXPECT_EQ(fecha->DisplayText(), QLatin1String(kStored[i].display));
+            EXPECT_EQ(ds->RowDisplayText(0, fecha), QLatin1String(kStored[0].display));
+            ds->First();
+            EXPECT_TRUE(ds->Locate(QStringLiteral("FEC_LIQU"), local));
+            EXPECT_EQ(Field(ds.get(), "RMT_ANTI")->AsInteger(), i);
+        } else {
+            // No such local time: the stored text, as such a date has always been handed over.
+            EXPECT_EQ(fecha->Value(), QVariant(stored));
         }
-        for (int i = 0; i < int(std::size(kStored)); ++i)
-            EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"),
-                                QStringLiteral("FEC_LIQU = '%1' AND VAL_ANTI = %2").arg(QLatin1String(kStored[i].text)).arg(i + 1)),
-                      1)
-                << kStored[i].text << " in \"" << zoneName << "\"";
+        // The WHERE holds the date as read: it must find the row.
+        ds->Edit();
+        Field(ds.get(), "VAL_ANTI")->SetAsFloat(i + 1);
+        ASSERT_NO_THROW(ds->Post());
     }
+    for (int i = 0; i < int(std::size(kStored)); ++i)
+        EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"),
+                            QStringLiteral("FEC_LIQU = '%1' AND VAL_ANTI = %2").arg(QLatin1String(kStored[i].text)).arg(i + 1)),
+                  1)
+            << kStored[i].text << " in \"" << zoneName << "\"";
 }
 
 struct Assignment {
@@ -99,49 +101,46 @@ struct Assignment {
 
 TEST_P(DateFields, TheDateReadAssignedAgainIsNoChangeAndAnyOtherIsWrittenAsAssigned)
 {
-    for (const char* zoneName : zentra::test::kZones) {
-        LocalZone zone(zoneName);
-        SCOPED_TRACE(std::string("in \"") + zoneName + "\"");
-        fx->Exec(QStringLiteral("DELETE FROM NM_ANTCE"));
-        fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU, VAL_ANTI) VALUES (1, 1, '2024-11-03 01:30:00.500', 0)"));
-        auto mine = fx->Advances(&fx->connection);
-        SField* fecha = Field(mine.get(), "FEC_LIQU");
-        // Written when changed, not matched: a change seen where there is none overwrites the other user's.
-        fecha->SetProviderFlags(pfInUpdate);
-        mine->Open();
-        mine->Edit();
-        fecha->SetAsDateTime(fecha->AsDateTime());
-        Field(mine.get(), "VAL_ANTI")->SetAsFloat(7);
-        fx->Exec(QStringLiteral("UPDATE NM_ANTCE SET FEC_LIQU = '2025-01-01 00:00:00.000' WHERE RMT_ANTI = 1"));
-        mine->Post();
-        EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("FEC_LIQU = '2025-01-01 00:00:00.000' AND VAL_ANTI = 7")), 1);
+    LocalZone zone(TheCase().zone);
+    fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU, VAL_ANTI) VALUES (1, 1, '2024-11-03 01:30:00.500', 0)"));
+    auto mine = fx->Advances(&fx->connection);
+    SField* fecha = Field(mine.get(), "FEC_LIQU");
+    // Written when changed, not matched: a change seen where there is none overwrites the other user's.
+    fecha->SetProviderFlags(pfInUpdate);
+    mine->Open();
+    mine->Edit();
+    fecha->SetAsDateTime(fecha->AsDateTime());
+    Field(mine.get(), "VAL_ANTI")->SetAsFloat(7);
+    fx->Exec(QStringLiteral("UPDATE NM_ANTCE SET FEC_LIQU = '2025-01-01 00:00:00.000' WHERE RMT_ANTI = 1"));
+    mine->Post();
+    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("FEC_LIQU = '2025-01-01 00:00:00.000' AND VAL_ANTI = 7")), 1);
 
-        const QDateTime now = QDateTime::currentDateTime();
-        const Assignment assignments[] = {
-            {"now", [&](SField* f) { f->SetAsDateTime(now); }, now},
-            {"today", [](SField* f) { f->SetAsDateTime(QDate::currentDate().startOfDay()); }, QDate::currentDate().startOfDay()},
-            {"typed", [](SField* f) { f->SetEditText(QStringLiteral("10/03/2024 03:30")); }, QDateTime(QDate(2024, 3, 10), QTime(3, 30))},
-            {"a QDate", [](SField* f) { f->SetValue(QDate(1993, 2, 6)); }, QDate(1993, 2, 6).startOfDay()},
-        };
-        for (const Assignment& a : assignments) {
-            SCOPED_TRACE(a.name);
-            mine->Refresh();
-            mine->Edit();
-            a.assign(fecha);
-            EXPECT_EQ(fecha->AsDateTime(), a.expected);
-            mine->Post();
-            EXPECT_EQ(fecha->AsDateTime(), a.expected);
-            EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"),
-                                QStringLiteral("FEC_LIQU = '%1'").arg(a.expected.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))),
-                      1);
-            auto seen = fx->Advances(&fx->other);
-            seen->Open();
-            EXPECT_EQ(Field(seen.get(), "FEC_LIQU")->AsDateTime(), a.expected);
-        }
+    const QDateTime now = QDateTime::currentDateTime();
+    const Assignment assignments[] = {
+        {"now", [&](SField* f) { f->SetAsDateTime(now); }, now},
+        {"today", [](SField* f) { f->SetAsDateTime(QDate::currentDate().startOfDay()); }, QDate::currentDate().startOfDay()},
+        {"typed", [](SField* f) { f->SetEditText(QStringLiteral("10/03/2024 03:30")); }, QDateTime(QDate(2024, 3, 10), QTime(3, 30))},
+        {"a QDate", [](SField* f) { f->SetValue(QDate(1993, 2, 6)); }, QDate(1993, 2, 6).startOfDay()},
+    };
+    for (const Assignment& a : assignments) {
+        SCOPED_TRACE(a.name);
+        mine->Refresh();
+        mine->Edit();
+        a.assign(fecha);
+        EXPECT_EQ(fecha->AsDateTime(), a.expected);
+        mine->Post();
+        EXPECT_EQ(fecha->AsDateTime(), a.expected);
+        EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"),
+                            QStringLiteral("FEC_LIQU = '%1'").arg(a.expected.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))),
+                  1);
+        auto seen = fx->Advances(&fx->other);
+        seen->Open();
+        EXPECT_EQ(Field(seen.get(), "FEC_LIQU")->AsDateTime(), a.expected);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DateFields, zentra::test::AllBackends(), zentra::test::BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, DateFields, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(zentra::test::kZones)),
+                         zentra::test::BackendCaseName<zentra::test::ZoneCase>);
 
 }  // namespace
 }  // namespace zt

@@ -37,75 +37,80 @@ QString Executed(SDCOMConnection& connection, const QString& text)
     return error;
 }
 
+struct MovedCase {
+    const char* what;
+    bool replaced;
+};
+void PrintTo(const MovedCase& c, std::ostream* os) { *os << c.what; }
+
+const MovedCase kMoves[] = {{"removed", false}, {"replaced by another database", true}};
+
+class DataSetFileMoved : public testing::TestWithParam<MovedCase> {};
+
 // A SQLite file removed, or replaced by another database under its name, while its advances are
 // open: editing, deleting, adding and EjecutarSQL are refused with the file's name, the dataset
 // keeps what the user typed, and not a byte reaches either file.
-TEST(DataSetFileMoved, EveryChangeIsRefusedTheTypedValuesStayAndNoFileIsWritten)
+TEST_P(DataSetFileMoved, EveryChangeIsRefusedTheTypedValuesStayAndNoFileIsWritten)
 {
-    struct Case {
-        const char* what;
-        bool replaced;
-    };
-    const Case cases[] = {{"removed", false}, {"replaced by another database", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        DataSetFixture fx(Backend::Sqlite);
-        fx.Exec(S("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, 1, 10)"));
-        auto ds = fx.Advances(&fx.connection);
-        ds->Open();
-        const QString file = fx.db->SqliteFile();
-        const QString folder = QFileInfo(file).absolutePath();
-        const QString other = folder + S("/otra.db");
-        if (c.replaced) {
-            ServerConfig config = fx.db->AdminConfig();
-            config.database = other;
-            AdminConnection::Open(config, AdminConnection::SqliteFile::CreateNew)->ApplySchema();
-        }
-        // The opened file and its -wal, watched through links that outlive their names.
-        QStringList watched;
-        for (const char* suffix : {"", "-wal"}) {
-            const QString link = folder + S("/vigilado") + S(suffix);
-            ASSERT_EQ(::link(QFile::encodeName(file + S(suffix)).constData(), QFile::encodeName(link).constData()), 0);
-            watched << link;
-        }
-        if (c.replaced) {
-            ASSERT_TRUE(QFile::rename(file, folder + S("/anterior.db")));
-            ASSERT_TRUE(QFile::rename(other, file));
-            watched << file;
-        } else {
-            for (const char* suffix : {"", "-wal", "-shm"}) ASSERT_TRUE(QFile::remove(file + S(suffix)));
-        }
-        QList<QByteArray> before;
-        for (const QString& path : watched) before << Bytes(path);
-        const std::string refusal = msg::FileMoved(file).toStdString();
-
-        SField* value = ds->FieldByName(S("VAL_ANTI"));
-        ds->Edit();
-        value->SetAsFloat(77);
-        EXPECT_EQ(Thrown([&] { ds->Post(); }).Message().toStdString(), refusal);
-        EXPECT_EQ(ds->State(), DataSetState::Edit);
-        EXPECT_EQ(value->AsFloat(), 77) << "what the user typed was dropped";
-        ds->Cancel();
-
-        EXPECT_EQ(Thrown([&] { ds->Delete(); }).Message().toStdString(), refusal);
-        EXPECT_EQ(ds->RecordCount(), 1);
-
-        ds->Append();
-        ds->FieldByName(S("COD_EMPR"))->SetAsInteger(1);
-        ds->FieldByName(S("RMT_ANTI"))->SetAsInteger(2);
-        value->SetAsFloat(20);
-        EXPECT_EQ(Thrown([&] { ds->Post(); }).Message().toStdString(), refusal);
-        EXPECT_EQ(ds->State(), DataSetState::Insert);
-        EXPECT_EQ(value->AsFloat(), 20);
-        ds->Cancel();
-
-        EXPECT_EQ(Executed(fx.connection, S("DELETE FROM NM_ANTCE\r\nWHERE COD_EMPR = 1\r\n")).toStdString(), refusal);
-
-        QList<QByteArray> after;
-        for (const QString& path : watched) after << Bytes(path);
-        EXPECT_TRUE(after == before) << "a file was written";
+    const MovedCase& c = GetParam();
+    DataSetFixture fx(Backend::Sqlite);
+    fx.Exec(S("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, 1, 10)"));
+    auto ds = fx.Advances(&fx.connection);
+    ds->Open();
+    const QString file = fx.db->SqliteFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString other = folder + S("/otra.db");
+    if (c.replaced) {
+        ServerConfig config = fx.db->AdminConfig();
+        config.database = other;
+        AdminConnection::Open(config, AdminConnection::SqliteFile::CreateNew)->ApplySchema();
     }
+    // The opened file and its -wal, watched through links that outlive their names.
+    QStringList watched;
+    for (const char* suffix : {"", "-wal"}) {
+        const QString link = folder + S("/vigilado") + S(suffix);
+        ASSERT_EQ(::link(QFile::encodeName(file + S(suffix)).constData(), QFile::encodeName(link).constData()), 0);
+        watched << link;
+    }
+    if (c.replaced) {
+        ASSERT_TRUE(QFile::rename(file, folder + S("/anterior.db")));
+        ASSERT_TRUE(QFile::rename(other, file));
+        watched << file;
+    } else {
+        for (const char* suffix : {"", "-wal", "-shm"}) ASSERT_TRUE(QFile::remove(file + S(suffix)));
+    }
+    QList<QByteArray> before;
+    for (const QString& path : watched) before << Bytes(path);
+    const std::string refusal = msg::FileMoved(file).toStdString();
+
+    SField* value = ds->FieldByName(S("VAL_ANTI"));
+    ds->Edit();
+    value->SetAsFloat(77);
+    EXPECT_EQ(Thrown([&] { ds->Post(); }).Message().toStdString(), refusal);
+    EXPECT_EQ(ds->State(), DataSetState::Edit);
+    EXPECT_EQ(value->AsFloat(), 77) << "what the user typed was dropped";
+    ds->Cancel();
+
+    EXPECT_EQ(Thrown([&] { ds->Delete(); }).Message().toStdString(), refusal);
+    EXPECT_EQ(ds->RecordCount(), 1);
+
+    ds->Append();
+    ds->FieldByName(S("COD_EMPR"))->SetAsInteger(1);
+    ds->FieldByName(S("RMT_ANTI"))->SetAsInteger(2);
+    value->SetAsFloat(20);
+    EXPECT_EQ(Thrown([&] { ds->Post(); }).Message().toStdString(), refusal);
+    EXPECT_EQ(ds->State(), DataSetState::Insert);
+    EXPECT_EQ(value->AsFloat(), 20);
+    ds->Cancel();
+
+    EXPECT_EQ(Executed(fx.connection, S("DELETE FROM NM_ANTCE\r\nWHERE COD_EMPR = 1\r\n")).toStdString(), refusal);
+
+    QList<QByteArray> after;
+    for (const QString& path : watched) after << Bytes(path);
+    EXPECT_TRUE(after == before) << "a file was written";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataSetFileMoved, testing::ValuesIn(kMoves), zentra::test::CaseParamName<MovedCase>);
 
 class DataSetEngineFaults : public testing::TestWithParam<Backend> {
 protected:

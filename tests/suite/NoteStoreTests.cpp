@@ -17,12 +17,13 @@ namespace {
 
 const NoteKey kKey{1, S("frmNmAntCe"), S("RMT_ANTI"), S("17")};
 
-class Notes : public testing::TestWithParam<Backend> {
+class NotesFixture : public testing::Test {
 protected:
+    virtual zentra::test::Backend Engine() const = 0;
     void SetUp() override
     {
-        ZENTRA_REQUIRE_BACKEND(GetParam());
-        fx = std::make_unique<zt::DataSetFixture>(GetParam());
+        ZENTRA_REQUIRE_BACKEND(Engine());
+        fx = std::make_unique<zt::DataSetFixture>(Engine());
     }
     // What another user reads of the note: "<ninguna>" when there is none.
     std::string Stored(const NoteKey& key)
@@ -47,6 +48,8 @@ protected:
     }
     std::unique_ptr<zt::DataSetFixture> fx;
 };
+
+class Notes : public zentra::test::OnEngines<NotesFixture> {};
 
 TEST_P(Notes, AreWrittenStampedReplacedAndDeletedWhenEmptied)
 {
@@ -100,48 +103,53 @@ TEST_P(Notes, EachCompanyFormFieldAndValueHasItsOwn)
     EXPECT_EQ(fx->Count(S("GN_NOTAS")), 5);
 }
 
+struct RaceCase {
+    const char* what;
+    bool existed;
+    const char* theirs;  // what the other user saves in between ("" removes it); null: nothing
+    const char* ours;
+    bool refused;
+    const char* stored;
+};
+void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.what; }
+
+const RaceCase kRaces[] = {
+    {"both change it", true, "de ellos", "nuestra", true, "de ellos"},
+    {"they change it, we empty it", true, "de ellos", "", true, "de ellos"},
+    {"they remove it, we change it", true, "", "nuestra", true, "<ninguna>"},
+    {"they remove it, we empty it", true, "", "", true, "<ninguna>"},
+    {"both write a new one", false, "de ellos", "nuestra", true, "de ellos"},
+    {"they save the same text", true, "primera", "nuestra", false, "nuestra"},
+    {"nobody else", true, nullptr, "nuestra", false, "nuestra"},
+    {"nobody else, a new one", false, nullptr, "nuestra", false, "nuestra"},
+};
+
+class NoteRace : public zentra::test::OnEnginesWithCases<NotesFixture, RaceCase> {};
+
 // Two users open the same note and both save: whatever the other did meanwhile (changed, removed
 // or created it) is refused as a stale record, and the store still shows what it read. Only the
 // note as it was read is written over.
-TEST_P(Notes, WhatAnotherUserDidMeanwhile)
+TEST_P(NoteRace, WhatAnotherUserDidMeanwhile)
 {
     const QString stale = S("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
-    struct Case {
-        const char* what;
-        bool existed;
-        const char* theirs;  // what the other user saves in between ("" removes it); null: nothing
-        const char* ours;
-        bool refused;
-        const char* stored;
-    };
-    const Case cases[] = {
-        {"both change it", true, "de ellos", "nuestra", true, "de ellos"},
-        {"they change it, we empty it", true, "de ellos", "", true, "de ellos"},
-        {"they remove it, we change it", true, "", "nuestra", true, "<ninguna>"},
-        {"they remove it, we empty it", true, "", "", true, "<ninguna>"},
-        {"both write a new one", false, "de ellos", "nuestra", true, "de ellos"},
-        {"they save the same text", true, "primera", "nuestra", false, "nuestra"},
-        {"nobody else", true, nullptr, "nuestra", false, "nuestra"},
-        {"nobody else, a new one", false, nullptr, "nuestra", false, "nuestra"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        NoteStore(&fx->connection, kKey).Save(c.existed ? S("primera") : QString(), S("ANA"));
-        NoteStore ours(&fx->connection, kKey);
-        if (c.theirs) NoteStore(&fx->other, kKey).Save(S(c.theirs), S("LUIS"));
-        try {
-            ours.Save(S(c.ours), S("ANA"));
-            EXPECT_FALSE(c.refused) << "saved over the other user's work";
-        } catch (const Error& e) {
-            EXPECT_TRUE(c.refused) << e.Message().toStdString();
-            EXPECT_EQ(e.Code(), ErrorCode::Conflict) << e.Message().toStdString();
-            EXPECT_EQ(e.Message(), stale);
-            EXPECT_EQ(ours.Text(), c.existed ? S("primera") : QString());
-        }
-        EXPECT_EQ(Stored(kKey), c.stored);
-        NoteStore(&fx->connection, kKey).Save(QString(), S("ANA"));
+    const RaceCase& c = TheCase();
+    NoteStore(&fx->connection, kKey).Save(c.existed ? S("primera") : QString(), S("ANA"));
+    NoteStore ours(&fx->connection, kKey);
+    if (c.theirs) NoteStore(&fx->other, kKey).Save(S(c.theirs), S("LUIS"));
+    try {
+        ours.Save(S(c.ours), S("ANA"));
+        EXPECT_FALSE(c.refused) << "saved over the other user's work";
+    } catch (const Error& e) {
+        EXPECT_TRUE(c.refused) << e.Message().toStdString();
+        EXPECT_EQ(e.Code(), ErrorCode::Conflict) << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), stale);
+        EXPECT_EQ(ours.Text(), c.existed ? S("primera") : QString());
     }
+    EXPECT_EQ(Stored(kKey), c.stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, NoteRace, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kRaces)),
+                         zentra::test::BackendCaseName<RaceCase>);
 
 TEST_P(Notes, RefusalsLeaveNothingWritten)
 {

@@ -21,7 +21,7 @@ class CompaniesOfTheSession : public zentra::test::BackendTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        zentra::test::BackendTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         Db().Admin()->RunScript(S(
             "INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR) VALUES (1, 'EMPRESA UNO  ', '900000001');\n"

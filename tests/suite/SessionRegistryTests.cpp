@@ -15,11 +15,11 @@ using zentra::test::Thrown;
 
 namespace {
 
-class Sessions : public zentra::test::BackendTest {
+class SessionsFixture : public zentra::test::BackendFixture {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        BackendFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         user = Db().MakeUser();
         config = Db().ConfigFor(user);
@@ -27,6 +27,8 @@ protected:
     zentra::test::TestUser user;
     ServerConfig config;
 };
+
+class Sessions : public zentra::test::OnEngines<SessionsFixture> {};
 
 TEST_P(Sessions, TheSameSessionIsVerifiedOnce)
 {
@@ -44,46 +46,57 @@ TEST_P(Sessions, TheSameSessionIsVerifiedOnce)
     EXPECT_EQ(first->UserCode(), user.code);
 }
 
-TEST_P(Sessions, AnyOtherSessionIsVerifiedOnItsOwn)
+enum class Other { User, Database, WrongPassword, NoPassword };
+
+struct OtherSessionCase {
+    const char* what;
+    Other other;
+    bool refused;
+};
+void PrintTo(const OtherSessionCase& c, std::ostream* os) { *os << c.what; }
+
+const OtherSessionCase kOtherSessions[] = {
+    {"another user", Other::User, false},
+    {"another database", Other::Database, false},
+    {"a wrong password", Other::WrongPassword, true},
+    {"no password", Other::NoPassword, true},
+};
+
+class OtherSession : public zentra::test::OnEnginesWithCases<SessionsFixture, OtherSessionCase> {};
+
+TEST_P(OtherSession, IsVerifiedOnItsOwn)
 {
+    const OtherSessionCase& c = TheCase();
     SessionRegistry registry;
     const std::shared_ptr<IAppServer> host = registry.Connect(config);
     const zentra::test::TestUser other = Db().MakeUser(S("OP"));
-    zentra::test::TestDatabase elsewhere(GetParam());
+    zentra::test::TestDatabase elsewhere(Engine());
     elsewhere.InstallSchema();
     const zentra::test::TestUser there = elsewhere.MakeUser();
-    struct Case {
-        const char* what;
-        ServerConfig config;
-        bool refused;
-    };
-    ServerConfig wrongPassword = config;
-    wrongPassword.password += S("x");
-    ServerConfig noPassword = config;
-    noPassword.password.clear();
-    const Case cases[] = {
-        {"another user", Db().ConfigFor(other), false},
-        {"another database", elsewhere.ConfigFor(there), false},
-        {"a wrong password", wrongPassword, true},
-        {"no password", noPassword, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(registry.Find(c.config), nullptr);
-        const qint64 before = LoginVerificationCount();
-        try {
-            const std::shared_ptr<IAppServer> server = registry.Connect(c.config);
-            EXPECT_FALSE(c.refused) << "connected";
-            EXPECT_NE(server, host);
-            EXPECT_EQ(server->UserCode(), c.config.user);
-        } catch (const Error& e) {
-            EXPECT_TRUE(c.refused) << e.Message().toStdString();
-            EXPECT_EQ(e.Code(), ErrorCode::Login);
-        }
-        EXPECT_EQ(LoginVerificationCount(), before + 1);
+    ServerConfig wanted = config;
+    switch (c.other) {
+    case Other::User: wanted = Db().ConfigFor(other); break;
+    case Other::Database: wanted = elsewhere.ConfigFor(there); break;
+    case Other::WrongPassword: wanted.password += S("x"); break;
+    case Other::NoPassword: wanted.password.clear(); break;
     }
+    EXPECT_EQ(registry.Find(wanted), nullptr);
+    const qint64 before = LoginVerificationCount();
+    try {
+        const std::shared_ptr<IAppServer> server = registry.Connect(wanted);
+        EXPECT_FALSE(c.refused) << "connected";
+        EXPECT_NE(server, host);
+        EXPECT_EQ(server->UserCode(), wanted.user);
+    } catch (const Error& e) {
+        EXPECT_TRUE(c.refused) << e.Message().toStdString();
+        EXPECT_EQ(e.Code(), ErrorCode::Login);
+    }
+    EXPECT_EQ(LoginVerificationCount(), before + 1);
     EXPECT_EQ(registry.Connect(config), host) << "the host's session is still the one verified";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, OtherSession, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kOtherSessions)),
+                         zentra::test::BackendCaseName<OtherSessionCase>);
 
 TEST_P(Sessions, NoServerOutlivesWhoeverConnectedIt)
 {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <ctime>
+#include <ostream>
 
 namespace zentra::test {
 
@@ -31,7 +32,13 @@ private:
 };
 
 // Zones whose clocks jump: Bogotá skipped 1992-05-03 00:00–01:00 and repeated 1993-02-06 23:00–24:00;
-// New York and Madrid change twice a year; "" is the machine's own zone.
-inline constexpr const char* kZones[] = {"", "America/Bogota", "America/New_York", "Europe/Madrid"};
+// New York and Madrid change twice a year; "" is the machine's own zone. A table of cases.
+struct ZoneCase {
+    const char* name;
+    const char* zone;
+};
+inline void PrintTo(const ZoneCase& z, std::ostream* os) { *os << '"' << z.zone << '"'; }
+inline constexpr ZoneCase kZones[] = {
+    {"TheMachinesZone", ""}, {"Bogota", "America/Bogota"}, {"NewYork", "America/New_York"}, {"Madrid", "Europe/Madrid"}};
 
 }  // namespace zentra::test

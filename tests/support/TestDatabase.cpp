@@ -177,10 +177,10 @@ FreshServer ConnectFreshServer(Backend backend, bool withDemo)
     return fresh;
 }
 
-void BackendTest::SetUp()
+void BackendFixture::SetUp()
 {
-    ZENTRA_REQUIRE_BACKEND(GetParam());
-    m_db = std::make_unique<TestDatabase>(GetParam());
+    ZENTRA_REQUIRE_BACKEND(Engine());
+    m_db = std::make_unique<TestDatabase>(Engine());
     m_db->InstallSchema();
 }
 

@@ -9,6 +9,13 @@
 //   INSTANTIATE_TEST_SUITE_P(Engines, MyTest, zentra::test::AllBackends(),
 //                            zentra::test::BackendParamName);
 //
+// A table of cases on both engines, each case a test of its own ("<case>_Sqlite", "<case>_Postgres"):
+//   struct Case { const char* name; ... };
+//   class MyCases : public zentra::test::OnEnginesWithCases<zentra::test::BackendFixture, Case> {};
+//   TEST_P(MyCases, Holds) { ... TheCase() ... }
+//   INSTANTIATE_TEST_SUITE_P(Engines, MyCases, testing::Combine(zentra::test::AllBackends(),
+//                            testing::ValuesIn(kCases)), zentra::test::BackendCaseName<Case>);
+//
 // Or without a fixture: auto fresh = ConnectFreshServer(backend, /*withDemo=*/true);
 //
 // PostgreSQL is the throw-away cluster named by ZENTRA_TEST_PGHOST, ZENTRA_TEST_PGPORT,
@@ -20,11 +27,13 @@
 #include "AppServer.h"
 #include "DemoData.h"
 #include "ServerAdmin.h"
+#include "TestHelpers.h"
 #include <gtest/gtest.h>
 #include <QStringList>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace zentra::test {
 
@@ -34,6 +43,27 @@ const char* BackendName(Backend backend);  // "Sqlite" / "Postgres"
 void PrintTo(Backend backend, std::ostream* out);
 inline auto AllBackends() { return testing::Values(Backend::Sqlite, Backend::Postgres); }
 std::string BackendParamName(const testing::TestParamInfo<Backend>& info);
+// "<case>_Sqlite" / "<case>_Postgres", after the case's name (CaseName).
+template <typename Case>
+std::string BackendCaseName(const testing::TestParamInfo<std::tuple<Backend, Case>>& info)
+{
+    return CaseName(std::get<1>(info.param)) + '_' + BackendName(std::get<0>(info.param));
+}
+
+// A fixture written for whichever engine Engine() answers; OnEngines and OnEnginesWithCases give it
+// from the test's parameter: the engine alone, or the engine and a case of a table (TheCase()).
+template <typename Fixture>
+class OnEngines : public Fixture, public testing::WithParamInterface<Backend> {
+protected:
+    Backend Engine() const override { return GetParam(); }
+};
+
+template <typename Fixture, typename Case>
+class OnEnginesWithCases : public Fixture, public testing::WithParamInterface<std::tuple<Backend, Case>> {
+protected:
+    Backend Engine() const override { return std::get<0>(this->GetParam()); }
+    const Case& TheCase() const { return std::get<1>(this->GetParam()); }
+};
 
 struct PgCluster {
     QString host;
@@ -143,12 +173,16 @@ struct FreshServer {
 };
 FreshServer ConnectFreshServer(Backend backend, bool withDemo = false);
 
-// Parameterised over the backends: SetUp checks the backend and makes Db() with the schema.
-class BackendTest : public testing::TestWithParam<Backend> {
+// SetUp checks the engine and makes Db() with the schema on it.
+class BackendFixture : public testing::Test {
 protected:
+    virtual Backend Engine() const = 0;
     void SetUp() override;
     TestDatabase& Db() { return *m_db; }
     std::unique_ptr<TestDatabase> m_db;
 };
+
+// Parameterised over the backends.
+using BackendTest = OnEngines<BackendFixture>;
 
 }  // namespace zentra::test

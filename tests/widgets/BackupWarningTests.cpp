@@ -41,7 +41,9 @@ const WarningCase kCases[] = {
     {"clerk, eight days ago", "OP", {{8, true}}, ""},
 };
 
-class BackupWarning : public BackendTest {};
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+class BackupWarning : public OnEnginesWithCases<BackendFixture, WarningCase> {};
 
 TEST_P(BackupWarning, TheStatusLineTellsOnlyAnAdministratorOfABackupOlderThanAWeek)
 {
@@ -49,37 +51,34 @@ TEST_P(BackupWarning, TheStatusLineTellsOnlyAnAdministratorOfABackupOlderThanAWe
     admin->Execute(S("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'EMPRESA UNO')"));
     const TestUser administrator = Db().MakeUser(S("AD"), {1});
     const TestUser clerk = Db().MakeUser(S("OP"), {1});
-    for (const WarningCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        admin->Execute(S("DELETE FROM GN_RESPA"));
-        int n = 0;
-        for (const Record& r : c.backups) {
-            const QDateTime made = WallClock(QDateTime::currentDateTime().addDays(-r.daysAgo));
-            admin->Execute(S("INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, FIN_RESP, NUM_VERS) VALUES (:I, :F, :T, 7)"),
-                           {QString::number(++n), made, r.finished ? QVariant(made.addSecs(5)) : QVariant()});
-        }
-        const TestUser& user = S(c.type) == S("AD") ? administrator : clerk;
-        gStCodiUsua = user.code;
-        Application().SetTag(1);
-        RecordingMessageService messages;
-        std::unique_ptr<TfrmSoloMaestro> form(
-            TfrmFormaMaestro::Construct<TfrmSoloMaestro>(std::shared_ptr<IAppServer>(Db().Connect(user))));
-        EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
-        const QLabel* line = form->findChild<QLabel*>(S("lblRespaldo"));
-        ASSERT_NE(line, nullptr);
-        if (*c.says) {
-            EXPECT_TRUE(line->text().contains(S(c.says))) << line->text().toStdString();
-            EXPECT_TRUE(line->isVisibleTo(form.get()));
-            EXPECT_TRUE(line->toolTip().contains(S("zentra-admin backup"))) << line->toolTip().toStdString();
-        } else {
-            EXPECT_EQ(line->text(), QString());
-            EXPECT_FALSE(line->isVisibleTo(form.get()));
-        }
+    const WarningCase& c = TheCase();
+    int n = 0;
+    for (const Record& r : c.backups) {
+        const QDateTime made = WallClock(QDateTime::currentDateTime().addDays(-r.daysAgo));
+        admin->Execute(S("INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, FIN_RESP, NUM_VERS) VALUES (:I, :F, :T, 7)"),
+                       {QString::number(++n), made, r.finished ? QVariant(made.addSecs(5)) : QVariant()});
+    }
+    const TestUser& user = S(c.type) == S("AD") ? administrator : clerk;
+    gStCodiUsua = user.code;
+    Application().SetTag(1);
+    RecordingMessageService messages;
+    std::unique_ptr<TfrmSoloMaestro> form(
+        TfrmFormaMaestro::Construct<TfrmSoloMaestro>(std::shared_ptr<IAppServer>(Db().Connect(user))));
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+    const QLabel* line = form->findChild<QLabel*>(S("lblRespaldo"));
+    ASSERT_NE(line, nullptr);
+    if (*c.says) {
+        EXPECT_TRUE(line->text().contains(S(c.says))) << line->text().toStdString();
+        EXPECT_TRUE(line->isVisibleTo(form.get()));
+        EXPECT_TRUE(line->toolTip().contains(S("zentra-admin backup"))) << line->toolTip().toStdString();
+    } else {
+        EXPECT_EQ(line->text(), QString());
+        EXPECT_FALSE(line->isVisibleTo(form.get()));
     }
     gStCodiUsua.clear();
     Application().SetTag(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BackupWarning, AllBackends(), BackendParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, BackupWarning, testing::Combine(AllBackends(), testing::ValuesIn(kCases)), BackendCaseName<WarningCase>);
 
 }  // namespace

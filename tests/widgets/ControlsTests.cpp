@@ -82,55 +82,61 @@ TEST(TZInfoAyuda, KeysAreReplacedAtEachAssignmentAndAPressShowsThem)
     EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("COD_EMPL")));
 }
 
+struct CasoClic {
+    const char* nombre;
+    bool conManejador;
+    bool habilitado;
+    bool conDialogo;
+    QStringList orden;
+    QStringList mensajes;
+};
+void PrintTo(const CasoClic& c, std::ostream* os) { *os << c.nombre; }
+
+const CasoClic kClics[] = {
+    {"own lookup", false, true, true, {QStringLiteral("AssignSQL"), QStringLiteral("dialog select 1")}, {}},
+    {"form handler", true, true, true, {QStringLiteral("OnClick")}, {}},
+    {"disabled", false, false, true, {}, {}},
+    {"disabled with handler", true, false, true, {}, {}},
+    {"no dialog", false, true, false, {QStringLiteral("AssignSQL")},
+     {QStringLiteral("ZPFNmtprot: no hay una lista de valores disponible.")}},
+};
+
+class TZPFieldClick : public testing::TestWithParam<CasoClic> {};
+
 // What a click does, by how the button is set: its own statement first and then the dialog;
 // a form's handler instead of both; nothing while disabled; a message when no dialog is there.
-TEST(TZPField, AClickAsksForTheStatementThenOpensTheInstalledDialog)
+TEST_P(TZPFieldClick, AsksForTheStatementThenOpensTheInstalledDialog)
 {
-    struct Caso {
-        const char* nombre;
-        bool conManejador;
-        bool habilitado;
-        bool conDialogo;
-        QStringList orden;
-        QStringList mensajes;
+    const CasoClic& c = GetParam();
+    RecordingMessageService messages;
+    QWidget ventana;
+    TZPField button(&ventana, QStringLiteral("ZPFNmtprot"));
+    ventana.show();
+    QStringList orden;
+    button.AssignSQL = [&](QObject* sender) {
+        EXPECT_EQ(sender, &button);
+        button.SQL().Clear();
+        button.SQL().Add(QStringLiteral("select 1"));
+        orden << QStringLiteral("AssignSQL");
     };
-    const Caso casos[] = {
-        {"own lookup", false, true, true, {QStringLiteral("AssignSQL"), QStringLiteral("dialog select 1")}, {}},
-        {"form handler", true, true, true, {QStringLiteral("OnClick")}, {}},
-        {"disabled", false, false, true, {}, {}},
-        {"disabled with handler", true, false, true, {}, {}},
-        {"no dialog", false, true, false, {QStringLiteral("AssignSQL")},
-         {QStringLiteral("ZPFNmtprot: no hay una lista de valores disponible.")}},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        RecordingMessageService messages;
-        QWidget ventana;
-        TZPField button(&ventana, QStringLiteral("ZPFNmtprot"));
-        ventana.show();
-        QStringList orden;
-        button.AssignSQL = [&](QObject* sender) {
-            EXPECT_EQ(sender, &button);
-            button.SQL().Clear();
-            button.SQL().Add(QStringLiteral("select 1"));
-            orden << QStringLiteral("AssignSQL");
-        };
-        if (c.conManejador) button.OnClick = [&](QObject*) { orden << QStringLiteral("OnClick"); };
-        QObject duenio;
-        if (c.conDialogo)
-            TZPField::SetLookupDialog(&duenio, [&](TZPField* b) {
-                orden << QStringLiteral("dialog ") + b->SQL()[0];
-                return true;
-            });
-        button.setEnabled(c.habilitado);
-        QTest::mouseClick(&button, Qt::LeftButton);
-        button.Click();
-        QStringList dosVeces = c.orden + c.orden;
-        EXPECT_EQ(orden, dosVeces) << "a mouse click and Click() do the same";
-        EXPECT_EQ(messages.messages, c.mensajes + c.mensajes);
-    }
-    EXPECT_FALSE(TZPField::HasLookupDialog()) << "each dialog went with its owner";
+    if (c.conManejador) button.OnClick = [&](QObject*) { orden << QStringLiteral("OnClick"); };
+    auto duenio = std::make_unique<QObject>();
+    if (c.conDialogo)
+        TZPField::SetLookupDialog(duenio.get(), [&](TZPField* b) {
+            orden << QStringLiteral("dialog ") + b->SQL()[0];
+            return true;
+        });
+    button.setEnabled(c.habilitado);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    button.Click();
+    QStringList dosVeces = c.orden + c.orden;
+    EXPECT_EQ(orden, dosVeces) << "a mouse click and Click() do the same";
+    EXPECT_EQ(messages.messages, c.mensajes + c.mensajes);
+    duenio.reset();
+    EXPECT_FALSE(TZPField::HasLookupDialog()) << "the dialog went with its owner";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TZPFieldClick, testing::ValuesIn(kClics), CaseParamName<CasoClic>);
 
 TEST(TZPField, TheDialogIsRemovedOnlyByItsOwner)
 {

@@ -106,36 +106,54 @@ TEST_F(DBEditTest, ARefusedValueIsReportedTheTypedTextStaysAndTheFieldKeepsItsVa
     EXPECT_EQ(messages.messages.size(), 1);
 }
 
+struct AmountCase {
+    const char* name;
+    const char* typed;
+    double value;
+    bool ok;
+};
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+const AmountCase kAmounts[] = {
+    {"ThousandsAndCents", "1.234.567,89", 1234567.89, true},
+    {"CentsWithoutThousands", "1234567,89", 1234567.89, true},
+    {"AKeypadPointBeforeOneDigit", "1234.5", 1234.5, true},
+    {"AKeypadPointAfterOneDigit", "1.5", 1.5, true},
+    {"AKeypadPointBeforeTwoDigits", "1000.50", 1000.5, true},
+    {"DotsThatDoNotGroupByThree", "1.2.3", 0, false},
+    {"ThreeDigitsAfterAKeypadPoint", "1234.567", 0, false},
+    {"TwoDecimalCommas", "1,2,3", 0, false},
+    {"ALetter", "12a", 0, false},
+    {"DigitsBeyondTheCents", "0,001", 0, false},
+    {"AnExponent", "4.9e-324", 0, false},
+    {"OneCent", "0,01", 0.01, true},
+};
+
+class TypedAmount : public DBEditTest, public testing::WithParamInterface<AmountCase> {};
+
 // Amounts as a Colombian clerk types them; a text that could be misread is refused, once, with the
 // typed text kept in the edit for correction.
-TEST_F(DBEditTest, TypedAmountsAreReadAsMeantOrRefusedWithTheTextKept)
+TEST_P(TypedAmount, IsReadAsMeantOrRefusedWithTheTextKept)
 {
-    struct Case { const char* typed; double value; bool ok; };
-    const Case cases[] = {
-        {"1.234.567,89", 1234567.89, true}, {"1234567,89", 1234567.89, true}, {"1234.5", 1234.5, true},
-        {"1.5", 1.5, true},                 {"1000.50", 1000.5, true},        {"1.2.3", 0, false},
-        {"1234.567", 0, false},             {"1,2,3", 0, false},              {"12a", 0, false},
-        {"0,001", 0, false},                {"4.9e-324", 0, false},           {"0,01", 0.01, true},
-    };
     ds->Edit();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        messages.messages.clear();
-        valor->SetAsFloat(7);
-        TypeInto(edtValor, QString::fromLatin1(c.typed));
-        LeaveEdit(edtValor);
-        if (c.ok) {
-            EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
-            EXPECT_DOUBLE_EQ(valor->AsFloat(), c.value);
-        } else {
-            ASSERT_EQ(messages.messages.size(), 1);
-            EXPECT_EQ(messages.messages.at(0), NotANumberText(QString::fromLatin1(c.typed), valor->DisplayLabel()))
-                << "the amount message: the text named, an example given";
-            EXPECT_EQ(valor->AsFloat(), 7.0) << "the field keeps its value";
-            EXPECT_EQ(edtValor->text(), QString::fromLatin1(c.typed)) << "the typed text stays for correction";
-        }
+    const AmountCase& c = GetParam();
+    messages.messages.clear();
+    valor->SetAsFloat(7);
+    TypeInto(edtValor, QString::fromLatin1(c.typed));
+    LeaveEdit(edtValor);
+    if (c.ok) {
+        EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
+        EXPECT_DOUBLE_EQ(valor->AsFloat(), c.value);
+    } else {
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages.at(0), NotANumberText(QString::fromLatin1(c.typed), valor->DisplayLabel()))
+            << "the amount message: the text named, an example given";
+        EXPECT_EQ(valor->AsFloat(), 7.0) << "the field keeps its value";
+        EXPECT_EQ(edtValor->text(), QString::fromLatin1(c.typed)) << "the typed text stays for correction";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedAmount, testing::ValuesIn(kAmounts), CaseParamName<AmountCase>);
 
 // A fixed-width text shows without its padding, so the edit has room for what the user types.
 TEST_F(DBEditTest, AFixedWidthTextIsTypedIntoWithoutItsPadding)

@@ -11,6 +11,7 @@
 #include "TZentraDBgrid.h"
 #include "TZsCmbCodigo.h"
 #include "TZsFecha.h"
+#include "TestHelpers.h"
 #include "TfrmFormaMaestro.h"
 #include <QApplication>
 #include <QTest>
@@ -38,30 +39,35 @@ TEST(MessagesWithoutAService, NoControlInstallsOne)
     EXPECT_FALSE(MessageServiceInstalled());
 }
 
-TEST(MessagesWithoutAService, ARefusalGoesToStderr)
+struct RefusalCase {
+    const char* what;
+    std::function<void(QWidget*)> click;
+    const char* says;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+
+const RefusalCase kRefusals[] = {
+    {"notes without a record", [](QWidget* w) { QTest::mouseClick(new TZNotas(w), Qt::LeftButton); },
+     "No hay un registro al cual asociar notas."},
+    {"query by example without a dataset", [](QWidget* w) { QTest::mouseClick(new TZSDBQbe(w, QStringLiteral("DBQbe1")), Qt::LeftButton); },
+     "DBQbe1: no tiene conjunto de datos asignado."},
+};
+
+class RefusalWithoutAService : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalWithoutAService, GoesToStderr)
 {
-    struct Case {
-        const char* what;
-        std::function<void(QWidget*)> click;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"notes without a record", [](QWidget* w) { QTest::mouseClick(new TZNotas(w), Qt::LeftButton); },
-         "No hay un registro al cual asociar notas."},
-        {"query by example without a dataset", [](QWidget* w) { QTest::mouseClick(new TZSDBQbe(w, QStringLiteral("DBQbe1")), Qt::LeftButton); },
-         "DBQbe1: no tiene conjunto de datos asignado."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QWidget parent;
-        parent.show();
-        testing::internal::CaptureStderr();
-        c.click(&parent);
-        const QString said = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
-        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
-    }
+    const RefusalCase& c = GetParam();
+    QWidget parent;
+    parent.show();
+    testing::internal::CaptureStderr();
+    c.click(&parent);
+    const QString said = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
     EXPECT_FALSE(MessageServiceInstalled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusalWithoutAService, testing::ValuesIn(kRefusals), zentra::test::CaseParamName<RefusalCase>);
 
 }  // namespace
 

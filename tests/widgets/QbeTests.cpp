@@ -121,50 +121,55 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("21")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct BadNumberCase {
+    const char* name;
+    QString typed;
+    QString correction;  // empty: cancel at the second prompt
+    QStringList ids;
+};
+void PrintTo(const BadNumberCase& c, std::ostream* os) { *os << c.name; }
+
+const BadNumberCase kBadNumbers[] = {
+    {"corrected", QStringLiteral("1.2.3"), QStringLiteral("2"), {QStringLiteral("2")}},
+    {"letters then cancelled", QStringLiteral("uno"), QString(),
+     {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}},
+};
+
+class QbeBadNumber : public QbeTest, public testing::WithParamInterface<BadNumberCase> {};
+
 // A criterion that is no number comes back in the prompt, refused once, typed text kept and
 // selected; the user corrects it, or cancels and the list stays as it was.
-TEST_F(QbeTest, ABadNumberIsRefusedInThePromptWithTheTypedTextKept)
+TEST_P(QbeBadNumber, IsRefusedInThePromptWithTheTypedTextKept)
 {
-    struct Case {
-        const char* name;
-        QString typed;
-        QString correction;  // empty: cancel at the second prompt
-        QStringList ids;
-    };
-    const Case cases[] = {
-        {"corrected", QStringLiteral("1.2.3"), QStringLiteral("2"), {QStringLiteral("2")}},
-        {"letters then cancelled", QStringLiteral("uno"), QString(),
-         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}},
-    };
     SClientDataSet* ds = DataSet(QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO"));
     new SField(ds, QStringLiteral("ID"), FieldType::Integer);
     new SField(ds, QStringLiteral("NOMBRE"), FieldType::String, 30);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        messages.messages.clear();
-        qbe.Zquery(QString());
-        QStringList seen;
-        qbe.ExecDialog = [&](TZQbeDialog& dialog) {
-            QLineEdit* editor = dialog.Editor(QStringLiteral("ID"));
-            seen << editor->text() + QLatin1Char('|') + editor->selectedText();
-            if (seen.size() == 1) {
-                editor->clear();
-                QTest::keyClicks(editor, c.typed);
-                return true;
-            }
-            if (seen.size() > 2 || c.correction.isEmpty()) return false;
+    const BadNumberCase& c = GetParam();
+    messages.messages.clear();
+    qbe.Zquery(QString());
+    QStringList seen;
+    qbe.ExecDialog = [&](TZQbeDialog& dialog) {
+        QLineEdit* editor = dialog.Editor(QStringLiteral("ID"));
+        seen << editor->text() + QLatin1Char('|') + editor->selectedText();
+        if (seen.size() == 1) {
             editor->clear();
-            QTest::keyClicks(editor, c.correction);
+            QTest::keyClicks(editor, c.typed);
             return true;
-        };
-        qbe.Click();
-        ASSERT_EQ(seen.size(), 2);
-        EXPECT_EQ(seen.at(1), c.typed + QLatin1Char('|') + c.typed) << "the refused text stays, selected";
-        ASSERT_EQ(messages.messages.size(), 1) << messages.messages.join(u'\n').toStdString();
-        EXPECT_TRUE(messages.messages.at(0).contains(c.typed)) << messages.messages.at(0).toStdString();
-        EXPECT_EQ(Column(ds, QStringLiteral("ID")), c.ids);
-    }
+        }
+        if (seen.size() > 2 || c.correction.isEmpty()) return false;
+        editor->clear();
+        QTest::keyClicks(editor, c.correction);
+        return true;
+    };
+    qbe.Click();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.at(1), c.typed + QLatin1Char('|') + c.typed) << "the refused text stays, selected";
+    ASSERT_EQ(messages.messages.size(), 1) << messages.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.messages.at(0).contains(c.typed)) << messages.messages.at(0).toStdString();
+    EXPECT_EQ(Column(ds, QStringLiteral("ID")), c.ids);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, QbeBadNumber, testing::ValuesIn(kBadNumbers), CaseParamName<BadNumberCase>);
 
 // The prompt opens ready for typing into its first line, no taller than its lines need.
 TEST(QbePrompt, OpensInItsFirstLineAndFitsItsLines)
@@ -192,38 +197,43 @@ TEST_F(QbeTest, ColumnsOfAJoinAreQualifiedAndOrderByStaysLast)
     EXPECT_EQ(Column(ds, QStringLiteral("id")), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
 }
 
+struct KeyedListCase {
+    const char* name;
+    QString sql;
+    const char* key;  // null: no key field
+    QStringList names;
+};
+void PrintTo(const KeyedListCase& c, std::ostream* os) { *os << c.name; }
+
+const KeyedListCase kKeyedLists[] = {
+    {"keyed by the name", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO"), "NOMBRE",
+     {QStringLiteral("Ana Perez"), QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
+    {"keyed, with a condition", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO WHERE ID > 1"), "NOMBRE",
+     {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
+    {"its own order", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID DESC"), "NOMBRE",
+     {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien"), QStringLiteral("Ana Perez")}},
+};
+
+class KeyedList : public QbeTest, public testing::WithParamInterface<KeyedListCase> {};
+
 // A base without its own order over a dataset that names its key lists by the key, on every
 // opening (the table holds them by ID); the base's own ORDER BY wins.
-TEST_F(QbeTest, AKeyedListComesInKeyOrderUnlessTheStatementOrdersIt)
+TEST_P(KeyedList, ComesInKeyOrderUnlessTheStatementOrdersIt)
 {
-    const struct {
-        const char* name;
-        QString sql;
-        const char* key;  // null: no key field
-        QStringList names;
-    } cases[] = {
-        {"keyed by the name", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO"), "NOMBRE",
-         {QStringLiteral("Ana Perez"), QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
-        {"keyed, with a condition", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO WHERE ID > 1"), "NOMBRE",
-         {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
-        {"its own order", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID DESC"), "NOMBRE",
-         {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien"), QStringLiteral("Ana Perez")}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QObject dueno;
-        SClientDataSet* ds = TemporalDataSet(&dueno, c.sql);
-        new SField(ds, QStringLiteral("ID"), FieldType::Integer);
-        auto* nombre = new SField(ds, QStringLiteral("NOMBRE"), FieldType::String, 30);
-        nombre->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
-        qbe.SetDataset(ds);
-        for (const QString& extra : {QString(), QStringLiteral(" AND 1=1")}) {
-            qbe.Zquery(c.sql.contains(QLatin1String("WHERE")) ? extra : QString());
-            EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), c.names) << ds->CommandText().toStdString();
-        }
+    const KeyedListCase& c = GetParam();
+    SClientDataSet* ds = TemporalDataSet(&owner, c.sql);
+    new SField(ds, QStringLiteral("ID"), FieldType::Integer);
+    auto* nombre = new SField(ds, QStringLiteral("NOMBRE"), FieldType::String, 30);
+    nombre->SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+    qbe.SetDataset(ds);
+    for (const QString& extra : {QString(), QStringLiteral(" AND 1=1")}) {
+        qbe.Zquery(c.sql.contains(QLatin1String("WHERE")) ? extra : QString());
+        EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), c.names) << ds->CommandText().toStdString();
     }
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyedList, testing::ValuesIn(kKeyedLists), CaseParamName<KeyedListCase>);
 
 TEST_F(QbeTest, FiltrarShowsThePreviousCriteriaUntilInicializar)
 {

@@ -87,4 +87,7 @@ private:
     qint64 m_transaction = 0;
 };
 
+// The operating-system account this process runs as: who a SQLite session or a backup is.
+QString SystemAccount();
+
 }  // namespace zentra
