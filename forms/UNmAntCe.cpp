@@ -121,6 +121,7 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNm
     if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
     new TExportarLista(this);
+    CrearDocumentos();
     PnlTramite = new TPnlTramite(this);
 }
 

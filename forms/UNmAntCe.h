@@ -79,6 +79,12 @@ public:
     void BitBtnReporte(QObject* Sender);
     // The printer set-up dialog of the data module's report.
     void PrepararPgina1Click(QObject* Sender);
+    // The summary of the listed advances ("Resumen de anticipos", UNmAntCe_Documentos.cpp): shown in
+    // the preview (which prints and exports it) for ResumenVista, printed for ResumenImprimir.
+    // Refused while an advance or a concept line is being inserted or edited, as the report is.
+    void ResumenClick(QObject* Sender);
+    QAction* ResumenVista = nullptr;
+    QAction* ResumenImprimir = nullptr;
     // A concept line being typed, then the advance: both are asked about before a close or a
     // change of company.
     QList<zentra::SClientDataSet*> DataSetsEditados() const override;
@@ -152,6 +158,8 @@ private:
     // The report objects under the data module (frxReporte, PrinterSetupDialog1 and the report's
     // three datasets), once.
     void CrearReporte();
+    // The summary's commands in the File menu, once.
+    void CrearDocumentos();
     void ColocarControles();
     void ColumnasLista();
     QString FTitulo;

@@ -236,6 +236,11 @@ int Launcher::Run()
                     std::fflush(stdout);
                 }
                 ExportList(request);
+                if (m_options.document.kind != DocumentRequest::Kind::None) {
+                    ExportDocument(request);
+                    std::fprintf(stdout, "zentra: documento en %s\n", m_options.document.file.toLocal8Bit().constData());
+                    std::fflush(stdout);
+                }
                 return 0;
             }
             ShowModule(LoadModule(request));

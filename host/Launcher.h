@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's session: options and login, verification against the application server, the
 // demo database of the embedded default, and the module library.
+#include "DocumentOptions.h"
 #include <QLibrary>
 #include <QString>
 #include <array>
@@ -22,6 +23,7 @@ struct LauncherOptions {
     bool exitAfterLoad = false;  // print the window title and quit (scripts, tests)
     QString reportPdf;           // export the advance report to this PDF file and quit (no window)
     QString listCsv, listXlsx;   // export the advances' list to these files and quit (no window)
+    DocumentRequest document;    // export a document of an advance and quit (no window)
 };
 
 // What the user asked for at the login.
@@ -58,7 +60,13 @@ private:
     // (those given), through the module's exports (Launcher_Lista.cpp). Throws zentra::Error with
     // the module's reason.
     void ExportList(const LoginRequest& request);
-    bool Headless() const { return !m_options.reportPdf.isEmpty() || !m_options.listCsv.isEmpty() || !m_options.listXlsx.isEmpty(); }
+    bool Headless() const
+    {
+        return !m_options.reportPdf.isEmpty() || !m_options.listCsv.isEmpty() || !m_options.listXlsx.isEmpty()
+               || m_options.document.kind != DocumentRequest::Kind::None;
+    }
+    // The document of options.document through the module's export (LauncherDocuments.cpp).
+    void ExportDocument(const LoginRequest& request);
     void Report(const QString& message);
 
     LauncherOptions m_options;

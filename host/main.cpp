@@ -1,4 +1,5 @@
 // zentra: the suite's launcher for the severance-advance module.
+#include "DocumentOptions.h"
 #include "Launcher.h"
 #include "MessageService.h"
 #include "SpanishUi.h"
@@ -65,6 +66,7 @@ struct Options {
             "entonces cualquier fallo termina el programa con su mensaje)."));
         parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf, listCsv, listXlsx});
     }
+    DocumentOptions documents{parser};
 };
 
 void NameApplication()
@@ -93,7 +95,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     // The report's export needs no display: batch jobs run it on machines without one.
-    if (o.AnyHeadless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if ((o.AnyHeadless() || o.documents.IsSet()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     NameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Zentra"));
@@ -116,6 +119,19 @@ int main(int argc, char* argv[])
         if (o.parser.isSet(*option) && (interactive || o.parser.value(*option).isEmpty())) {
             std::fprintf(stderr, "zentra: --%s necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD.\n",
                          option->names().constFirst().toLatin1().constData());
+            return 2;
+        }
+    }
+    if (o.documents.IsSet()) {
+        QString why;
+        options.document = o.documents.Read(&why);
+        if (!why.isEmpty() || interactive || o.AnyHeadless()) {
+            std::fprintf(stderr, "zentra: %s\n",
+                         (why.isEmpty() ? QStringLiteral("--letter-pdf, --voucher-pdf y --summary-pdf necesitan la contraseña en ZENTRA_PASSWORD "
+                                                         "y no van con --report-pdf, --list-csv ni --list-xlsx.")
+                                        : why)
+                             .toLocal8Bit()
+                             .constData());
             return 2;
         }
     }

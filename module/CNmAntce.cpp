@@ -2,6 +2,7 @@
 #define CNMANTCE_BUILDING
 #include "CNmAntce.h"
 #include "ComString.h"
+#include "ExportarDocumentos.h"
 #include "ExportarReporte.h"
 #include "ModuleLoader.h"
 #include "ServerIdentity.h"
@@ -99,6 +100,28 @@ int32_t ZVeExportarReportePdfW(const char16_t* pProtocolo, const char16_t* pAlia
         const int resultado = ExportarReporte({DesdeW(pProtocolo), DesdeW(pAlias), DesdeW(pServidor), DesdeW(pUsuario),
                                                DesdeW(pPassword), DesdeW(pEmpresa), DesdeW(pParametros), DesdeW(pVersion)},
                                               DesdeW(pArchivo), &mensaje);
+        if (pMensaje) {
+            ComStringFree(*pMensaje);
+            *pMensaje = resultado == 0 ? nullptr : ComStringFromQString(mensaje);
+        }
+        return static_cast<int32_t>(resultado);
+    }, int32_t(1));
+}
+
+int32_t ZVeExportarDocumentoPdfW(const char16_t* pProtocolo, const char16_t* pAlias, const char16_t* pServidor,
+                                 const char16_t* pUsuario, const char16_t* pPassword, const char16_t* pEmpresa,
+                                 const char16_t* pParametros, const char16_t* pVersion, int32_t pDocumento,
+                                 int32_t pAnticipo, const char16_t* pArchivo, char16_t** pMensaje)
+{
+    return SinExcepcion([&] {
+        QString mensaje;
+        int resultado = 1;
+        if (pDocumento >= 0 && pDocumento <= 2)
+            resultado = ExportarDocumento({DesdeW(pProtocolo), DesdeW(pAlias), DesdeW(pServidor), DesdeW(pUsuario),
+                                           DesdeW(pPassword), DesdeW(pEmpresa), DesdeW(pParametros), DesdeW(pVersion)},
+                                          static_cast<DocumentoExportado>(pDocumento), pAnticipo, DesdeW(pArchivo), &mensaje);
+        else
+            mensaje = QStringLiteral("El documento %1 no existe: 0 es la carta al fondo, 1 el comprobante, 2 el resumen.").arg(pDocumento);
         if (pMensaje) {
             ComStringFree(*pMensaje);
             *pMensaje = resultado == 0 ? nullptr : ComStringFromQString(mensaje);

@@ -93,6 +93,24 @@ CNMANTCE_EXPORT int32_t ZVeExportarListaXlsxW(const char16_t* pProtocolo, const 
                                               const char16_t* pPassword, const char16_t* pEmpresa,
                                               const char16_t* pParametros, const char16_t* pVersion,
                                               const char16_t* pArchivo, char16_t** pMensaje);
+/* A document of one advance to the PDF file pArchivo, without building the window, with the session
+ * and the company of ZVeExportarReportePdfW. pDocumento: 0 the letter to the severance fund ("Carta
+ * al fondo de cesantías", for an advance the fund pays), 1 the voucher of the partial settlement
+ * ("Comprobante de liquidación parcial de cesantías", for one the employer pays), 2 the summary
+ * of the company's advances ("Resumen de anticipos": the list as the window opens it, nothing
+ * recorded, pAnticipo not used). For a letter or a voucher pAnticipo is the
+ * advance's number (RMT_ANTI) in the company; its procedure must be approved ("A"): the first print
+ * draws the document's consecutive and moves it to "E", delivered; a later one ("E") prints the
+ * same number marked «COPIA». The number and the state are committed only once the file is
+ * complete in place. Returns 0 when done; otherwise 1: nothing under the name given, no number
+ * drawn, the procedure as it was, and *pMensaje receives the reason as ZVeExportarReportePdfW's
+ * does. Refused while the module is loaded. */
+CNMANTCE_EXPORT int32_t ZVeExportarDocumentoPdfW(const char16_t* pProtocolo, const char16_t* pAlias,
+                                                 const char16_t* pServidor, const char16_t* pUsuario,
+                                                 const char16_t* pPassword, const char16_t* pEmpresa,
+                                                 const char16_t* pParametros, const char16_t* pVersion,
+                                                 int32_t pDocumento, int32_t pAnticipo, const char16_t* pArchivo,
+                                                 char16_t** pMensaje);
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,7 @@ const QString kCode = QStringLiteral("COD_EMPR");
 SessionCompanies::SessionCompanies(SClientDataSet* list) : m_list(list)
 {
     m_list->SetProviderName(QStringLiteral("DtsPGnEmpre"));
-    m_list->SQL().Add(QStringLiteral("SELECT E.COD_EMPR, E.NOM_EMPR, E.NIT_EMPR, E.BMP_REPO"));
+    m_list->SQL().Add(QStringLiteral("SELECT E.COD_EMPR, E.NOM_EMPR, E.NIT_EMPR, E.BMP_REPO, E.CIU_EMPR"));
     m_list->SQL().Add(QStringLiteral("FROM GN_EMPRE E, GN_UEMPR U"));
     m_list->SQL().Add(QStringLiteral("WHERE U.COD_EMPR = E.COD_EMPR AND U.COD_USUA = :CODUSUA"));
     m_list->SQL().Add(QStringLiteral("ORDER BY E.COD_EMPR"));

@@ -63,6 +63,7 @@ public:
     const std::vector<Page>& Pages() const { return m_pages; }
     Page& AddPage(const QSizeF& sizeMm);
     Page& LastPage() { return m_pages.back(); }
+    Page& MutablePage(int index) { return m_pages.at(static_cast<size_t>(index)); }
     // Drops every page and keeps the styles and pictures (a page streamed out is not kept).
     void DropPages() { m_pages.clear(); }
 

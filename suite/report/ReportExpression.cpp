@@ -39,6 +39,10 @@ ReportExpression::Part ReportExpression::ParseInside(const QString& inside)
         p.kind = Kind::Page;
         return p;
     }
+    if (t.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0) {
+        p.kind = Kind::TotalPages;
+        return p;
+    }
     if (t.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) {
         p.kind = Kind::Date;
         return p;

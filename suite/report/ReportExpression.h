@@ -5,6 +5,7 @@
 //                             (also written <Ds."FIELD">)
 //   name                      a report variable, valued by the report's value event
 //   PAGE#  DATE  TIME         page number, date (dd/MM/yyyy) and time (HH:mm:ss) of the run
+//   TOTALPAGES#               the number of pages of the prepared report («Página 1 de 3»)
 //   SUM(<Ds."FIELD">,Band)    sum of the field over the rows that data band printed in the scope
 //                             of the object's band (a group footer: its group; a page footer: its
 //                             page; anything else: the whole report), in the field's display format
@@ -19,7 +20,7 @@ namespace zentra {
 
 class ReportExpression {
 public:
-    enum class Kind { Literal, Field, Variable, Page, Date, Time, Sum, Count };
+    enum class Kind { Literal, Field, Variable, Page, Date, Time, Sum, Count, TotalPages };
     struct Part {
         Kind kind = Kind::Literal;
         QString text;      // Literal: the text; Variable: the name

@@ -16,6 +16,8 @@ using Part = ReportExpression::Part;
 using PK = ReportExpression::Kind;
 
 constexpr double kEpsilon = 0.005;  // mm
+// Stands for TOTALPAGES# until the pages are counted; a private-use character no text holds.
+const QString kTotalPagesMark = QString(QChar(0xE000));
 // Designs place one object on the next with a few hundredths to spare either way (pixel rounding):
 // closer than this counts as standing above it.
 constexpr double kTouching = 0.1;  // mm
@@ -85,6 +87,7 @@ struct ReportLayout::State : ReportLayoutContext {
     const Def::Band* lastPrinted = nullptr;
     // Streaming: where complete pages go; the run stops once it refuses one.
     const PageSink* sink = nullptr;
+    bool countsPages = false;  // a text shows TOTALPAGES#
     bool stopped = false;
     struct Stop {};
 
@@ -127,6 +130,7 @@ struct ReportLayout::State : ReportLayoutContext {
         BandInfo& info = bands[starting];
         for (const Part& p : e.Parts()) {
             if (p.kind == PK::Page) info.dependsOnPage = true;
+            if (p.kind == PK::TotalPages) countsPages = true;
             if (p.kind == PK::Sum || p.kind == PK::Count) AddAggregate(p, *starting, line);
         }
     }
@@ -211,6 +215,8 @@ struct ReportLayout::State : ReportLayoutContext {
                 break;
             }
             case PK::Page: out += QString::number(pageNumber); break;
+            // Known once the last page is made: a mark that Run replaces then.
+            case PK::TotalPages: out += kTotalPagesMark; break;
             case PK::Date: out += date; break;
             case PK::Time: out += time; break;
             case PK::Sum: {
@@ -418,23 +424,48 @@ struct ReportLayout::State : ReportLayoutContext {
         if (open && footer) Print(*footer, Keep::With);
     }
 
+    // After Prepare.
     void Walk()
     {
-        Prepare();
         StartPage();
         if (master) RunData(*master);
         if (summary) Print(*summary);
         FinishPage();
     }
 
+    // TOTALPAGES# once the pages are counted.
+    void FillTotalPages()
+    {
+        const QString total = QString::number(doc.PageCount());
+        for (int i = 0; i < doc.PageCount(); ++i)
+            for (ReportDocument::Item& item : doc.MutablePage(i).items)
+                if (item.kind == ReportItemCode::Text && item.text.contains(kTotalPagesMark)) item.text.replace(kTotalPagesMark, total);
+    }
+
     ReportDocument Run()
     {
+        Prepare();
         Walk();
+        FillTotalPages();
         return std::move(doc);
     }
 
     int Stream(const PageSink& to)
     {
+        Prepare();
+        if (countsPages) {
+            // A page that tells the total is complete only once the last is made: these runs keep
+            // their pages until then, and hand them over one by one.
+            Walk();
+            FillTotalPages();
+            ReportDocument one = doc;
+            for (int i = 0; i < doc.PageCount(); ++i) {
+                one.DropPages();
+                one.AddPage(doc.PageAt(i).sizeMm) = doc.PageAt(i);
+                if (!to(one, i + 1)) return i + 1;
+            }
+            return doc.PageCount();
+        }
         sink = &to;
         try {
             Walk();

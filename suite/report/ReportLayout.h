@@ -24,7 +24,8 @@
 // Streaming (Run with a sink): each page goes to the sink as soon as it is complete — nothing laid
 // out later changes it — and is then dropped, so a run of any length holds one page at a time. The
 // report's expressions need no second pass for that: the page number is known as each page is
-// laid out, and no text counts the pages to come.
+// laid out. Only TOTALPAGES# counts the pages to come: a run that shows it keeps its pages until the
+// last is made, and then hands them over one by one.
 //
 // Errors (zentra::Error, Spanish): a dataset the definition uses that has no source, a field its
 // source does not have (when the source knows its fields), and whatever a source throws while it

@@ -139,6 +139,10 @@ void InstallDemo(AdminConnection& db, const QString& adminPassword, const QStrin
     SqlTransaction transaction(driver);
     db.RunScript(QString::fromUtf8(embedded::kDemoScript));
     db.Execute(QStringLiteral("UPDATE GN_EMPRE SET BMP_REPO = :LOGO"), {DemoLogoBase64()});
+    // The city the letters are dated in: a column of a later schema version than the script's rows.
+    db.Execute(QStringLiteral("UPDATE GN_EMPRE SET CIU_EMPR = CASE COD_EMPR WHEN 2 THEN 'Bogotá D.C.' ELSE 'Medellín' END"));
+    // Their documents' counters, none handed out yet (a company gets its row on its first print too).
+    db.Execute(QStringLiteral("INSERT INTO NM_CORCA (COD_EMPR, NRO_CART, NRO_COMP) SELECT COD_EMPR, 0, 0 FROM GN_EMPRE"));
     NewUser admin;
     admin.code = adminCode;
     admin.name = QStringLiteral("ADMINISTRADOR DE LA DEMOSTRACION");

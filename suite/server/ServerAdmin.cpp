@@ -134,7 +134,7 @@ void AdminConnection::AddUser(const NewUser& user)
             {"nm_drequ", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"gn_festi", "INSERT, UPDATE, DELETE, TRUNCATE"},
             {"nm_patra", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"nm_aneve", "INSERT, UPDATE, DELETE, TRUNCATE"},
             {"nm_ancam", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"nm_antde", "INSERT, DELETE, TRUNCATE"},
-            {"nm_ansop", "UPDATE, DELETE, TRUNCATE"},
+            {"nm_ansop", "UPDATE, DELETE, TRUNCATE"}, {"nm_corca", "DELETE, TRUNCATE"},
         };
         QString grants = QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + role;
         for (const Limit& limit : kLimits) {

@@ -48,6 +48,8 @@ const CompanyTable kCompanyTables[] = {
                  "CURRENT_TIMESTAMP)", ""},
     {"NM_ANCAM", "(ID_ANTI, NRO_EVEN, NRO_CAMB, COD_EMPR, NOM_TABL, NOM_CAMP) VALUES (1, 1, 999, %1, 'NM_ANTCE', 'X')", ""},
     {"NM_PATRA", "(COD_EMPR, APR_DIST, ANT_CAUS) VALUES (%1, 'N', 'S')", ""},
+    // The documents' counters are raised, never deleted: a number would be handed out twice.
+    {"NM_CORCA", "(COD_EMPR, NRO_CART, NRO_COMP) VALUES (%1, 0, 0)", "IU"},
 };
 const char* const kAdminTables[] = {"GN_USUAR", "GN_UEMPR", "GN_VERSI"};
 
@@ -75,7 +77,7 @@ enum class Made { Installed, Upgraded };
 const char* MadeName(Made made) { return made == Made::Installed ? "Installed" : "Upgraded"; }
 void PrintTo(Made made, std::ostream* out) { *out << MadeName(made); }
 
-// Demo data in companies 1 and 2 (and a counter and notes in both), a clerk allowed on company 1
+// Demo data in companies 1 and 2 (and counters and notes in both), a clerk allowed on company 1
 // and a peer allowed on both. Upgraded: made at the first version with the users of those days,
 // then brought up to date by the administrator.
 struct SecuredDatabase {
@@ -111,7 +113,10 @@ SecuredDatabase MakeSecuredDatabase(Made made)
                        "FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, COD_EMPR, RMT_ANTI, "
                        "'VIV_COMPRA', 'PROMESA', CURRENT_TIMESTAMP, 'ADMIN', CURRENT_TIMESTAMP, 'promesa.pdf', 'PDF', 9, 'x', "
                        "'JVBERi0xLjQK' FROM NM_ANTDE WHERE RMT_ANTI = 1;"
-                       "INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (1, 'S', 'N'), (2, 'N', 'N')"));
+                       "INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (1, 'S', 'N'), (2, 'N', 'N');"
+                       // The documents' counters: the upgrade made them for the companies there.
+                       "INSERT INTO NM_CORCA (COD_EMPR, NRO_CART, NRO_COMP) SELECT COD_EMPR, 3, 1 FROM GN_EMPRE "
+                       "WHERE COD_EMPR NOT IN (SELECT COD_EMPR FROM NM_CORCA)"));
     return s;
 }
 

@@ -18,8 +18,8 @@ protected:
         ZENTRA_REQUIRE_BACKEND(GetParam());
         db = std::make_unique<TestDatabase>(GetParam());
     }
-    // Every version but `missing`, as a database made before that version was written holds them.
-    void InstallAllBut(int missing)
+    // Every version but those `missing`, as a database made before they were written holds them.
+    void InstallAllBut(const QList<int>& missing)
     {
         auto admin = db->Admin();
         const embedded::ScriptEngine other = admin->Engine() == S("SQLITE") ? embedded::ScriptEngine::PostgresOnly
@@ -28,7 +28,7 @@ protected:
         int recorded = 0;
         for (int i = 0; i < embedded::kSchemaFileCount; ++i) {
             const embedded::SqlFile& file = embedded::kSchemaFiles[i];
-            if (file.version == missing) continue;
+            if (missing.contains(file.version)) continue;
             if (file.engine != other) admin->RunScript(QString::fromUtf8(file.text));
             if (file.version != recorded) admin->Execute(S("INSERT INTO GN_VERSI (NUM_VERS) VALUES (:V)"), {file.version});
             recorded = file.version;
@@ -40,13 +40,15 @@ protected:
 
 TEST_P(SchemaSteps, AnEarlierVersionMissingFromADatabaseIsAppliedToo)
 {
-    constexpr int kTramite = 5;
+    // The documents' numbers (6) are kept in the procedure's rows, so a database without the
+    // procedure has not them either.
+    constexpr int kTramite = 5, kDocumentos = 6;
     ASSERT_TRUE(KnownSchemaVersions().contains(kTramite));
-    ASSERT_LT(kTramite, LatestSchemaVersion());
-    InstallAllBut(kTramite);
+    ASSERT_LT(kDocumentos, LatestSchemaVersion());
+    InstallAllBut({kTramite, kDocumentos});
     auto admin = db->Admin();
     ASSERT_EQ(admin->SchemaVersion(), LatestSchemaVersion());
-    EXPECT_EQ(MissingSchemaVersions(AdminDriver::Of(*admin)), QList<int>{kTramite});
+    EXPECT_EQ(MissingSchemaVersions(AdminDriver::Of(*admin)), (QList<int>{kTramite, kDocumentos}));
 
     if (GetParam() == Backend::Postgres) {
         // An application role waits for the administrator, who brings the missing version.
@@ -73,6 +75,25 @@ TEST_P(SchemaSteps, AnEarlierVersionMissingFromADatabaseIsAppliedToo)
     // And from now on the history is kept.
     admin->Execute(S("UPDATE NM_ANTCE SET OBS_ERVA = 'DESPUES' WHERE COD_EMPR = 1 AND RMT_ANTI = 1"));
     EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 1")).rows[0][0].toInt(), 2);
+}
+
+TEST_P(SchemaSteps, TheDocumentsNumbersReachADatabaseThatHoldsALaterVersion)
+{
+    constexpr int kDocumentos = 6;
+    InstallAllBut({kDocumentos});
+    auto admin = db->Admin();
+    EXPECT_EQ(MissingSchemaVersions(AdminDriver::Of(*admin)), QList<int>{kDocumentos});
+    EXPECT_EQ(admin->ApplySchema(), LatestSchemaVersion());
+    EXPECT_TRUE(MissingSchemaVersions(AdminDriver::Of(*admin)).isEmpty());
+    // Every company there starts both counters at none handed out, and no advance has a number.
+    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_CORCA WHERE NRO_CART = 0 AND NRO_COMP = 0")).rows[0][0].toInt(),
+              admin->Query(S("SELECT COUNT(*) FROM GN_EMPRE")).rows[0][0].toInt());
+    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANTDE WHERE NRO_CART IS NOT NULL OR NRO_COMP IS NOT NULL")).rows[0][0].toInt(), 0);
+    // A number printed stays the advance's.
+    admin->Execute(S("UPDATE NM_ANTDE SET NRO_CART = 1 WHERE COD_EMPR = 1 AND RMT_ANTI = 1"));
+    EXPECT_THROW(admin->Execute(S("UPDATE NM_ANTDE SET NRO_CART = 2 WHERE COD_EMPR = 1 AND RMT_ANTI = 1")), Error);
+    EXPECT_THROW(admin->Execute(S("UPDATE NM_ANTDE SET NRO_CART = 1 WHERE COD_EMPR = 1 AND RMT_ANTI = 2")), Error)
+        << "two advances of a company never share a letter's number";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaSteps, AllBackends(), BackendParamName);
