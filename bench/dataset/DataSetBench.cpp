@@ -10,9 +10,16 @@
 //   4. opening a session on that file, whose tables are checked first (PRAGMA quick_check of each
 //      table the window reads before it shows), and that check alone (goal: the check <= 0.25 s)
 //
-//   bench_dataset                        all figures
+//   5. rows by column and type: the list's open time and peak memory at 100,000 and 1,000,000
+//      rows against a plain typed-column loop and the engine's floor (TypedColumnsBench.h)
+//
+//   bench_dataset [--postgres] [--columns] [rounds]
+//                                        all figures; --postgres: the 5th on PostgreSQL too (the
+//                                        ZENTRA_TEST_PG* cluster, see bench/dataset/run);
+//                                        --columns: the 5th alone; rounds: its runs (5)
 //   bench_dataset --peak dataset|bare F  (internal) one load of database F in this fresh process;
 //                                        prints the peak resident memory it added, in KiB
+//   bench_dataset --peak-columns E S N   (internal) the same for the 5th figure
 #include "AppServer.h"
 #include "DtmGnLibre.h"
 #include "Passwords.h"
@@ -20,6 +27,7 @@
 #include "SDCOMConnection.h"
 #include "Schema.h"
 #include "SqliteDriver.h"
+#include "TypedColumnsBench.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -274,6 +282,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--peak") return PeakOfOneLoad(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--peak-columns") return typedcolumns::PeakChild(argv[2], argv[3], argv[4]);
+    typedcolumns::Options columns;
+    bool columnsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--postgres") columns.postgres = true;
+        else if (QByteArray(argv[i]) == "--columns") columnsOnly = true;
+        else columns.rounds = std::max(1, std::atoi(argv[i]));
+    }
+    if (columnsOnly) return typedcolumns::Run(columns) ? 0 : 1;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
     std::printf("preparing %d advance rows (TZ %s)...\n", kRows, qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "unset");
@@ -415,5 +432,6 @@ int main(int argc, char** argv)
     table.Add("4. checking the tables alone (no baseline)", "s", Median(c0), -1, bench::Goal::AtMost(0.25));
     table.Print();
     growth.Print();
+    if (!typedcolumns::Run(columns)) return 1;
     return sink < 0 ? 1 : 0;
 }
