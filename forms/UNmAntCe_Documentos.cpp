@@ -36,7 +36,8 @@ void TfrmNmAntCe::ResumenClick(QObject* Sender)
     if (!d) throw Error(QStringLiteral("El resumen de anticipos no está disponible."));
     for (SClientDataSet* ds : DataSetsEditados())
         if (ds && IsEditing(ds->State()))
-            throw Error(QStringLiteral("Grabe o cancele los cambios antes de imprimir: el resumen recorre la lista de anticipos."));
+            throw Error(QStringLiteral(
+                "Grabe o cancele los cambios antes de imprimir: el resumen recorre la lista de anticipos."));
     // The preview keeps its own pages: the report may go once it is shown or printed.
     nmantce::TResumenImpreso resumen(nmantce::LeerResumen(*d), CdsGnEmpre);
     if (Sender == ResumenVista) ReportWindows::ShowReport(resumen.Reporte(), this);

@@ -5,13 +5,13 @@
  * caller keeps the texts it passes; the module copies them.
  *
  * No export lets an exception out. A failed load shows its message through the suite's message
- * service (a host that installed none gets message boxes from its first load on) and returns 0; the objects created before the failure stay alive until ZVeUnLoadDll.
- * A load while the module is loaded (also after a failed load) shows a message, changes nothing
- * and returns the handle of the form already there (0 when there is none). ZVeUnLoadDll frees
- * whatever exists and is a no-op when nothing does; with an advance or a concept line being edited it
- * first asks whether to save, discard or cancel, and when the user cancels (or the save is refused)
- * it frees nothing and the window stays: the host may call it again. The resize exports do nothing outside a load.
- * The host must have created its QApplication before it loads the module. */
+ * service (a host that installed none gets message boxes from its first load on) and returns 0; the objects created
+ * before the failure stay alive until ZVeUnLoadDll. A load while the module is loaded (also after a failed load) shows
+ * a message, changes nothing and returns the handle of the form already there (0 when there is none). ZVeUnLoadDll
+ * frees whatever exists and is a no-op when nothing does; with an advance or a concept line being edited it first asks
+ * whether to save, discard or cancel, and when the user cancels (or the save is refused) it frees nothing and the
+ * window stays: the host may call it again. The resize exports do nothing outside a load. The host must have created
+ * its QApplication before it loads the module. */
 #ifndef CNMANTCE_H
 #define CNMANTCE_H
 

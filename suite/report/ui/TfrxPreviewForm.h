@@ -69,7 +69,8 @@ public:
 
 private:
     QToolButton* AddButton(QToolBar* bar, QAction* action, const QString& objectName, const QString& group);
-    QAction* MakeAction(const QString& text, const QString& tip, const QKeySequence& key, void (TfrxPreviewForm::*slot)());
+    QAction* MakeAction(const QString& text, const QString& tip, const QKeySequence& key,
+                        void (TfrxPreviewForm::*slot)());
     void SetPages(std::shared_ptr<const ReportDocument> pages);
     void UpdateState();
     void ShowZoom();
