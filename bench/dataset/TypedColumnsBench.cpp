@@ -36,12 +36,14 @@ constexpr int kColumns = 21;
 // The advances' list as the window opens it.
 const char* const kList =
     "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
-    "COD_REGI, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, CAS_CONT, ADJ_GUID, PAG_MENS FROM NM_ANTCE";
+    "COD_REGI, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, CAS_CONT, ADJ_GUID, PAG_MENS FROM "
+    "NM_ANTCE";
 
 enum class Kind { Int, Double, Date, Text };
-constexpr Kind kKinds[kColumns] = {Kind::Text, Kind::Date,   Kind::Text,   Kind::Int,    Kind::Int,  Kind::Date, Kind::Int,
-                                   Kind::Double, Kind::Text, Kind::Int,    Kind::Int,    Kind::Double, Kind::Text, Kind::Text,
-                                   Kind::Text, Kind::Text,   Kind::Double, Kind::Double, Kind::Int,  Kind::Text, Kind::Text};
+constexpr Kind kKinds[kColumns] = {Kind::Text, Kind::Date,   Kind::Text, Kind::Int,  Kind::Int,    Kind::Date,
+                                   Kind::Int,  Kind::Double, Kind::Text, Kind::Int,  Kind::Int,    Kind::Double,
+                                   Kind::Text, Kind::Text,   Kind::Text, Kind::Text, Kind::Double, Kind::Double,
+                                   Kind::Int,  Kind::Text,   Kind::Text};
 
 // The first `rows` advances: a limit, so the smaller size reads the table as the larger does.
 QByteArray ListSql(int rows)
@@ -173,13 +175,17 @@ ServerConfig ConfigOf(const Target& target)
 void AddFields(SClientDataSet* ds)
 {
     struct F { const char* name; FieldType type; int size; };
-    const F fields[] = {{"ACT_USUA", FieldType::String, 8}, {"ACT_HORA", FieldType::DateTime, 0}, {"ACT_ESTA", FieldType::FixedChar, 1},
-                        {"COD_EMPR", FieldType::SmallInt, 0}, {"RMT_ANTI", FieldType::Integer, 0}, {"FEC_LIQU", FieldType::DateTime, 0},
-                        {"ANO_LIQU", FieldType::SmallInt, 0}, {"COD_EMPL", FieldType::Float, 0}, {"NRO_CONT", FieldType::String, 12},
-                        {"COD_PROT", FieldType::SmallInt, 0}, {"COD_REGI", FieldType::Integer, 0}, {"VAL_ANTI", FieldType::Float, 0},
-                        {"TOT_ANTI", FieldType::Float, 0}, {"CES_CONS", FieldType::Float, 0}, {"TIP_ANTI", FieldType::FixedChar, 1},
-                        {"PRO_CESA", FieldType::FixedChar, 1}, {"EST_ANTI", FieldType::FixedChar, 1}, {"OBS_ERVA", FieldType::FixedChar, 100},
-                        {"CAS_CONT", FieldType::Integer, 0}, {"ADJ_GUID", FieldType::String, 36}, {"PAG_MENS", FieldType::String, 1}};
+    const F fields[] = {{"ACT_USUA", FieldType::String, 8},    {"ACT_HORA", FieldType::DateTime, 0},
+                        {"ACT_ESTA", FieldType::FixedChar, 1}, {"COD_EMPR", FieldType::SmallInt, 0},
+                        {"RMT_ANTI", FieldType::Integer, 0},   {"FEC_LIQU", FieldType::DateTime, 0},
+                        {"ANO_LIQU", FieldType::SmallInt, 0},  {"COD_EMPL", FieldType::Float, 0},
+                        {"NRO_CONT", FieldType::String, 12},   {"COD_PROT", FieldType::SmallInt, 0},
+                        {"COD_REGI", FieldType::Integer, 0},   {"VAL_ANTI", FieldType::Float, 0},
+                        {"TOT_ANTI", FieldType::Float, 0},     {"CES_CONS", FieldType::Float, 0},
+                        {"TIP_ANTI", FieldType::FixedChar, 1}, {"PRO_CESA", FieldType::FixedChar, 1},
+                        {"EST_ANTI", FieldType::FixedChar, 1}, {"OBS_ERVA", FieldType::FixedChar, 100},
+                        {"CAS_CONT", FieldType::Integer, 0},   {"ADJ_GUID", FieldType::String, 36},
+                        {"PAG_MENS", FieldType::String, 1}};
     for (const F& f : fields) new SField(ds, QString::fromLatin1(f.name), f.type, f.size);
 }
 
@@ -212,7 +218,8 @@ public:
     explicit SqliteLoop(const QString& file)
     {
         // Without the library's own locking per call, as the driver opens its connection.
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK)
             throw std::runtime_error("the SQLite file does not open");
     }
     ~SqliteLoop() override
@@ -262,7 +269,9 @@ public:
                 case Kind::Int: sink += std::uint64_t(sqlite3_column_int(st, c)); break;
                 case Kind::Double: sink += std::uint64_t(sqlite3_column_double(st, c) != 0); break;
                 case Kind::Date:
-                case Kind::Text: sink += std::uint64_t(sqlite3_column_bytes(st, c)) + *sqlite3_column_text(st, c); break;
+                case Kind::Text:
+                    sink += std::uint64_t(sqlite3_column_bytes(st, c)) + *sqlite3_column_text(st, c);
+                    break;
                 }
             }
             ++n;
@@ -275,7 +284,9 @@ private:
     sqlite3_stmt* Statement(int rows)
     {
         sqlite3_stmt*& st = m_statements[rows];
-        if (!st && sqlite3_prepare_v3(m_db, ListSql(rows).constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        if (!st
+            && sqlite3_prepare_v3(m_db, ListSql(rows).constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr)
+                != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(m_db));
         return st;
     }
@@ -289,11 +300,18 @@ class PgLoop : public Loop {
 public:
     explicit PgLoop(const ServerConfig& config)
     {
-        const QByteArray host = config.host.toUtf8(), port = QByteArray::number(config.port), db = config.database.toUtf8(),
-                         user = config.user.toUtf8(), password = config.password.toUtf8();
+        const QByteArray host = config.host.toUtf8(), port = QByteArray::number(config.port),
+                         db = config.database.toUtf8(), user = config.user.toUtf8(),
+                         password = config.password.toUtf8();
         const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "options", nullptr};
-        const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(), password.constData(), "UTF8",
-                                "-c DateStyle=ISO,YMD -c extra_float_digits=3", nullptr};
+        const char* values[] = {host.constData(),
+                                port.constData(),
+                                db.constData(),
+                                user.constData(),
+                                password.constData(),
+                                "UTF8",
+                                "-c DateStyle=ISO,YMD -c extra_float_digits=3",
+                                nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
         if (PQstatus(m_conn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(m_conn));
     }
@@ -325,7 +343,8 @@ public:
         std::size_t n = 0;
         Each(rows, [this, &n](const PGresult* r) {
             for (int c = 0; c < kColumns; ++c)
-                if (!PQgetisnull(r, 0, c)) sink += std::uint64_t(PQgetlength(r, 0, c)) + std::uint8_t(*PQgetvalue(r, 0, c));
+                if (!PQgetisnull(r, 0, c))
+                    sink += std::uint64_t(PQgetlength(r, 0, c)) + std::uint8_t(*PQgetvalue(r, 0, c));
             ++n;
         });
         return n;
@@ -403,9 +422,11 @@ long PeakKiB(const Target& target, const char* side, int rows)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--peak-columns"), target.postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"),
-                 QString::fromLatin1(side), QString::number(rows)});
-    if (!child.waitForFinished(900000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return -1;
+                {QStringLiteral("--peak-columns"),
+                 target.postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"), QString::fromLatin1(side),
+                 QString::number(rows)});
+    if (!child.waitForFinished(900000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
     bool ok = false;
     const long kib = child.readAllStandardOutput().trimmed().toLong(&ok);
     return ok ? kib : -1;
@@ -413,27 +434,35 @@ long PeakKiB(const Target& target, const char* side, int rows)
 
 void Populate(AdminConnection& admin, bool postgres)
 {
-    const QString columns = QStringLiteral(
-        "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
-        "COD_REGI, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, PAG_MENS) ");
+    const QString columns =
+        QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, "
+                       "COD_EMPL, NRO_CONT, COD_PROT, "
+                       "COD_REGI, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, PAG_MENS) ");
     const QString n = QString::number(kLarge);
     if (postgres) {
         // The history the database writes of each new advance is not what is measured here.
         admin.Execute(QStringLiteral("ALTER TABLE NM_ANTCE DISABLE TRIGGER USER"));
-        admin.Execute(columns + QStringLiteral(
-            "SELECT 'ADMIN   ', TIMESTAMP '2026-12-22 09:15:30.125', 'A', 1, i, TIMESTAMP '2026-12-22 09:15:30.125' - (i % 300) * INTERVAL '1 day', "
-            "2026, 1000000 + i % 5000, 'C-' || (i % 5000), 10, 0, 1000.0 * (i % 700), 'A', 'N', 'N', "
-            "rpad(' DESCRIPCION PARA ANTICIPOS/REMANENTES', 100), 150000.5, 1000000, 'N' FROM generate_series(1, %1) AS g(i)").arg(n));
+        admin.Execute(
+            columns
+            + QStringLiteral("SELECT 'ADMIN   ', TIMESTAMP '2026-12-22 09:15:30.125', 'A', 1, i, TIMESTAMP '2026-12-22 "
+                             "09:15:30.125' - (i % 300) * INTERVAL '1 day', "
+                             "2026, 1000000 + i % 5000, 'C-' || (i % 5000), 10, 0, 1000.0 * (i % 700), 'A', 'N', 'N', "
+                             "rpad(' DESCRIPCION PARA ANTICIPOS/REMANENTES', 100), 150000.5, 1000000, 'N' FROM "
+                             "generate_series(1, %1) AS g(i)")
+                  .arg(n));
         admin.Execute(QStringLiteral("ALTER TABLE NM_ANTCE ENABLE TRIGGER USER"));
         admin.Execute(QStringLiteral("VACUUM ANALYZE NM_ANTCE"));
         return;
     }
     admin.Begin();
-    admin.Execute(columns + QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "SELECT 'ADMIN   ', '2026-12-22 09:15:30.125', 'A', 1, i, strftime('%Y-%m-%d %H:%M:%f', '2026-12-22 09:15:30.125', '-' || (i % 300) || ' days'), "
-        "2026, 1000000 + i % 5000, 'C-' || (i % 5000), 10, 0, 1000.0 * (i % 700), 'A', 'N', 'N', "
-        "printf('%-100s', ' DESCRIPCION PARA ANTICIPOS/REMANENTES'), 150000.5, 1000000, 'N' FROM n").arg(n));
+    admin.Execute(
+        columns
+        + QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                         "SELECT 'ADMIN   ', '2026-12-22 09:15:30.125', 'A', 1, i, strftime('%Y-%m-%d %H:%M:%f', "
+                         "'2026-12-22 09:15:30.125', '-' || (i % 300) || ' days'), "
+                         "2026, 1000000 + i % 5000, 'C-' || (i % 5000), 10, 0, 1000.0 * (i % 700), 'A', 'N', 'N', "
+                         "printf('%-100s', ' DESCRIPCION PARA ANTICIPOS/REMANENTES'), 150000.5, 1000000, 'N' FROM n")
+              .arg(n));
     admin.Commit();
 }
 
@@ -457,8 +486,9 @@ bool RunEngine(bool postgres, int rounds)
     connection.SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(ConfigOf(target))));
     const std::unique_ptr<Loop> loop = MakeLoop(target);
 
-    bench::Table table(std::string("Rows by column and type on ") + engine + ": the advances' list, 21 columns (medians of " +
-                       std::to_string(rounds) + " interleaved runs)");
+    bench::Table table(std::string("Rows by column and type on ") + engine
+                       + ": the advances' list, 21 columns (medians of " + std::to_string(rounds)
+                       + " interleaved runs)");
     bench::Growth growth(std::string("opening the list on ") + engine + ", time per row", "us");
     bench::Growth memoryGrowth(std::string("opening the list on ") + engine + ", peak memory per row", "KiB");
     struct Sizes {
@@ -507,7 +537,8 @@ bool RunEngine(bool postgres, int rounds)
 
         const std::string n = Thousands(rows);
         const auto line = [](const std::string& what, const Spread& v, int decimals) {
-            std::printf("  %-50s %10.*f %10.*f %10.*f\n", what.c_str(), decimals, v.min, decimals, v.median, decimals, v.max);
+            std::printf("  %-50s %10.*f %10.*f %10.*f\n", what.c_str(), decimals, v.min, decimals, v.median, decimals,
+                        v.max);
         };
         line(n + " rows, open (s): dataset", at[s].dataset, 3);
         line(n + " rows, open (s): typed-column loop", at[s].typed, 3);
@@ -548,15 +579,16 @@ int PeakChild(const char* engine, const char* side, const char* rows)
 {
     const QByteArray which(side);
     if (which != "dataset" && which != "typed") return 2;
-    const Target target{QByteArray(engine) == "postgres", qEnvironmentVariable(kEnvDatabase), qEnvironmentVariable(kEnvUser),
-                        qEnvironmentVariable(kEnvPassword)};
+    const Target target{QByteArray(engine) == "postgres", qEnvironmentVariable(kEnvDatabase),
+                        qEnvironmentVariable(kEnvUser), qEnvironmentVariable(kEnvPassword)};
     const int count = std::atoi(rows);
     try {
         // Connected first, as the window is before it opens the list; then one load, kept until
         // its peak is read.
         SDCOMConnection connection;
         std::unique_ptr<Loop> loop;
-        if (which == "dataset") connection.SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(ConfigOf(target))));
+        if (which == "dataset")
+            connection.SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(ConfigOf(target))));
         else loop = MakeLoop(target);
         const long before = PeakResidentKiB();
         std::size_t read = 0;
