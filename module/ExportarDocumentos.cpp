@@ -1,5 +1,4 @@
 #include "ExportarDocumentos.h"
-#include "Application.h"
 #include "DNmAntce.h"
 #include "DNmAntce_Documentos.h"
 #include "DNmAntce_Tramite.h"
@@ -7,8 +6,8 @@
 #include "DocumentosAnticipo.h"
 #include "ResumenAnticipos.h"
 #include "Error.h"
-#include "MessageService.h"
 #include "SesionModulo.h"
+#include "ExportacionSinVentana.h"
 #include "TProveedorReporte.h"
 #include <QFile>
 #include <QGuiApplication>
@@ -18,8 +17,7 @@ using namespace zentra;
 int ExportarDocumento(const std::array<QString, 8>& pSesion, DocumentoExportado pDocumento, int pInAnticipo,
                       const QString& pArchivo, QString* pMensaje) noexcept
 {
-    QString mensaje;
-    try {
+    return ResultadoDeExportacion(pMensaje, [&] {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             throw Error(
                 QStringLiteral("No se puede exportar el documento: el programa anfitrión no ha creado su aplicación."));
@@ -34,16 +32,12 @@ int ExportarDocumento(const std::array<QString, 8>& pSesion, DocumentoExportado 
         GuardarSesion(pSesion);
         TProveedorReporte proveedor;
         TdtmNmAntce modulo;
-        proveedor.AbrirEmpresa(Application().Tag());
-        if (!Guard([&] { proveedor.AbrirAnticipos(modulo); }) || !modulo.QryNmAntce->Active())
-            throw Error(
-                QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó el documento."));
+        AbrirAnticiposSinVentana(proveedor, modulo, QStringLiteral("el documento"));
 
         if (pDocumento == DocumentoExportado::Resumen) {
             nmantce::TResumenImpreso resumen(nmantce::LeerResumen(modulo), proveedor.CdsGnEmpre);
             resumen.Reporte().ExportToPdf(pArchivo);
-            if (pMensaje) pMensaje->clear();
-            return 0;
+            return;
         }
         // One transaction: the number and the state stand only once the file is in place.
         SDCOMConnection::Save grabacion(proveedor.DCOMCnction);
@@ -58,15 +52,5 @@ int ExportarDocumento(const std::array<QString, 8>& pSesion, DocumentoExportado 
             QFile::remove(pArchivo);
             throw;
         }
-        if (pMensaje) pMensaje->clear();
-        return 0;
-    } catch (const Error& e) {
-        mensaje = e.Message();
-    } catch (const std::exception& e) {
-        mensaje = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        mensaje = QStringLiteral("Error inesperado.");
-    }
-    if (pMensaje) *pMensaje = mensaje;
-    return 1;
+    });
 }

@@ -1,9 +1,8 @@
 #include "ExportarLista.h"
-#include "Application.h"
 #include "DNmAntce.h"
 #include "Error.h"
-#include "MessageService.h"
 #include "SesionModulo.h"
+#include "ExportacionSinVentana.h"
 #include "TProveedorReporte.h"
 #include <QCoreApplication>
 
@@ -12,8 +11,7 @@ using namespace zentra;
 int ExportarLista(const std::array<QString, 8>& pSesion, nmantce::FormatoLista pFormato, const QString& pArchivo,
                   QString* pMensaje) noexcept
 {
-    QString mensaje;
-    try {
+    return ResultadoDeExportacion(pMensaje, [&] {
         if (!QCoreApplication::instance())
             throw Error(QStringLiteral(
                 "No se puede exportar la lista de anticipos: el programa anfitrión no ha creado su aplicación."));
@@ -28,21 +26,8 @@ int ExportarLista(const std::array<QString, 8>& pSesion, nmantce::FormatoLista p
         // provider of what the main form gives the data module.
         TProveedorReporte proveedor;
         TdtmNmAntce modulo;
-        proveedor.AbrirEmpresa(Application().Tag());
-        // Told as the window tells it; an empty file would look like a company without advances.
-        if (!Guard([&] { proveedor.AbrirAnticipos(modulo); }) || !modulo.QryNmAntce->Active())
-            throw Error(QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó la lista."));
+        AbrirAnticiposSinVentana(proveedor, modulo, QStringLiteral("la lista"));
         if (!nmantce::ExportarLista(*modulo.QryNmAntce, pFormato, pArchivo))
             throw Error(QStringLiteral("Se canceló la exportación de la lista."));
-        if (pMensaje) pMensaje->clear();
-        return 0;
-    } catch (const Error& e) {
-        mensaje = e.Message();
-    } catch (const std::exception& e) {
-        mensaje = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        mensaje = QStringLiteral("Error inesperado.");
-    }
-    if (pMensaje) *pMensaje = mensaje;
-    return 1;
+    });
 }
