@@ -195,6 +195,11 @@ TdtmNmAntce::TdtmNmAntce(QObject* owner) : QObject(owner)
     QryNmDAntc->BeforePost = [this](SClientDataSet* d) { QryNmDAntcBeforePost(d); };
     QryNmDAntc->OnCalcFields = [this](SClientDataSet* d) { QryNmDAntcCalcFields(d); };
 
+    // The calculations only look names and balances up: each record's questions, and those of a
+    // screen of rows, go to the server together.
+    QryNmAntce->SetCalcFieldsAskAhead(true);
+    QryNmDAntc->SetCalcFieldsAskAhead(true);
+
     DataModuleCreate(this);
     // Around the handlers bound above.
     Tramite = new TdtmNmTramite(this);
@@ -230,6 +235,17 @@ IAppServer* TdtmNmAntce::Servidor() const
     SDCOMConnection* connection = QryTemporal->RemoteServer();
     if (!connection) throw Error(QStringLiteral("El módulo de anticipos no tiene conexión con el servidor."));
     return connection->AppServer();
+}
+
+bool TdtmNmAntce::PreguntandoAntes() const
+{
+    const SDCOMConnection* connection = QryTemporal->RemoteServer();
+    return connection && connection->AskingAhead();
+}
+
+void TdtmNmAntce::PreguntarAntes(const std::vector<std::function<void()>>& pTrabajos)
+{
+    if (SDCOMConnection* connection = QryTemporal->RemoteServer()) connection->AskAhead(pTrabajos);
 }
 
 qint64 TdtmNmAntce::EjecutarTemporal(const QString& pStMensaje)

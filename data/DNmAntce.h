@@ -248,6 +248,14 @@ private:
         bool Vale(quint64 pCadena, const QString& pPregunta) const { return cadena != 0 && cadena == pCadena && pregunta == pPregunta; }
     };
     Leido FContratoValidado, FTotalLeido, FCausadasLeidas;
+    // While the connection asks ahead (SDCOMConnection::AskAhead) the answers are empty: nothing
+    // read then is remembered.
+    bool PreguntandoAntes() const;
+    // Asks the connection ahead what `pTrabajos` will ask (SDCOMConnection::AskAhead): within a
+    // save, its look-ups go to the server together.
+    void PreguntarAntes(const std::vector<std::function<void()>>& pTrabajos);
+    // QryTemporal opened on the name of a concept (a line's calculated name).
+    void AbrirNombreConcepto(int pInConcepto);
     QString PreguntaDelRegistro(zentra::SClientDataSet* Query, const QString& pStQue) const;
 };
 

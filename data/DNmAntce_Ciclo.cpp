@@ -57,8 +57,27 @@ void TdtmNmAntce::QryNmAntceBeforePost(SClientDataSet* DataSet)
     }
 
     // Two clerks saving for one contract at once are checked one after the other.
+    // The hold goes ahead of the save's first question, in its request.
     if (!QryNmAntceNRO_CONT->IsNull())
-        Servidor()->LockContractForSave(Empresa(), QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString());
+        Servidor()->LockContractForSaveDeferred(Empresa(), QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString());
+
+    // The balances and the number's look-ups below, asked together.
+    const bool definitiva = QryNmAntceTIP_ANTI->AsString() == QLatin1String("D");
+    PreguntarAntes({[this, definitiva] {
+                        if (definitiva) ValorCesantiasDefinitiva(QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString());
+                        else TotalAnticiposAno(QryNmAntce, static_cast<qint16>(QryNmAntceANO_LIQU->AsInteger()));
+                    },
+                    [this] {
+                        if (!gBoSena) CesantiasConsolidadasUltimas(QryNmAntce);
+                    },
+                    // Each of the number's two look-ups on its own: an empty answer would take the
+                    // first past the second.
+                    [this, insertando] {
+                        if (insertando) SiguienteConsecutivo();
+                    },
+                    [this, insertando] {
+                        if (insertando) MayorConsecutivoGuardado();
+                    }});
 
     long double tomado = 0;
     if (QryNmAntceTIP_ANTI->AsString() == QLatin1String("D"))

@@ -32,14 +32,19 @@ void TdtmNmAntce::QryNmDAntcBeforePost(SClientDataSet* DataSet)
     QryNmDAntcRMT_ANTI->SetValue(QryNmAntceRMT_ANTI->Value());
 }
 
+void TdtmNmAntce::AbrirNombreConcepto(int pInConcepto)
+{
+    QryTemporal->Close();
+    QryTemporal->SQL().Assign({QStringLiteral("SELECT NOM_CONC FROM NM_CONCE"), QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
+                               QStringLiteral("  AND COD_CONC = ") + Numero(pInConcepto)});
+    QryTemporal->Open();
+}
+
 void TdtmNmAntce::QryNmDAntcCalcFields(SClientDataSet* DataSet)
 {
     Q_UNUSED(DataSet);
     if (QryNmDAntcCOD_CONC->IsNull()) return;
-    QryTemporal->Close();
-    QryTemporal->SQL().Assign({QStringLiteral("SELECT NOM_CONC FROM NM_CONCE"), QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
-                               QStringLiteral("  AND COD_CONC = ") + Numero(QryNmDAntcCOD_CONC->AsInteger())});
-    QryTemporal->Open();
+    AbrirNombreConcepto(QryNmDAntcCOD_CONC->AsInteger());
     SField* nombre = QryTemporal->FindField(QStringLiteral("NOM_CONC"));
     const QString texto = nombre && !nombre->IsNull() ? nombre->AsString() : QString();
     QryNmDAntcDtfNmbConce->SetAsString(texto);

@@ -146,6 +146,22 @@ TdtmNmAntce::CambiosLiquidacion TdtmNmAntce::Liquidar(const FuncionRemota& pFunc
     DtmGnLibre.ReConsultar(QryNmDAntc, {Empresa(), consecutivo}, 1);
 
     const QString usuario = QString::fromLatin1(CodiUsua().toLatin1());
+    // Within a save the valuations and the names of the lines' concepts are asked together; the
+    // loop below then runs as it would, on their answers.
+    std::vector<std::function<void()>> preguntas;
+    for (QryNmProto->First(); !QryNmProto->Eof(); QryNmProto->Next()) {
+        const QVariantList argumentos{QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString(), QryNmProtoCOD_CONC->Value(),
+                                      QryNmAntceVAL_ANTI->AsFloat()};
+        const int concepto = QryNmProtoCOD_CONC->AsInteger();
+        preguntas.push_back([this, &pFuncion, argumentos, concepto] {
+            QVariant resultado;
+            QString error;
+            // Asked ahead the valuation has no answer yet: the name is asked whatever it will be.
+            pFuncion(QStringLiteral("LiquidarConcepto"), QVariant(argumentos), resultado, error);
+            AbrirNombreConcepto(concepto);
+        });
+    }
+    PreguntarAntes(preguntas);
     for (QryNmProto->First(); !QryNmProto->Eof(); QryNmProto->Next()) {
         const QVariantList argumentos{QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString(), QryNmProtoCOD_CONC->Value(),
                                       QryNmAntceVAL_ANTI->AsFloat()};

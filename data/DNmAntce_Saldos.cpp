@@ -91,7 +91,7 @@ long double TdtmNmAntce::CesantiasConsolidadasUltimas(SClientDataSet* Query)
                  QStringLiteral("      FEC_LIQU = (SELECT MAX(C.FEC_LIQU) FROM NM_CESEN C WHERE  C.COD_EMPR=NM_CESEN.COD_EMPR AND  "
                                 "C.COD_EMPL = NM_CESEN.COD_EMPL AND  C.NRO_CONT =NM_CESEN.NRO_CONT ) ")},
                 QStringLiteral("CES_CAUS"), std::nullopt, false});
-    if (Query == QryNmAntce && QryNmAntce->AssignmentChain() != 0) {
+    if (Query == QryNmAntce && QryNmAntce->AssignmentChain() != 0 && !PreguntandoAntes()) {
         FCausadasLeidas.cadena = QryNmAntce->AssignmentChain();
         FCausadasLeidas.pregunta = PreguntaDelRegistro(Query, QStringLiteral("causadas"));
         FCausadasLeidas.valor = causadas;
@@ -110,7 +110,7 @@ long double TdtmNmAntce::TotalAnticiposAno(SClientDataSet* Query, qint16 ano_liq
                 QString(),
                 ano_liqui,
                 Query->State() == DataSetState::Edit});
-    if (Query == QryNmAntce && QryNmAntce->AssignmentChain() != 0) {
+    if (Query == QryNmAntce && QryNmAntce->AssignmentChain() != 0 && !PreguntandoAntes()) {
         FTotalLeido.cadena = QryNmAntce->AssignmentChain();
         FTotalLeido.pregunta = PreguntaDelRegistro(Query, QStringLiteral("total ") + Numero(ano_liqui));
         FTotalLeido.valor = total;

@@ -1,5 +1,6 @@
 #include "UNmAntCe.h"
 #include "UNmAntCe_Tramite.h"
+#include "UNmAntCe_ExportarLista.h"
 #include "Application.h"
 #include "CommaText.h"
 #include "DLLUFORM.h"
@@ -120,6 +121,7 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNm
     if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
     CrearDocumentos();
+    new TExportarLista(this);
     PnlTramite = new TPnlTramite(this);
 }
 

@@ -50,7 +50,7 @@ void TfrmNmAntCe::CrearDocumentos()
     // marks with the rest of the menu.
     ResumenVista = accion(u"ResumenVista", u"&Resumen de anticipos", u"Vista previa del resumen de los anticipos de la lista (Ctrl+Mayús+P)",
                           "Ctrl+Shift+P");
-    ResumenImprimir = accion(u"ResumenImprimir", u"Imprimir r&esumen de anticipos", u"Imprime el resumen de los anticipos de la lista", nullptr);
+    ResumenImprimir = accion(u"ResumenImprimir", u"Imprimir resumen &de anticipos", u"Imprime el resumen de los anticipos de la lista", nullptr);
     CartaVista = accion(u"CartaVista", u"&Carta al fondo de cesantías",
                         u"Vista previa de la carta al fondo de cesantías del anticipo a la vista, para imprimirla o exportarla a PDF "
                         u"(Ctrl+Mayús+C)",

@@ -243,6 +243,9 @@ void TPnlTramite::Construir()
     capaBene->addWidget(Rotulo(beneficiario, QStringLiteral("LblParBene"), QStringLiteral("Parentesco")), 0, 4);
     capaBene->addWidget(CmbParBene, 0, 5);
     capaBene->setColumnStretch(1, 1);
+    // The longest relationship shows in the open list; closed, the combo leaves the name its room.
+    CmbParBene->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CmbParBene->setMinimumContentsLength(14);
     DBERefBien = Edicion(this, DtsNmAntde, QStringLiteral("DBERefBien"), QStringLiteral("REF_BIEN"));
     DBERefBien->SetCharCase(TDBEdit::CharCase::Upper);
     DBERefBien->setToolTip(QString::fromUtf16(u"Vivienda: la matrícula inmobiliaria del inmueble. Educación: el NIT de la institución, "

@@ -229,10 +229,13 @@ int Launcher::Run()
         }
         try {
             OpenSession(request);
-            if (!m_options.reportPdf.isEmpty()) {
-                ExportReport(request);
-                std::fprintf(stdout, "zentra: reporte de anticipos en %s\n", m_options.reportPdf.toLocal8Bit().constData());
-                std::fflush(stdout);
+            if (Headless()) {
+                if (!m_options.reportPdf.isEmpty()) {
+                    ExportReport(request);
+                    std::fprintf(stdout, "zentra: reporte de anticipos en %s\n", m_options.reportPdf.toLocal8Bit().constData());
+                    std::fflush(stdout);
+                }
+                ExportList(request);
                 return 0;
             }
             if (m_options.document.kind != DocumentRequest::Kind::None) {

@@ -38,6 +38,23 @@ struct Options {
                                  QStringLiteral("Exporta el reporte de anticipos de la empresa a este archivo PDF y termina, sin "
                                                 "ventana (requiere ZENTRA_PASSWORD)."),
                                  QStringLiteral("archivo")};
+    QCommandLineOption listCsv{QStringLiteral("list-csv"),
+                               QStringLiteral("Exporta la lista de anticipos de la empresa a este archivo CSV y termina, sin "
+                                              "ventana (requiere ZENTRA_PASSWORD)."),
+                               QStringLiteral("archivo")};
+    QCommandLineOption listXlsx{QStringLiteral("list-xlsx"),
+                                QStringLiteral("Exporta la lista de anticipos de la empresa a este libro de Excel y termina, sin "
+                                               "ventana (requiere ZENTRA_PASSWORD)."),
+                                QStringLiteral("archivo")};
+
+    // The exports that run without a window, and whether any was asked for.
+    QList<const QCommandLineOption*> Headless() const { return {&reportPdf, &listCsv, &listXlsx}; }
+    bool AnyHeadless() const
+    {
+        for (const QCommandLineOption* option : Headless())
+            if (parser.isSet(*option)) return true;
+        return false;
+    }
 
     Options()
     {
@@ -47,7 +64,7 @@ struct Options {
             "carpeta de datos del usuario) y la crea la primera vez.\n"
             "La contraseña se pide en la ventana de ingreso; ZENTRA_PASSWORD la da sin preguntar (y "
             "entonces cualquier fallo termina el programa con su mensaje)."));
-        parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf});
+        parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf, listCsv, listXlsx});
     }
     DocumentOptions documents{parser};
 };
@@ -78,8 +95,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     // The report's export needs no display: batch jobs run it on machines without one.
-    if ((o.parser.isSet(o.reportPdf) || o.documents.IsSet()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if ((o.AnyHeadless() || o.documents.IsSet()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     NameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Zentra"));
@@ -94,19 +110,24 @@ int main(int argc, char* argv[])
     options.moduleDir = o.parser.value(o.moduleDir);
     options.exitAfterLoad = o.parser.isSet(o.exitAfterLoad);
     options.reportPdf = o.parser.value(o.reportPdf);
+    options.listCsv = o.parser.value(o.listCsv);
+    options.listXlsx = o.parser.value(o.listXlsx);
 
     const bool interactive = !qEnvironmentVariableIsSet("ZENTRA_PASSWORD");
-    if (o.parser.isSet(o.reportPdf) && (interactive || options.reportPdf.isEmpty())) {
-        std::fprintf(stderr, "zentra: --report-pdf necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD.\n");
-        return 2;
+    for (const QCommandLineOption* option : o.Headless()) {
+        if (o.parser.isSet(*option) && (interactive || o.parser.value(*option).isEmpty())) {
+            std::fprintf(stderr, "zentra: --%s necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD.\n",
+                         option->names().constFirst().toLatin1().constData());
+            return 2;
+        }
     }
     if (o.documents.IsSet()) {
         QString why;
         options.document = o.documents.Read(&why);
-        if (!why.isEmpty() || interactive || o.parser.isSet(o.reportPdf)) {
+        if (!why.isEmpty() || interactive || o.AnyHeadless()) {
             std::fprintf(stderr, "zentra: %s\n",
                          (why.isEmpty() ? QStringLiteral("--letter-pdf, --voucher-pdf y --summary-pdf necesitan la contraseña en ZENTRA_PASSWORD "
-                                                         "y no van con --report-pdf.")
+                                                         "y no van con --report-pdf, --list-csv ni --list-xlsx.")
                                         : why)
                              .toLocal8Bit()
                              .constData());

@@ -95,6 +95,24 @@ CNMANTCE_EXPORT int32_t ZVeExportarDocumentoPdfW(const char16_t* pProtocolo, con
                                                  int32_t pDocumento, int32_t pAnticipo, const char16_t* pArchivo,
                                                  char16_t** pMensaje);
 
+/* The session company's advances' list, as the window's list shows it (its columns, titles and
+ * the words of its coded flags, the company's advances in the window's order, the calculated
+ * name and balance of each), to pArchivo: a CSV file (UTF-8 with a byte-order mark, ';' between
+ * fields, decimal comma, amounts without thousands separators) or an Excel workbook (typed cells,
+ * a header row that stays in place, a totals row). Session, company, result, message and the
+ * file's placement as for ZVeExportarReportePdfW; no QGuiApplication is needed, a
+ * QCoreApplication is. Refused while the module is loaded. */
+CNMANTCE_EXPORT int32_t ZVeExportarListaCsvW(const char16_t* pProtocolo, const char16_t* pAlias,
+                                             const char16_t* pServidor, const char16_t* pUsuario,
+                                             const char16_t* pPassword, const char16_t* pEmpresa,
+                                             const char16_t* pParametros, const char16_t* pVersion,
+                                             const char16_t* pArchivo, char16_t** pMensaje);
+CNMANTCE_EXPORT int32_t ZVeExportarListaXlsxW(const char16_t* pProtocolo, const char16_t* pAlias,
+                                              const char16_t* pServidor, const char16_t* pUsuario,
+                                              const char16_t* pPassword, const char16_t* pEmpresa,
+                                              const char16_t* pParametros, const char16_t* pVersion,
+                                              const char16_t* pArchivo, char16_t** pMensaje);
+
 #ifdef __cplusplus
 }
 #endif

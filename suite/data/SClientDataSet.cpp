@@ -1,9 +1,12 @@
 #include "SClientDataSet.h"
 #include "SDCOMConnection.h"
 #include "Error.h"
+#include "SqlAnalyzer.h"
 #include "TextFold.h"
 #include "WallClock.h"
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 namespace zentra {
 
@@ -103,6 +106,19 @@ SField* SClientDataSet::FindField(const QString& name) const
 SField* SClientDataSet::FieldByName(const QString& name) const
 {
     if (SField* f = FindField(name)) return f;
+    // Opened empty while asking ahead, a scratch dataset does not know its columns yet: the field
+    // asked for reads NULL, so the work goes on to its next question. The real opening binds the
+    // fields anew.
+    if (m_emptyAhead && !m_persistent) {
+        auto* self = const_cast<SClientDataSet*>(this);
+        auto* f = new SField(nullptr, name, FieldType::Unknown, 0);
+        f->setParent(self);
+        f->m_dataSet = self;
+        f->m_dynamic = true;
+        f->m_slot = -1;
+        self->m_fields.push_back(f);
+        return f;
+    }
     throw Error(QStringLiteral("%1: Campo '%2' no encontrado.").arg(objectName(), name), ErrorCode::NotFound);
 }
 
@@ -151,17 +167,10 @@ void SClientDataSet::BindFields(const ResultSet& result)
     }
 }
 
-const QVariantList* SClientDataSet::ActiveRowPtr() const
+QVariant SClientDataSet::StoredValue(int row, int slot) const
 {
-    if (m_calcInto) {
-        const DataSetState s = m_stateBeforeCalc;
-        if (m_calcRow == m_current && IsEditing(s)) return &m_buffer;
-        if (m_calcRow >= 0 && m_calcRow < m_rows.size()) return &m_rows[m_calcRow];
-        return nullptr;
-    }
-    if (IsEditing(m_state)) return &m_buffer;
-    if (m_current >= 0 && m_current < m_rows.size()) return &m_rows[m_current];
-    return nullptr;
+    if (row < 0 || row >= m_order.size() || slot < 0 || slot >= m_columnCount) return QVariant();
+    return m_store.Value(m_order[row], slot);
 }
 
 QVariant SClientDataSet::FieldValue(const SField* field) const
@@ -171,18 +180,26 @@ QVariant SClientDataSet::FieldValue(const SField* field) const
         if (m_calcInto) return slot < static_cast<int>(m_calcInto->size()) ? (*m_calcInto)[slot] : QVariant();
         return slot < static_cast<int>(m_currentCalc.size()) ? m_currentCalc[slot] : QVariant();
     }
-    const QVariantList* row = ActiveRowPtr();
-    if (!row || field->m_slot < 0 || field->m_slot >= row->size()) return QVariant();
-    return row->at(field->m_slot);
+    const int slot = field->m_slot;
+    // The record being calculated, else the current one: the edit buffer while it is edited.
+    const bool calculating = m_calcInto != nullptr;
+    const int row = calculating ? m_calcRow : m_current;
+    const bool edited = calculating ? m_calcRow == m_current && IsEditing(m_stateBeforeCalc) : IsEditing(m_state);
+    if (edited) return slot >= 0 && slot < m_buffer.size() ? m_buffer.at(slot) : QVariant();
+    return StoredValue(row, slot);
 }
 
 QVariant SClientDataSet::FieldOldValue(const SField* field) const
 {
     if (field->IsCalculated()) return QVariant();
-    const QVariantList* row = IsEditing(m_state) ? &m_original
-                              : (m_current >= 0 && m_current < m_rows.size() ? &m_rows[m_current] : nullptr);
-    if (!row || field->m_slot < 0 || field->m_slot >= row->size()) return QVariant();
-    return row->at(field->m_slot);
+    const int slot = field->m_slot;
+    if (IsEditing(m_state)) return slot >= 0 && slot < m_original.size() ? m_original.at(slot) : QVariant();
+    return StoredValue(m_current, slot);
+}
+
+QVariantList SClientDataSet::StoredRow(int row) const
+{
+    return row >= 0 && row < m_order.size() ? m_store.Row(m_order[row]) : QVariantList(m_columnCount);
 }
 
 void SClientDataSet::StoreFieldValue(SField* field, const QVariant& value)
@@ -221,18 +238,17 @@ QVariant SClientDataSet::LookupRowValue(const QStringList& keyFields, const QVar
     }
     SField* result = FindField(resultField);
     if (!result || result->IsCalculated()) return QVariant();
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < m_order.size(); ++r) {
         if (m_inserting && r == m_current) continue;
-        const QVariantList& row = m_rows[r];
         bool match = true;
         for (std::size_t i = 0; i < keys.size() && match; ++i) {
-            const QVariant v = LocalValue(row.at(keys[i]->m_slot));
+            const QVariant v = LocalValue(StoredValue(r, keys[i]->m_slot));
             const QVariant& k = keyValues.value(static_cast<qsizetype>(i));
             if (v.isNull() || !v.isValid() || k.isNull() || !k.isValid()) match = false;
             else if (v.typeId() == QMetaType::QString || k.typeId() == QMetaType::QString) match = v.toString().trimmed() == k.toString().trimmed();
             else match = v.toDouble() == k.toDouble();
         }
-        if (match) return row.at(result->m_slot);
+        if (match) return StoredValue(r, result->m_slot);
     }
     return QVariant();
 }
@@ -270,7 +286,7 @@ private:
 void SClientDataSet::ComputeCalcFor(int row, std::vector<QVariant>& into)
 {
     into.assign(m_calcCount, QVariant());
-    if (m_calcCount == 0 || row < 0 || row >= m_rows.size()) return;
+    if (m_calcCount == 0 || row < 0 || row >= m_order.size()) return;
     const CalcScope scope(*this, row, &into, DataSetState::CalcFields);
     for (SField* f : m_fields) {
         if (f->Kind() != FieldKind::Lookup || !f->LookupDataSet()) continue;
@@ -288,6 +304,14 @@ void SClientDataSet::ComputeCalcFor(int row, std::vector<QVariant>& into)
 void SClientDataSet::CalculateFields()
 {
     if (m_calcCount == 0 || m_current < 0) return;
+    // The record's questions asked together, then the real calculation.
+    SDCOMConnection* ahead = AskAheadConnection();
+    const SDCOMConnection::Reuse reuse(ahead);
+    if (ahead)
+        ahead->AskAhead({[this] {
+            std::vector<QVariant> ahead;
+            ComputeCalcFor(m_current, ahead);
+        }});
     std::vector<QVariant> values;
     ComputeCalcFor(m_current, values);
     m_currentCalc = std::move(values);
@@ -297,22 +321,26 @@ void SClientDataSet::CalculateFields()
 
 QVariant SClientDataSet::RowValue(int row, SField* field)
 {
-    if (!field || row < 0 || row >= m_rows.size()) return QVariant();
+    if (!field || row < 0 || row >= m_order.size()) return QVariant();
     if (!field->IsCalculated()) {
         if (row == m_current && IsEditing(m_state)) return LocalValue(m_buffer.value(field->m_slot));
-        return LocalValue(m_rows[row].value(field->m_slot));
+        return LocalValue(StoredValue(row, field->m_slot));
     }
     if (row == m_current) {
         if (static_cast<int>(m_currentCalc.size()) < m_calcCount) CalculateFields();
         return LocalValue(m_currentCalc[field->m_slot]);
     }
-    if (static_cast<int>(m_rowCalcValid.size()) < m_rows.size()) {
-        m_rowCalc.resize(m_rows.size());
-        m_rowCalcValid.resize(m_rows.size(), 0);
+    if (static_cast<int>(m_rowCalcValid.size()) < m_order.size()) {
+        m_rowCalc.resize(m_order.size());
+        m_rowCalcValid.resize(m_order.size(), 0);
     }
     if (!m_rowCalcValid[row]) {
-        ComputeCalcFor(row, m_rowCalc[row]);
-        m_rowCalcValid[row] = 1;
+        // A view reads a screen of rows: their questions go together.
+        if (m_rowsShown > 1 && AskAheadConnection()) CalculateRows(row, m_rowsShown);
+        if (!m_rowCalcValid[row]) {
+            ComputeCalcFor(row, m_rowCalc[row]);
+            m_rowCalcValid[row] = 1;
+        }
     }
     return LocalValue(m_rowCalc[row][field->m_slot]);
 }
@@ -339,7 +367,23 @@ void SClientDataSet::Open()
     if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
     if (BeforeOpen) BeforeOpen(this);
     EnsureParsed();
-    Adopt(m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values()));
+    const QVariantList values = m_params.Values();
+    // Asked ahead: a question not known yet is noted, and the dataset stands empty meanwhile.
+    if (m_remoteServer->AskingAhead()) {
+        if (m_remoteServer->NoteIfUnknown(Question{m_providerName, m_parsed, values, QString(), QVariant()})) {
+            OpenEmptyAhead();
+            return;
+        }
+        Adopt(m_remoteServer->AppServer()->Open(m_providerName, m_parsed, values));
+        return;
+    }
+    if (Pages()) {
+        qint64 count = -1;
+        ResultSet first = FirstPage(&count);
+        Adopt(std::move(first), count);
+        return;
+    }
+    Adopt(m_remoteServer->AppServer()->Open(m_providerName, m_parsed, values));
 }
 
 void SClientDataSet::Requery(const QString& commandText, const QVariantMap& params)
@@ -349,11 +393,13 @@ void SClientDataSet::Requery(const QString& commandText, const QVariantMap& para
     QList<QPair<QString, QVariant>> previousValues;
     for (int i = 0; i < Params().Count(); ++i) previousValues.append({m_params[i].Name(), m_params[i].Value()});
     ResultSet result;
+    qint64 count = kNotPaged;
     try {
         SetCommandText(commandText);
         for (auto it = params.cbegin(); it != params.cend(); ++it) ParamByName(it.key()).SetValue(it.value());
         EnsureParsed();
-        result = m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values());
+        if (Pages()) result = FirstPage(&count);
+        else result = m_remoteServer->AppServer()->Open(m_providerName, m_parsed, m_params.Values());
     } catch (...) {
         SetCommandText(previousText);
         EnsureParsed();
@@ -362,28 +408,95 @@ void SClientDataSet::Requery(const QString& commandText, const QVariantMap& para
     }
     Close();
     if (BeforeOpen) BeforeOpen(this);
-    Adopt(std::move(result));
+    Adopt(std::move(result), count);
 }
 
-void SClientDataSet::Adopt(ResultSet result)
+void SClientDataSet::OpenEmptyAhead()
 {
-    BindFields(result);
-    m_columnCount = static_cast<int>(result.columns.size());
-    m_rows = std::move(result.rows);
-    m_current = m_rows.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_rows.isEmpty();
+    // Without events or signals: nothing is shown of a dataset opened only to learn a question.
+    m_emptyAhead = true;
+    m_state = DataSetState::Browse;
+    m_store = ResultRows();
+    m_columnCount = 0;
+    m_order.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
     m_inserting = false;
     m_modified = false;
     m_buffer.clear();
     m_original.clear();
     m_currentCalc.clear();
     ClearCalcCache();
+    m_allRead = true;
+}
+
+void SClientDataSet::Adopt(ResultSet result, qint64 count)
+{
+    m_emptyAhead = false;
+    BindFields(result);
+    m_columnCount = static_cast<int>(result.columns.size());
+    m_store = std::move(result.rows);
+    m_order.resize(m_store.size());
+    for (int i = 0; i < m_order.size(); ++i) m_order[i] = i;
+    m_current = m_order.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_inserting = false;
+    m_modified = false;
+    m_buffer.clear();
+    m_original.clear();
+    m_currentCalc.clear();
+    ClearCalcCache();
+    m_postedKeys.clear();
+    m_countChange = 0;
+    if (count == kNotPaged) {
+        m_allRead = true;
+        m_serverCount = -1;
+    } else {
+        m_allRead = m_store.size() < m_packetRecords;
+        m_serverCount = count;
+        m_nextPage = m_packetRecords * 2;
+        m_lastKey.clear();
+        if (!m_store.isEmpty())
+            for (SField* k : KeyFields()) m_lastKey << m_store.Value(m_store.size() - 1, k->m_slot);
+    }
+    m_eof = m_order.isEmpty();
     m_state = DataSetState::Browse;
+    // The first screen a view shows is calculated with the current record, its questions asked
+    // together, before the views hear of the rows (a view reading one would ask on its own).
+    // A failure of the current record's calculation goes out once the views know the rows.
+    std::exception_ptr failure;
+    SDCOMConnection* ahead = AskAheadConnection();
+    if (ahead && m_rowsShown > 1 && m_current >= 0) {
+        const SDCOMConnection::Reuse reuse(ahead);
+        const int last = std::min(static_cast<int>(m_order.size()), m_current + m_rowsShown);
+        std::vector<std::function<void()>> works;
+        for (int r = m_current; r < last; ++r)
+            works.push_back([this, r] {
+                std::vector<QVariant> values;
+                ComputeCalcFor(r, values);
+            });
+        ahead->AskAhead(works);
+        try {
+            CalculateFields();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            CalculateRows(m_current + 1, last - m_current - 1);
+        } catch (...) {
+            // The row is calculated again, and fails in sight, when a view reads it.
+        }
+    } else {
+        try {
+            CalculateFields();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     emit rowsReset();
     emit activeChanged();
     emit stateChanged();
-    CalculateFields();
+    if (failure) std::rethrow_exception(failure);
     emit currentChanged(m_current);
     if (AfterOpen) AfterOpen(this);
     if (AfterScroll) AfterScroll(this);
@@ -392,9 +505,15 @@ void SClientDataSet::Adopt(ResultSet result)
 void SClientDataSet::Close()
 {
     if (!Active()) return;
+    if (m_emptyAhead) {
+        m_emptyAhead = false;
+        m_state = DataSetState::Inactive;
+        return;
+    }
     if (BeforeClose) BeforeClose(this);
     m_state = DataSetState::Inactive;
-    m_rows.clear();
+    m_store = ResultRows();
+    m_order.clear();
     m_buffer.clear();
     m_original.clear();
     m_current = -1;
@@ -403,10 +522,182 @@ void SClientDataSet::Close()
     m_modified = false;
     m_currentCalc.clear();
     ClearCalcCache();
+    m_allRead = true;
+    m_serverCount = -1;
+    m_postedKeys.clear();
     emit stateChanged();
     emit activeChanged();
     emit rowsReset();
     if (AfterClose) AfterClose(this);
+}
+
+// ---------------------------------------------------------------- rows read on demand
+
+std::vector<SField*> SClientDataSet::KeyFields() const
+{
+    std::vector<SField*> keys;
+    for (SField* f : m_fields)
+        if (!f->IsCalculated() && !f->m_dynamic && (f->ProviderFlags() & pfInKey)) keys.push_back(f);
+    return keys;
+}
+
+bool SClientDataSet::Pages() const
+{
+    return m_packetRecords > 0 && m_persistent && !KeyFields().empty();
+}
+
+QByteArray SClientDataSet::KeyOf(const QVariantList& values) const
+{
+    QByteArray key;
+    for (SField* k : KeyFields()) {
+        const QVariant v = values.value(k->m_slot);
+        key += QByteArray::number(v.metaType().id()) + ':' + v.toString().toUtf8() + '\x1f';
+    }
+    return key;
+}
+
+QString SClientDataSet::PageText(bool after, int limit) const
+{
+    QStringList keys;
+    QStringList marks;
+    for (SField* k : KeyFields()) {
+        keys << k->FieldName();
+        marks << QStringLiteral(":ZPAGINA%1").arg(marks.size() + 1);
+    }
+    const QString order = keys.join(QStringLiteral(", "));
+    QString text = QStringLiteral("SELECT * FROM (\n") + m_parsed.Text() + QStringLiteral("\n) ZPAGINA");
+    if (after) {
+        text += keys.size() == 1 ? QStringLiteral(" WHERE %1 > %2").arg(keys.first(), marks.first())
+                                 : QStringLiteral(" WHERE (%1) > (%2)").arg(order, marks.join(QStringLiteral(", ")));
+    }
+    text += QStringLiteral(" ORDER BY ") + order;
+    if (limit > 0) text += QStringLiteral(" LIMIT %1").arg(limit);
+    return text;
+}
+
+QString SClientDataSet::CountText() const
+{
+    // Counted without its order, which only costs (SQLite reads every column of a subquery that
+    // orders instead of counting from an index); an order that a limit depends on stays.
+    QString text = m_parsed.Text();
+    const SqlAnalyzer sql(text);
+    const qsizetype order = sql.ConditionPoint();
+    if (order >= 0 && !sql.HasTopLevelWord(QLatin1String("LIMIT")) && !sql.HasTopLevelWord(QLatin1String("OFFSET")) &&
+        !sql.HasTopLevelWord(QLatin1String("FETCH")))
+        text.truncate(order);
+    return QStringLiteral("SELECT COUNT(*) FROM (\n") + text + QStringLiteral("\n) ZPAGINA");
+}
+
+ResultSet SClientDataSet::FirstPage(qint64* count)
+{
+    const QVariantList values = m_params.Values();
+    const std::vector<Question> questions{
+        Question{m_providerName, ParsedSql(PageText(false, m_packetRecords)), values, QString(), QVariant()},
+        Question{m_providerName, ParsedSql(CountText()), values, QString(), QVariant()},
+    };
+    std::vector<Reply> replies = m_remoteServer->AppServer()->AskMany(questions);
+    if (replies.empty() || !replies[0].answered)
+        throw Error(QStringLiteral("'%1': el servidor no respondió la consulta.").arg(objectName()));
+    if (replies[0].failure) throw Error(*replies[0].failure);
+    *count = -1;
+    if (replies.size() > 1 && replies[1].answered && !replies[1].failure && !replies[1].rows.rows.isEmpty())
+        *count = replies[1].rows.rows.Value(0, 0).toLongLong();
+    return std::move(replies[0].rows);
+}
+
+int SClientDataSet::AppendPage(ResultSet page, int limit)
+{
+    const qsizetype read = page.rows.size();
+    if (read > 0) {
+        m_lastKey.clear();
+        for (SField* k : KeyFields()) m_lastKey << page.rows.Value(read - 1, k->m_slot);
+    }
+    const int firstStored = static_cast<int>(m_store.size());
+    m_store.Append(std::move(page.rows));
+    const int firstRow = static_cast<int>(m_order.size());
+    for (int p = firstStored; p < static_cast<int>(m_store.size()); ++p) {
+        if (!m_postedKeys.isEmpty() && m_postedKeys.contains(KeyOf(m_store.Row(p)))) continue;
+        m_order.append(p);
+    }
+    m_allRead = limit <= 0 || read < limit;
+    const int added = static_cast<int>(m_order.size()) - firstRow;
+    if (added > 0) {
+        if (m_current >= 0) m_eof = false;
+        emit rowsAppended(firstRow, static_cast<int>(m_order.size()) - 1);
+    }
+    return added;
+}
+
+int SClientDataSet::FetchMore()
+{
+    if (!Active() || m_allRead || m_emptyAhead) return 0;
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    const int limit = std::max(m_nextPage, m_packetRecords);
+    m_nextPage = limit * 2;
+    QVariantList values = m_params.Values();
+    values += m_lastKey;
+    return AppendPage(m_remoteServer->AppServer()->Open(m_providerName, ParsedSql(PageText(true, limit)), values), limit);
+}
+
+void SClientDataSet::FetchAll()
+{
+    if (!Active() || m_allRead || m_emptyAhead) return;
+    if (!m_remoteServer) throw Error(QStringLiteral("'%1' no tiene conexión con el servidor.").arg(objectName()));
+    QVariantList values = m_params.Values();
+    values += m_lastKey;
+    AppendPage(m_remoteServer->AppServer()->Open(m_providerName, ParsedSql(PageText(true, -1)), values), -1);
+}
+
+void SClientDataSet::ReadUpTo(int row)
+{
+    while (row >= m_order.size() && !m_allRead) FetchMore();
+}
+
+int SClientDataSet::KnownRecordCount() const
+{
+    if (m_allRead || m_serverCount < 0) return static_cast<int>(m_order.size()) - (m_inserting ? 1 : 0);
+    return static_cast<int>(m_serverCount) + m_countChange;
+}
+
+SDCOMConnection* SClientDataSet::AskAheadConnection() const
+{
+    if (!m_calcAskAhead || !OnCalcFields || !m_remoteServer || !m_remoteServer->Connected()) return nullptr;
+    return m_remoteServer->AskingAhead() ? nullptr : m_remoteServer.data();
+}
+
+void SClientDataSet::CalculateRows(int first, int count)
+{
+    if (m_calcCount == 0 || !Active()) return;
+    const int last = std::min(static_cast<int>(m_order.size()), first + count);
+    if (static_cast<int>(m_rowCalcValid.size()) < m_order.size()) {
+        m_rowCalc.resize(m_order.size());
+        m_rowCalcValid.resize(m_order.size(), 0);
+    }
+    std::vector<int> rows;
+    for (int r = std::max(first, 0); r < last; ++r)
+        if (r != m_current && !m_rowCalcValid[r]) rows.push_back(r);
+    if (rows.empty()) return;
+    SDCOMConnection* ahead = AskAheadConnection();
+    const SDCOMConnection::Reuse reuse(ahead);
+    if (ahead) {
+        std::vector<std::function<void()>> works;
+        for (const int r : rows)
+            works.push_back([this, r] {
+                std::vector<QVariant> values;
+                ComputeCalcFor(r, values);
+            });
+        ahead->AskAhead(works);
+    }
+    std::exception_ptr failure;
+    for (const int r : rows) {
+        try {
+            ComputeCalcFor(r, m_rowCalc[r]);
+            m_rowCalcValid[r] = 1;
+        } catch (...) {
+            if (r == first) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void SClientDataSet::Refresh()
@@ -424,13 +715,23 @@ void SClientDataSet::Refresh()
     Close();
     Open();
     if (keys.empty()) {
+        if (recNo > 1) ReadUpTo(recNo - 1);
         if (recNo > 1 && recNo <= RecordCount()) SetRecNo(recNo);
         return;
     }
-    QStringList names;
-    for (SField* f : keys) names << f->FieldName();
-    if (!keyValues.isEmpty() && keyValues.first().isValid())
-        Locate(names.join(QLatin1Char(';')), keyValues.size() == 1 ? keyValues.first() : QVariant(keyValues));
+    if (keyValues.isEmpty() || !keyValues.first().isValid()) return;
+    // Back on the same record, reading page by page only as far as it.
+    int row = FindRow(keys, keyValues, 0, 0);
+    while (row < 0 && !m_allRead) {
+        const int from = static_cast<int>(m_order.size());
+        FetchMore();
+        row = FindRow(keys, keyValues, 0, from);
+    }
+    if (row < 0 || row == m_current) return;
+    CheckBrowseMode();
+    if (BeforeScroll) BeforeScroll(this);
+    m_bof = m_eof = false;
+    SetCurrent(row, true);
 }
 
 void SClientDataSet::SetCurrent(int row, bool fireScroll)
@@ -465,27 +766,29 @@ void SClientDataSet::First()
     CheckBrowseMode();
     if (BeforeScroll) BeforeScroll(this);
     m_bof = true;
-    m_eof = m_rows.isEmpty();
-    SetCurrent(m_rows.isEmpty() ? -1 : 0, true);
+    m_eof = m_order.isEmpty();
+    SetCurrent(m_order.isEmpty() ? -1 : 0, true);
 }
 
 void SClientDataSet::Last()
 {
     CheckBrowseMode();
+    FetchAll();
     if (BeforeScroll) BeforeScroll(this);
     m_eof = true;
-    m_bof = m_rows.size() <= 1;
-    SetCurrent(static_cast<int>(m_rows.size()) - 1, true);
+    m_bof = m_order.size() <= 1;
+    SetCurrent(static_cast<int>(m_order.size()) - 1, true);
 }
 
 int SClientDataSet::MoveBy(int distance)
 {
     CheckBrowseMode();
-    if (m_rows.isEmpty()) {
+    if (distance > 0) ReadUpTo(m_current + distance);
+    if (m_order.isEmpty()) {
         m_bof = m_eof = true;
         return 0;
     }
-    const int target = std::clamp(m_current + distance, 0, static_cast<int>(m_rows.size()) - 1);
+    const int target = std::clamp(m_current + distance, 0, static_cast<int>(m_order.size()) - 1);
     const int moved = target - m_current;
     if (distance > 0 && moved < distance) m_eof = true;
     if (distance < 0 && moved > distance) m_bof = true;
@@ -502,32 +805,30 @@ void SClientDataSet::Prior() { MoveBy(-1); }
 
 bool SClientDataSet::IsEmpty() const
 {
-    return m_rows.isEmpty();
+    return m_order.isEmpty();
 }
 
 int SClientDataSet::RecordCount() const
 {
-    return static_cast<int>(m_rows.size()) - (m_inserting ? 1 : 0);
+    // Every row counts: those not read yet are read first (the rows the dataset stands for do
+    // not change by being read).
+    if (!m_allRead) const_cast<SClientDataSet*>(this)->FetchAll();
+    return static_cast<int>(m_order.size()) - (m_inserting ? 1 : 0);
 }
 
 void SClientDataSet::SetRecNo(int recNo)
 {
     CheckBrowseMode();
     const int target = recNo - 1;
-    if (target < 0 || target >= m_rows.size() || target == m_current) return;
+    ReadUpTo(target);
+    if (target < 0 || target >= m_order.size() || target == m_current) return;
     if (BeforeScroll) BeforeScroll(this);
     m_bof = m_eof = false;
     SetCurrent(target, true);
 }
 
-bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, int options)
+int SClientDataSet::FindRow(const std::vector<SField*>& fields, const QVariantList& wanted, int options, int from)
 {
-    RequireActive(this);
-    std::vector<SField*> fields;
-    for (const QString& n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields.push_back(FieldByName(n.trimmed()));
-    QVariantList wanted;
-    if (fields.size() == 1 && values.typeId() != QMetaType::QVariantList) wanted << values;
-    else wanted = values.toList();
     const bool caseless = options & loCaseInsensitive;
     const bool partial = options & loPartialKey;
     const bool folded = options & loAccentInsensitive;
@@ -535,7 +836,7 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
     QStringList foldedWanted;
     if (folded)
         for (const QVariant& w : std::as_const(wanted)) foldedWanted << FoldText(w.toString());
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = from; r < m_order.size(); ++r) {
         if (m_inserting && r == m_current) continue;
         bool match = true;
         for (std::size_t i = 0; i < fields.size() && match; ++i) {
@@ -556,17 +857,34 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
                 match = v.toDouble() == w.toDouble();
             }
         }
-        if (match) {
-            CheckBrowseMode();
-            if (r != m_current) {
-                if (BeforeScroll) BeforeScroll(this);
-                m_bof = m_eof = false;
-                SetCurrent(r, true);
-            }
-            return true;
-        }
+        if (match) return r;
     }
-    return false;
+    return -1;
+}
+
+bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, int options)
+{
+    RequireActive(this);
+    std::vector<SField*> fields;
+    for (const QString& n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields.push_back(FieldByName(n.trimmed()));
+    QVariantList wanted;
+    if (fields.size() == 1 && values.typeId() != QMetaType::QVariantList) wanted << values;
+    else wanted = values.toList();
+    int r = FindRow(fields, wanted, options, 0);
+    // The first match of every row: those not read yet are read when none read matches.
+    if (r < 0 && !m_allRead) {
+        const int from = static_cast<int>(m_order.size());
+        FetchAll();
+        r = FindRow(fields, wanted, options, from);
+    }
+    if (r < 0) return false;
+    CheckBrowseMode();
+    if (r != m_current) {
+        if (BeforeScroll) BeforeScroll(this);
+        m_bof = m_eof = false;
+        SetCurrent(r, true);
+    }
+    return true;
 }
 
 void SClientDataSet::SortRows(SField* field, Qt::SortOrder order)
@@ -575,10 +893,18 @@ void SClientDataSet::SortRows(SField* field, Qt::SortOrder order)
     if (IsEditing(m_state)) throw Error(QStringLiteral("Grabe o cancele los cambios antes de ordenar la lista."));
     if (!field || field->IsCalculated() || field->DataSet() != this || field->m_slot < 0)
         throw Error(QStringLiteral("La lista solo se ordena por campos guardados."));
+    FetchAll();
     const int slot = field->m_slot;
-    const auto menor = [slot](const QVariantList& a, const QVariantList& b) {
-        const QVariant& x = a.at(slot);
-        const QVariant& y = b.at(slot);
+    // The column's values read once, not once per comparison.
+    QVector<QVariant> valores(m_order.size());
+    for (int i = 0; i < m_order.size(); ++i) {
+        QVariant v = StoredValue(i, slot);
+        if (v.typeId() == QMetaType::QString) v = QVariant(v.toString());
+        valores[i] = std::move(v);
+    }
+    const auto menor = [&valores](int a, int b) {
+        const QVariant& x = valores[a];
+        const QVariant& y = valores[b];
         const bool xn = !x.isValid() || x.isNull(), yn = !y.isValid() || y.isNull();
         if (xn || yn) return xn && !yn;
         if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
@@ -587,19 +913,18 @@ void SClientDataSet::SortRows(SField* field, Qt::SortOrder order)
         return x.toDouble() < y.toDouble();
     };
     // The current record is carried along by its position in a list of indexes.
-    QVector<int> orden(m_rows.size());
+    QVector<int> orden(m_order.size());
     for (int i = 0; i < orden.size(); ++i) orden[i] = i;
     std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) {
-        return order == Qt::AscendingOrder ? menor(m_rows[a], m_rows[b]) : menor(m_rows[b], m_rows[a]);
+        return order == Qt::AscendingOrder ? menor(a, b) : menor(b, a);
     });
-    QVector<QVariantList> rows;
-    rows.reserve(m_rows.size());
+    QVector<int> filas(m_order.size());
     int current = -1;
     for (int i = 0; i < orden.size(); ++i) {
-        rows.append(std::move(m_rows[orden[i]]));
+        filas[i] = m_order[orden[i]];
         if (orden[i] == m_current) current = i;
     }
-    m_rows = std::move(rows);
+    m_order = std::move(filas);
     m_current = current;
     ClearCalcCache();
     emit rowsReset();
@@ -619,11 +944,11 @@ void SClientDataSet::DropInsertPlaceholder()
 {
     if (!m_inserting) return;
     const int row = m_current;
-    m_rows.remove(row);
+    m_order.remove(row);
     m_inserting = false;
     ClearCalcCache();
     emit rowRemoved(row);
-    m_current = m_rows.isEmpty() ? -1 : std::clamp(m_insertedFrom, 0, static_cast<int>(m_rows.size()) - 1);
+    m_current = m_order.isEmpty() ? -1 : std::clamp(m_insertedFrom, 0, static_cast<int>(m_order.size()) - 1);
 }
 
 void SClientDataSet::BeginInsert(int row)
@@ -634,7 +959,9 @@ void SClientDataSet::BeginInsert(int row)
     if (BeforeScroll) BeforeScroll(this);
     if (row < 0) row = 0;
     m_insertedFrom = m_current;
-    m_rows.insert(row, QVariantList(m_columnCount));
+    // The new record's stored row comes after every row read; the list shows it at `row`.
+    m_store.AppendRow(QVariantList(m_columnCount));
+    m_order.insert(row, static_cast<int>(m_store.size()) - 1);
     m_inserting = true;
     m_current = row;
     ClearCalcCache();
@@ -676,19 +1003,19 @@ void SClientDataSet::Insert()
 
 void SClientDataSet::Append()
 {
-    BeginInsert(static_cast<int>(m_rows.size()));
+    BeginInsert(static_cast<int>(m_order.size()));
 }
 
 void SClientDataSet::Edit()
 {
     RequireActive(this);
     if (IsEditing(m_state)) return;
-    if (m_rows.isEmpty()) {
+    if (m_order.isEmpty()) {
         Insert();
         return;
     }
     if (BeforeEdit) BeforeEdit(this);
-    m_buffer = m_rows[m_current];
+    m_buffer = StoredRow(m_current);
     m_original = m_buffer;
     m_modified = false;
     SetState(DataSetState::Edit);
@@ -709,8 +1036,9 @@ RowDelta SClientDataSet::BuildDelta(UpdateKind kind) const
     delta.kind = kind;
     delta.table = m_mainTable;
     const bool asRead = kind == UpdateKind::Delete || !IsEditing(m_state);
-    const QVariantList& current = asRead ? m_rows[m_current] : m_buffer;
-    const QVariantList& original = asRead ? m_rows[m_current] : m_original;
+    const QVariantList stored = asRead ? StoredRow(m_current) : QVariantList();
+    const QVariantList& current = asRead ? stored : m_buffer;
+    const QVariantList& original = asRead ? stored : m_original;
     for (SField* f : m_fields) {
         if (f->IsCalculated() || f->m_slot < 0) continue;
         const int flags = f->ProviderFlags();
@@ -757,10 +1085,17 @@ void SClientDataSet::PostOnce()
     SDCOMConnection::Save save(m_remoteServer);
     if (BeforePost) BeforePost(this);
     CheckWritable();
-    m_remoteServer->AppServer()->ApplyUpdate(m_providerName, BuildDelta(kind));
+    // Inside the save's transaction an insert goes with the next request (its failure fails that
+    // request, and the save); a change waits for the rows it matched.
+    m_remoteServer->AppServer()->ApplyUpdateDeferred(m_providerName, BuildDelta(kind));
     m_remoteServer->TouchInTransaction(this);
     save.Commit();
-    m_rows[m_current] = m_buffer;
+    m_store.SetRow(m_order[m_current], m_buffer);
+    // A page read later must not bring this record again.
+    if (!m_allRead) {
+        m_postedKeys.insert(KeyOf(m_buffer));
+        if (kind == UpdateKind::Insert) ++m_countChange;
+    }
     m_inserting = false;
     m_modified = false;
     m_buffer.clear();
@@ -785,7 +1120,7 @@ void SClientDataSet::VerifyStoredRecord()
     RequireActive(this);
     if (IsEditing(m_state))
         throw Error(QStringLiteral("'%1' está en edición; grabe o cancele antes de continuar.").arg(objectName()));
-    if (m_current < 0 || m_current >= m_rows.size()) throw Error(QStringLiteral("No hay un registro actual."));
+    if (m_current < 0 || m_current >= m_order.size()) throw Error(QStringLiteral("No hay un registro actual."));
     CheckWritable();
     if (m_remoteServer->SaveDepth() == 0)
         throw Error(QStringLiteral("'%1': la verificación del registro va dentro de una grabación.").arg(objectName()));
@@ -818,7 +1153,7 @@ void SClientDataSet::Delete()
         return;
     }
     CheckBrowseMode();
-    if (m_rows.isEmpty()) throw Error(QStringLiteral("No hay registros para eliminar."));
+    if (m_order.isEmpty()) throw Error(QStringLiteral("No hay registros para eliminar."));
     SDCOMConnection::Save save(m_remoteServer);
     if (BeforeDelete) BeforeDelete(this);
     if (BeforeScroll) BeforeScroll(this);
@@ -827,13 +1162,14 @@ void SClientDataSet::Delete()
     m_remoteServer->TouchInTransaction(this);
     save.Commit();
     const int row = m_current;
-    m_rows.remove(row);
+    m_order.remove(row);
+    if (!m_allRead) --m_countChange;
     ClearCalcCache();
     emit rowRemoved(row);
-    m_eof = m_rows.isEmpty();
-    m_bof = m_rows.isEmpty();
+    m_eof = m_order.isEmpty() && m_allRead;
+    m_bof = m_order.isEmpty();
     SetState(DataSetState::Browse);
-    m_current = m_rows.isEmpty() ? -1 : std::min(row, static_cast<int>(m_rows.size()) - 1);
+    m_current = m_order.isEmpty() ? -1 : std::min(row, static_cast<int>(m_order.size()) - 1);
     CalculateFields();
     emit currentChanged(m_current);
     if (AfterDelete) AfterDelete(this);

@@ -40,6 +40,7 @@
 #include "Error.h"
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -203,24 +204,76 @@ public:
 
     // The chain of field rules running now: an assignment to a field of this dataset made while
     // none runs starts a new chain (a new number), and every rule it sets off, nested assignments
-    // included, runs in it. 0 while no assignment runs.
+    // included, runs in it. 0 while no assignment runs. A chain is one reuse of answers on the
+    // dataset's connection (SDCOMConnection): what its rules and calculations ask of the server
+    // is asked once in it, and forgotten when it ends.
     quint64 AssignmentChain() const { return m_assignDepth > 0 ? m_assignChain : 0; }
     class AssignmentScope {
     public:
         explicit AssignmentScope(SClientDataSet* dataSet) : m_dataSet(dataSet)
         {
-            if (m_dataSet->m_assignDepth++ == 0) ++m_dataSet->m_assignChain;
+            if (m_dataSet->m_assignDepth++ == 0) {
+                ++m_dataSet->m_assignChain;
+                m_connection = m_dataSet->m_remoteServer;
+                if (m_connection) m_connection->BeginReuse();
+            }
         }
-        ~AssignmentScope() { --m_dataSet->m_assignDepth; }
+        ~AssignmentScope()
+        {
+            --m_dataSet->m_assignDepth;
+            if (m_connection) m_connection->EndReuse();
+        }
         AssignmentScope(const AssignmentScope&) = delete;
         AssignmentScope& operator=(const AssignmentScope&) = delete;
 
     private:
         SClientDataSet* m_dataSet;
+        QPointer<SDCOMConnection> m_connection;
     };
 
+    // --- calculated fields asked ahead
+    // On: OnCalcFields asks the server only questions (look-ups) and changes nothing but the
+    // calculated fields and scratch datasets, so the dataset may run it ahead
+    // (SDCOMConnection::AskAhead) to ask all its questions together: the current record's at every
+    // calculation, and a screen of rows at once (SetRowsShown). It then runs for real, and only
+    // that run counts: its values, its exceptions. Off by default (the handler runs once per
+    // calculation).
+    void SetCalcFieldsAskAhead(bool on) { m_calcAskAhead = on; }
+    bool CalcFieldsAskAhead() const { return m_calcAskAhead; }
+    // How many rows the views of this dataset show at once (0: none shown). With the calculated
+    // fields asked ahead, the first row a view reads that is not calculated yet is calculated with
+    // the next ones up to that many (CalculateRows), and so is the first screen when the dataset
+    // opens, with the current record's own calculation.
+    void SetRowsShown(int rows) { m_rowsShown = rows < 0 ? 0 : rows; }
+    int RowsShown() const { return m_rowsShown; }
+    // Calculates the rows [first, first + count) not calculated yet, their questions asked
+    // together within one reuse of answers; the current record keeps its own calculation. A row
+    // whose calculation fails is calculated again when it is read; the failure of `first` goes out.
+    void CalculateRows(int first, int count);
+
+    // --- rows read on demand
+    // PacketRecords, as a client dataset's: -1 (the default) reads every row when the dataset
+    // opens. n > 0, for a dataset with key fields (pfInKey) among its persistent fields: the rows
+    // come in the order of those fields, and opening reads the first n of them together with the
+    // server's count of all (one request); the rest are read on demand, each page again by key
+    // after the last row read (WHERE keys > last ORDER BY keys LIMIT m, m doubling from n), with no
+    // cursor or transaction held between pages. Moving past the last row read reads the next page;
+    // what needs every row reads the rest first: RecordCount, Last, SortRows, Locate (when no row
+    // read matches). A row this dataset posted is not read again by a later page.
+    void SetPacketRecords(int rows) { m_packetRecords = rows; }
+    int PacketRecords() const { return m_packetRecords; }
+    bool AllRowsRead() const { return m_allRead; }
+    // The next page (nothing when every row is read); returns the rows added.
+    int FetchMore();
+    // Every row not read yet, in one request.
+    void FetchAll();
+    // For a status line, without reading what is not read: RecordCount once every row is read;
+    // before that, the server's count of the statement's rows when the dataset opened, with the
+    // records posted and deleted here since.
+    int KnownRecordCount() const;
+
     // --- row access for grids and reports (row from 0; includes a record being inserted)
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    int RowCount() const { return static_cast<int>(m_order.size()); }
     int CurrentRow() const { return m_current; }
     // The row's value of a field; computes the row's calculated fields when they are asked for.
     QVariant RowValue(int row, SField* field);
@@ -240,6 +293,7 @@ signals:
     void stateChanged();
     void activeChanged();
     void rowsReset();              // opened, closed or refreshed
+    void rowsAppended(int first, int last);  // rows read on demand, added after the others
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowChanged(int row);      // a row's values changed (post, assignment while editing)
@@ -264,8 +318,10 @@ private:
     QVariant LookupRowValue(const QStringList& keyFields, const QVariantList& keyValues,
                             const QString& resultField) const;
     void BindFields(const ResultSet& result);
-    // The rows of an opening: fields bound, Browse on the first row, the open's events.
-    void Adopt(ResultSet result);
+    // The rows of an opening: fields bound, Browse on the first row, the open's events. `count`:
+    // the server's count of a paged statement's rows (-1 unknown), kNotPaged for every row read.
+    static constexpr qint64 kNotPaged = -2;
+    void Adopt(ResultSet result, qint64 count = kNotPaged);
     void SetState(DataSetState state);
     void SetCurrent(int row, bool fireScroll);
     void ClearCalcCache();
@@ -275,7 +331,26 @@ private:
     // What a write to the server needs: open, a main table, a connection.
     void CheckWritable() const;
     RowDelta BuildDelta(UpdateKind kind) const;
-    const QVariantList* ActiveRowPtr() const;
+    // Paging helpers.
+    std::vector<SField*> KeyFields() const;
+    bool Pages() const;
+    QByteArray KeyOf(const QVariantList& values) const;
+    // The page statement over the dataset's statement: after the key of the last row read when
+    // `after`, at most `limit` rows (none: every row).
+    QString PageText(bool after, int limit) const;
+    QString CountText() const;
+    // The first page of the statement as it stands, with the server's count of its rows.
+    ResultSet FirstPage(qint64* count);
+    int AppendPage(ResultSet page, int limit);
+    // The first row from `from` on whose fields match (Locate's rules); -1 when none.
+    int FindRow(const std::vector<SField*>& fields, const QVariantList& wanted, int options, int from);
+    void OpenEmptyAhead();
+    // Whether a move to `row` needs rows not read yet, which it reads first.
+    void ReadUpTo(int row);
+    SDCOMConnection* AskAheadConnection() const;
+    // The stored value of the list's row `row` at `slot`; NULL out of range.
+    QVariant StoredValue(int row, int slot) const;
+    QVariantList StoredRow(int row) const;
     // Reads one row as the record being calculated (its values into a given slot list) for the
     // guard's lifetime; restores what was being calculated before, also when a handler throws.
     class CalcScope;
@@ -295,7 +370,10 @@ private:
     int m_calcCount = 0;        // calculated slots
 
     DataSetState m_state = DataSetState::Inactive;
-    QVector<QVariantList> m_rows;
+    // The rows read, by column and type; the list shows them in m_order's order (positions of
+    // stored rows), so that sorting, inserting and deleting move indexes, not rows.
+    ResultRows m_store;
+    QVector<int> m_order;
     int m_current = -1;
     bool m_eof = true, m_bof = true;
     // Edit buffer and the row as read (for the update's WHERE).
@@ -305,6 +383,17 @@ private:
     int m_postAttempt = 0;
     int m_controlsDisabled = 0;
     int m_assignDepth = 0;
+    bool m_calcAskAhead = false;
+    int m_rowsShown = 0;
+    // Paging (PacketRecords).
+    int m_packetRecords = -1;
+    bool m_allRead = true;
+    int m_nextPage = 0;            // rows the next page asks for
+    QVariantList m_lastKey;        // the key of the last row read
+    qint64 m_serverCount = -1;     // the server's count at opening; -1 unknown
+    int m_countChange = 0;         // records posted (+) and deleted (-) here since
+    QSet<QByteArray> m_postedKeys; // keys of rows posted here while not every row was read
+    bool m_emptyAhead = false;     // opened empty while its connection asks ahead
     quint64 m_assignChain = 0;
     bool m_inserting = false;   // the current row is a placeholder for the record being inserted
     int m_insertedFrom = -1;    // record current before the insert

@@ -43,6 +43,7 @@ void SDCOMConnection::SetConnected(bool on)
     if (on == Connected()) return;
     if (!on) {
         if (m_depth > 0) throw Error(QStringLiteral("No se puede desconectar mientras se graba."));
+        m_answers.ForgetAll();
         m_server.reset();
         return;
     }
@@ -52,6 +53,7 @@ void SDCOMConnection::SetConnected(bool on)
 
 void SDCOMConnection::SetAppServer(std::shared_ptr<IAppServer> server)
 {
+    m_answers.ForgetAll();
     m_server = std::move(server);
     if (m_server && m_company >= 0) m_server->SetCompany(m_company);
 }
@@ -59,13 +61,83 @@ void SDCOMConnection::SetAppServer(std::shared_ptr<IAppServer> server)
 void SDCOMConnection::SetCompany(int company)
 {
     m_company = company;
+    m_answers.ForgetAll();
     if (m_server) m_server->SetCompany(company);
 }
 
 IAppServer* SDCOMConnection::AppServer()
 {
     if (!m_server) SetConnected(true);
-    return m_server.get();
+    return m_server ? &m_client : nullptr;
+}
+
+void SDCOMConnection::BeginReuse()
+{
+    ++m_reuseDepth;
+}
+
+void SDCOMConnection::EndReuse()
+{
+    if (m_reuseDepth == 0) return;
+    // The operation ended: what it was told is not kept for the next one.
+    if (--m_reuseDepth == 0) m_answers.ForgetAll();
+}
+
+bool SDCOMConnection::NoteIfUnknown(const Question& question)
+{
+    const QByteArray key = question.IsFunction() ? ReusedAnswers::FunctionKey(question.function, question.args)
+                                                 : ReusedAnswers::OpenKey(question.provider, question.sql, question.values);
+    if (m_answers.Find(key)) return false;
+    if (!m_notedKeys.contains(key)) {
+        m_notedKeys.insert(key);
+        m_noted.push_back(question);
+    }
+    return true;
+}
+
+void SDCOMConnection::AskAhead(const std::vector<std::function<void()>>& works)
+{
+    if (!Reusing() || m_askingAhead || works.empty() || !m_server) return;
+    m_noted.clear();
+    m_notedKeys.clear();
+    m_askingAhead = true;
+    for (const auto& work : works) {
+        // A work ends at its first request that is not a question, or at anything its empty
+        // answers make it refuse: what it asked until then is noted all the same.
+        try {
+            work();
+        } catch (...) {
+        }
+    }
+    m_askingAhead = false;
+    const std::vector<Question> questions = std::move(m_noted);
+    m_noted.clear();
+    m_notedKeys.clear();
+    if (questions.empty()) return;
+    std::vector<Reply> replies;
+    try {
+        replies = m_server->AskMany(questions);
+    } catch (const Error& e) {
+        // The first question then fails so when it is asked for real; the rest go to the server.
+        Reply first;
+        first.answered = true;
+        first.failure = std::make_shared<const Error>(e);
+        replies = {first};
+    } catch (...) {
+        return;
+    }
+    for (std::size_t i = 0; i < replies.size() && i < questions.size(); ++i) {
+        const Reply& r = replies[i];
+        const Question& q = questions[i];
+        if (!r.answered) break;
+        const QByteArray key = q.IsFunction() ? ReusedAnswers::FunctionKey(q.function, q.args)
+                                              : ReusedAnswers::OpenKey(q.provider, q.sql, q.values);
+        if (r.failure) m_answers.KeepFailure(key, q.sql.Text(), *r.failure);
+        else if (q.IsFunction())
+            m_answers.KeepFunction(key, r.functionResult, r.result, r.error, m_server->QueryFunctionTables(q.function));
+        else m_answers.KeepRows(key, q.sql.Text(), r.rows);
+        if (r.failure) break;
+    }
 }
 
 std::shared_ptr<IAppServer> SDCOMConnection::SharedAppServer()
@@ -80,6 +152,8 @@ void SDCOMConnection::BeginSave()
         AppServer()->BeginTransaction();
         m_failed = false;
         m_touched.clear();
+        // One save: what its rules ask is asked once.
+        BeginReuse();
     }
     ++m_depth;
 }
@@ -116,6 +190,7 @@ void SDCOMConnection::EndSave(bool ok)
     --m_depth;
     if (!ok) m_failed = true;
     if (m_depth > 0) return;
+    EndReuse();
     if (m_failed) {
         RollbackAndReopen();
         // A caller that swallowed an inner failure must not believe the save went through.

@@ -12,11 +12,36 @@
 // back, every dataset that posted or deleted inside it (and every dataset marked with
 // TouchInTransaction) is reopened, so what the user sees is what is stored; the dataset whose own
 // save failed keeps its edit buffer.
+//
+// Answers reused within one operation. Nothing is cached between operations: an answer of the
+// server (an Open's rows, the result of a remote function that only reads) is reused only while a
+// reuse lasts, and is dropped when the outermost one ends. A reuse lasts one chain of field rules
+// (SField's assignments, while SClientDataSet::AssignmentChain runs), one save (BeginSave to
+// EndSave), or one screen of rows being calculated (SClientDataSet::CalculateRows). A write
+// through this connection forgets what it may have changed: the answers that name the table it
+// wrote (ApplyUpdate's table; an EjecutarSQL of one INSERT INTO, UPDATE or DELETE FROM names its
+// table) and every function's answer that does not say which tables it reads
+// (IAppServer::QueryFunctionTables), or every answer (any other EjecutarSQL, a remote function
+// that writes, a hold, a transaction's start or end, a change of company). What a trigger writes
+// into another table is not seen: the reuse is only as long as one operation.
+//
+// Asking ahead (AskAhead): a work is run once with the connection answering only what the reuse
+// knows; every question it does not know is noted and answered as empty (a dataset opens empty,
+// without events or signals), and any request that is not a question ends the work (AskedAheadEnd).
+// Then every noted question goes to the server at once (IAppServer::AskMany: one round trip on
+// PostgreSQL) and its answer is known for the rest of the reuse. Nothing the work computed is kept:
+// its caller then runs the real work, which finds the answers. A work asked ahead must be one that
+// only reads (look-ups, calculated fields); whatever it changes on its way (scratch datasets) its
+// real run sets again.
 #include "AppServer.h"
+#include "ClientAppServer.h"
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace zentra {
 
@@ -47,9 +72,41 @@ public:
     void SetAppServer(std::shared_ptr<IAppServer> server);
     // The client's current company: handed to the server now when connected, else when it connects.
     void SetCompany(int company);
-    // The server, connecting first when needed.
+    // The server, connecting first when needed: the session's server seen through this
+    // connection's reuse of answers (ClientAppServer.h).
     IAppServer* AppServer();
+    // The session's server itself.
     std::shared_ptr<IAppServer> SharedAppServer();
+
+    // --- answers reused within one operation (above)
+    void BeginReuse();
+    void EndReuse();
+    bool Reusing() const { return m_reuseDepth > 0; }
+    class Reuse {
+    public:
+        explicit Reuse(SDCOMConnection* connection) : m_connection(connection)
+        {
+            if (m_connection) m_connection->BeginReuse();
+        }
+        ~Reuse()
+        {
+            if (m_connection) m_connection->EndReuse();
+        }
+        Reuse(const Reuse&) = delete;
+        Reuse& operator=(const Reuse&) = delete;
+
+    private:
+        QPointer<SDCOMConnection> m_connection;
+    };
+    // Asks ahead what the works will ask (above); does nothing outside a reuse or while already
+    // asking ahead. A failure of a question is known as its answer (its real request throws it);
+    // nothing is thrown here.
+    void AskAhead(const std::vector<std::function<void()>>& works);
+    bool AskingAhead() const { return m_askingAhead; }
+    // While asking ahead: true, and the question noted, when the reuse does not know it.
+    bool NoteIfUnknown(const Question& question);
+    // The answers the current reuse knows (for tests and measurements).
+    qsizetype KnownAnswers() const { return m_answers.Count(); }
 
     // --- one save, one transaction
     void BeginSave();
@@ -77,6 +134,7 @@ public:
     };
 
 private:
+    friend class ClientAppServer;
     QString m_serverGuid, m_serverName;
     std::shared_ptr<IAppServer> m_server;
     int m_company = -1;  // none handed yet
@@ -84,6 +142,13 @@ private:
     bool m_failed = false;
     void RollbackAndReopen() noexcept;
     QVector<QPointer<SClientDataSet>> m_touched;
+    // The reuse of answers.
+    int m_reuseDepth = 0;
+    bool m_askingAhead = false;
+    ReusedAnswers m_answers;
+    std::vector<Question> m_noted;
+    QSet<QByteArray> m_notedKeys;
+    ClientAppServer m_client{this};
 };
 
 }  // namespace zentra

@@ -68,6 +68,9 @@ void SDataSource::SetDataSet(SClientDataSet* dataSet)
         m_links << connect(dataSet, &SClientDataSet::rowInserted, this, [this](int row) {
             if (!Quiet(&Missed::rows)) emit rowInserted(row);
         });
+        m_links << connect(dataSet, &SClientDataSet::rowsAppended, this, [this](int first, int last) {
+            if (!Quiet(&Missed::rows)) emit rowsAppended(first, last);
+        });
         m_links << connect(dataSet, &SClientDataSet::rowRemoved, this, [this](int row) {
             if (!Quiet(&Missed::rows)) emit rowRemoved(row);
         });

@@ -29,6 +29,7 @@ signals:
     void dataChanged(zentra::SField* field);  // null: the whole record (scroll, open, post)
     void rowsReset();
     void rowInserted(int row);
+    void rowsAppended(int first, int last);  // rows read on demand (SClientDataSet::FetchMore)
     void rowRemoved(int row);
     void rowChanged(int row);
     void currentChanged(int row);

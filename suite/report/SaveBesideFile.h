@@ -40,6 +40,10 @@ public:
     const QString& Path() const { return m_path; }
     // Whether the file being written has a name in the folder (Named, or no O_TMPFILE there).
     bool Visible() const { return !m_passing.isEmpty(); }
+    // That name, for a writer that opens its file by name (Named placement): it writes there
+    // while this object holds the lock, and Commit puts what it wrote under the target's name.
+    // Empty when the file has no name.
+    const QString& PassingPath() const { return m_passing; }
     // Throws the first write the disk refused, if any.
     void CheckWritten() const;
     // Flushes to disk and puts the file under its name.

@@ -12,8 +12,11 @@
 // nothing is reported saved that is not. Waits are bounded: SQLite's busy timeout, PostgreSQL's
 // lock and statement timeouts (ServerOptions.h), all reported as busy.
 #include "ServerHost.h"
+#include "Error.h"
 #include "SqlTypes.h"
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace zentra {
 
@@ -29,6 +32,31 @@ struct ServerConfig {
     QList<ServerHost> moreHosts;
     QString user;      // user code, at most 8 characters
     QString password;  // never logged, never shown
+};
+
+// One question of IAppServer::AskMany: the rows of a statement for a provider, as Open asks them;
+// or, when `function` is set, what a remote function that only reads (IsQueryFunction) answers to
+// `args`, as ExecRemoteFunction would.
+struct Question {
+    QString provider;
+    ParsedSql sql;
+    QVariantList values;
+    QString function;
+    QVariant args;
+    bool IsFunction() const { return !function.isEmpty(); }
+};
+
+// What a question got. Not answered: an earlier question's failure (or a lost connection) ended
+// the batch before it. Answered with a failure: what Open would have thrown. Otherwise the rows,
+// or the function's result as ExecRemoteFunction gives it (functionResult 0 and result; another
+// value and error).
+struct Reply {
+    bool answered = false;
+    std::shared_ptr<const Error> failure;
+    ResultSet rows;
+    int functionResult = 0;
+    QVariant result;
+    QString error;
 };
 
 class IAppServer {
@@ -47,11 +75,40 @@ public:
     // NUL or a lone UTF-16 surrogate in the statement or a text value (nothing reaches the engine).
     virtual ResultSet Open(const QString& provider, const ParsedSql& sql, const QVariantList& values) = 0;
 
+    // Several questions that do not depend on one another, asked in order as one request where the
+    // engine allows (PostgreSQL: one round trip for all of them), each answered exactly as Open or
+    // ExecRemoteFunction would answer it on its own. After a failure the rest are not answered;
+    // inside a transaction that failure fails the transaction, as it would have alone. Never
+    // throws for a question's own failure. A server that cannot batch answers them one by one.
+    virtual std::vector<Reply> AskMany(const std::vector<Question>& questions);
+    // Whether a remote function only reads, so that AskMany may ask it and its answer can stand
+    // for another call with the same arguments within one operation ("LiquidarConcepto").
+    virtual bool IsQueryFunction(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return false;
+    }
+    // The tables a query function reads, so that a write to another table leaves its answer
+    // standing; empty when the server does not say (then any write drops it).
+    virtual QStringList QueryFunctionTables(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return {};
+    }
+
     // Writes one row's change to the provider's main table (delta.table must be that table).
     // Modify and Delete match the key fields and every in-where field by its original value
     // (IS NULL for NULL); when no row matches, throws Conflict and nothing is written.
     // Returns the number of rows written (1).
     virtual qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) = 0;
+    // ApplyUpdate, except that inside a transaction an Insert may go to the engine with the
+    // server's next request, which carries it ahead of its own work, or with the commit: a save's
+    // rows travel together. Its failure is then that request's (thrown with the insert's own
+    // message, also by a request that otherwise reports failures through its result) and fails
+    // the transaction, as any failure does. A change or a deletion, whose rows matched its caller
+    // waits for, and anything outside a transaction, is ApplyUpdate (the default, also for a
+    // server that does not batch).
+    virtual void ApplyUpdateDeferred(const QString& provider, const RowDelta& delta) { ApplyUpdate(provider, delta); }
 
     // Executes the statement held in sql[0] (a one-element list). Returns QVariant(1) when it
     // failed (error receives the server's description, in Spanish: what happened and what to do;
@@ -104,6 +161,14 @@ public:
     // The numbering of a company's advances where it has no counter row (a new number follows the
     // highest stored one): a save numbering at the same time waits, then reads past this one's.
     virtual void SerializeNumbering(int company) = 0;
+    // The same holds, except that inside a transaction the hold may go to the engine with the
+    // server's next request (which then waits for it before its own work), as ApplyUpdateDeferred's
+    // insert may; its failure is that request's.
+    virtual void LockContractForSaveDeferred(int company, double employee, const QString& contract)
+    {
+        LockContractForSave(company, employee, contract);
+    }
+    virtual void SerializeNumberingDeferred(int company) { SerializeNumbering(company); }
 
     // The engine's own words about the last request that failed (empty when the engine said
     // nothing, as for the server's own refusals), for the details of the message the caller makes

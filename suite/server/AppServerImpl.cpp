@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <atomic>
+#include <memory>
 
 namespace zentra {
 
@@ -169,19 +170,23 @@ AppServerImpl::AppServerImpl(std::unique_ptr<SqlDriver> driver, QString userCode
 
 QString AppServerImpl::Engine() const { return m_driver->GetDialect().Name(); }
 
-void AppServerImpl::Undo() noexcept
+void AppServerImpl::Undo(const Error* why) noexcept
 {
     if (!m_inTransaction) return;
     m_driver->Rollback();
+    if (m_failed) return;
     m_failed = true;
+    m_failureMessage = why ? why->Message()
+                           : QStringLiteral("La operación en curso falló y se deshizo; no se puede continuar. "
+                                            "Cancele la operación y vuelva a intentar.");
+    m_failureCode = why ? why->Code() : ErrorCode::General;
+    m_failureDetails = why ? why->Details() : QString();
 }
 
 void AppServerImpl::RefuseIfFailed() const
 {
-    if (m_failed)
-        throw Error(QStringLiteral("La operación en curso falló y se deshizo; no se puede continuar. "
-                                   "Cancele la operación y vuelva a intentar."),
-                    ErrorCode::General);
+    // The client goes on in a transaction that failed: it hears what failed it.
+    if (m_failed) throw Error(m_failureMessage, m_failureCode, m_failureDetails);
 }
 
 template <typename Work>
@@ -193,11 +198,11 @@ auto AppServerImpl::Serve(Work&& work) -> decltype(work())
         return work();
     } catch (const Error& e) {
         m_lastErrorDetails = e.Details();
-        Undo();
+        Undo(&e);
         throw;
     } catch (...) {
         m_lastErrorDetails.clear();
-        Undo();
+        Undo(nullptr);
         throw;
     }
 }
@@ -230,6 +235,27 @@ qint64 AppServerImpl::ApplyUpdate(const QString& provider, const RowDelta& delta
     });
 }
 
+void AppServerImpl::ApplyUpdateDeferred(const QString& provider, const RowDelta& delta)
+{
+    // An insert writes its one row or fails: inside a transaction nothing waits for its answer.
+    // A change or a deletion is told by the rows it matched, which its caller waits for.
+    if (delta.kind != UpdateKind::Insert || !m_inTransaction) {
+        ApplyUpdate(provider, delta);
+        return;
+    }
+    Serve([&] {
+        const Provider& p = FindProvider(provider);
+        if (!p.mainTable)
+            throw Error(QStringLiteral("El proveedor %1 no admite actualizaciones.").arg(provider), ErrorCode::General);
+        if (delta.table.compare(QLatin1String(p.mainTable), Qt::CaseInsensitive) != 0)
+            throw Error(QStringLiteral("El proveedor %1 actualiza la tabla %2, no «%3».")
+                            .arg(provider, QLatin1String(p.mainTable), delta.table),
+                        ErrorCode::General);
+        const Statement st = BuildUpdate(delta, m_driver->GetDialect());
+        m_driver->Defer(ParsedSql(st.text), st.values);
+    });
+}
+
 QVariant AppServerImpl::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QString& error)
 {
     rowsAffected = 0;
@@ -242,6 +268,9 @@ QVariant AppServerImpl::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QStri
             rowsAffected = static_cast<int>(m_driver->Run(ParsedSql(texts.first()), {}, nullptr));
             return QVariant(0);
         });
+    } catch (const DeferredFailure&) {
+        // Not this statement's failure: an insert or a hold that went ahead of it.
+        throw;
     } catch (const Error& e) {
         // Serve kept its details for LastErrorDetails.
         error = e.Message();
@@ -293,35 +322,174 @@ int AppServerImpl::Failed(QString& error, const QString& text)
 // current company (as last handed to SetCompany) and the concept. The employee and contract are
 // accepted for the caller's sake and do not enter the rule. A concept without a factor row in the
 // company is a failure, not a zero, so a missing configuration is noticed.
-int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QString& error)
+namespace {
+
+const ParsedSql& FactorSql()
+{
+    static const ParsedSql sql(QStringLiteral("SELECT FAC_CONC FROM NM_FACON WHERE COD_EMPR = :EMPR AND COD_CONC = :CONC"));
+    return sql;
+}
+
+// The value of a concept from its factor's row: 0 when it ran.
+int ConceptValue(const ResultSet& rows, const QVariant& args, int conceptCode, int company, QVariant& result, QString& error)
+{
+    if (rows.rows.isEmpty() || rows.rows.IsNull(0, 0)) {
+        error = QStringLiteral("El concepto %1 no tiene factor de liquidación en la empresa %2.").arg(conceptCode).arg(company);
+        return -1;
+    }
+    result = QVariantList{args.toList().at(3).toDouble() * rows.rows.Value(0, 0).toDouble()};
+    return 0;
+}
+
+}  // namespace
+
+bool AppServerImpl::ConceptArguments(const QVariant& args, int* code, QString* error) const
 {
     const QVariantList a = args.toList();
     const bool shaped = a.size() == 4 && IsNumber(a[0]) && a[1].metaType().id() == QMetaType::QString
                         && IsNumber(a[2]) && IsNumber(a[3]);
     const double conceptCode = shaped ? a[2].toDouble() : 0;
     if (!shaped || conceptCode != static_cast<int>(conceptCode) || conceptCode < -32768 || conceptCode > 32767) {
+        *error = QStringLiteral("LiquidarConcepto espera [COD_EMPL (número), NRO_CONT (texto), "
+                                "COD_CONC (entero), VAL_ANTI (número)].");
+        return false;
+    }
+    *code = static_cast<int>(conceptCode);
+    return true;
+}
+
+int AppServerImpl::LiquidarConcepto(const QVariant& args, QVariant& result, QString& error)
+{
+    int conceptCode = 0;
+    if (!ConceptArguments(args, &conceptCode, &error)) {
         ++m_requests;
-        return Failed(error, QStringLiteral("LiquidarConcepto espera [COD_EMPL (número), NRO_CONT (texto), "
-                                            "COD_CONC (entero), VAL_ANTI (número)]."));
+        m_lastErrorDetails.clear();
+        return -1;
     }
     const int company = m_company;
     try {
         return Serve([&] {
             ResultSet rows;
-            m_driver->Run(ParsedSql(QStringLiteral(
-                              "SELECT FAC_CONC FROM NM_FACON WHERE COD_EMPR = :EMPR AND COD_CONC = :CONC")),
-                          {company, static_cast<int>(conceptCode)}, &rows);
-            if (rows.rows.isEmpty() || !rows.rows.first().value(0).isValid())
-                return Failed(error, QStringLiteral("El concepto %1 no tiene factor de liquidación en la empresa %2.")
-                                         .arg(static_cast<int>(conceptCode))
-                                         .arg(company));
-            result = QVariantList{a[3].toDouble() * rows.rows.first().value(0).toDouble()};
-            return 0;
+            m_driver->Run(FactorSql(), {company, conceptCode}, &rows);
+            const int code = ConceptValue(rows, args, conceptCode, company, result, error);
+            if (code != 0) m_lastErrorDetails.clear();
+            return code;
         });
+    } catch (const DeferredFailure&) {
+        // Not this function's failure: an insert or a hold that went ahead of its query.
+        throw;
     } catch (const Error& e) {
         error = e.Message();
         return -1;
     }
+}
+
+bool AppServerImpl::IsQueryFunction(const QString& name) const
+{
+    return name.compare(QLatin1String("LiquidarConcepto"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList AppServerImpl::QueryFunctionTables(const QString& name) const
+{
+    // LiquidarConcepto reads the concept's factor and nothing else.
+    if (IsQueryFunction(name)) return {QStringLiteral("NM_FACON")};
+    return {};
+}
+
+std::vector<Reply> AppServerImpl::AskMany(const std::vector<Question>& questions)
+{
+    std::vector<Reply> replies(questions.size());
+    if (questions.empty()) return replies;
+    m_requests += static_cast<qint64>(questions.size());
+    // What each question sends to the engine; a question answered without it (a function's
+    // arguments refused) sends nothing.
+    std::vector<SqlDriver::Request> requests;
+    std::vector<ResultSet> rows(questions.size());
+    std::vector<int> conceptCodes(questions.size(), 0);
+    std::vector<std::ptrdiff_t> requestOf(questions.size(), -1);
+    std::vector<QVariantList> values(questions.size());
+    std::size_t asked = questions.size();
+    std::size_t refused = questions.size();
+    std::unique_ptr<Error> refusal;
+    const int company = m_company;
+    const auto fail = [&](std::size_t i, const Error& e) {
+        replies[i].answered = true;
+        replies[i].failure = std::make_shared<const Error>(e);
+        m_lastErrorDetails = e.Details();
+        Undo(&e);
+    };
+    try {
+        RefuseIfFailed();
+        for (std::size_t i = 0; i < questions.size(); ++i) {
+            const Question& q = questions[i];
+            if (q.IsFunction()) {
+                if (!IsQueryFunction(q.function)) {
+                    replies[i].answered = true;
+                    replies[i].functionResult = Failed(replies[i].error,
+                        QStringLiteral("El servidor de aplicaciones no tiene la función remota «%1».").arg(q.function));
+                    continue;
+                }
+                if (!ConceptArguments(q.args, &conceptCodes[i], &replies[i].error)) {
+                    replies[i].answered = true;
+                    replies[i].functionResult = -1;
+                    continue;
+                }
+                values[i] = QVariantList{company, conceptCodes[i]};
+                requestOf[i] = static_cast<std::ptrdiff_t>(requests.size());
+                requests.push_back({&FactorSql(), &values[i], &rows[i]});
+                continue;
+            }
+            try {
+                FindProvider(q.provider);
+                CheckStatement(q.sql, q.values);
+            } catch (const Error& e) {
+                // Asked alone, the request would fail here, after those before it ran: what
+                // follows is not asked.
+                refused = i;
+                refusal = std::make_unique<Error>(e);
+                asked = i;
+                break;
+            }
+            requestOf[i] = static_cast<std::ptrdiff_t>(requests.size());
+            requests.push_back({&q.sql, &q.values, &rows[i]});
+        }
+        const std::vector<SqlDriver::Outcome> outcomes = m_driver->RunMany(requests);
+        bool stopped = false;
+        for (std::size_t i = 0; i < asked && !stopped; ++i) {
+            if (requestOf[i] < 0) continue;
+            const SqlDriver::Outcome& o = outcomes[static_cast<std::size_t>(requestOf[i])];
+            const Question& q = questions[i];
+            Reply& r = replies[i];
+            if (o.failure) {
+                if (q.IsFunction()) {
+                    // As ExecRemoteFunction reports it: through its result.
+                    r.answered = true;
+                    r.functionResult = -1;
+                    r.error = o.failure->Message();
+                    m_lastErrorDetails = o.failure->Details();
+                    Undo(&*o.failure);
+                } else {
+                    fail(i, *o.failure);
+                }
+                stopped = true;
+                break;
+            }
+            if (!o.ran) {
+                stopped = true;
+                break;
+            }
+            r.answered = true;
+            if (q.IsFunction()) r.functionResult = ConceptValue(rows[i], q.args, conceptCodes[i], company, r.result, r.error);
+            else r.rows = std::move(rows[i]);
+        }
+        if (!stopped && refusal) fail(refused, *refusal);
+    } catch (const Error& e) {
+        // The transaction already failed, what went ahead failed, or the connection went: the
+        // first question tells it, as the first request would have.
+        for (Reply& r : replies) r = Reply();
+        fail(0, e);
+    }
+    return replies;
 }
 
 void AppServerImpl::BeginTransaction()
@@ -358,11 +526,19 @@ void AppServerImpl::CommitTransaction()
 
 QString AppServerImpl::TakeReplicationWarning() { return m_driver->TakeReplicationWarning(); }
 
+namespace {
+
+QString ContractLockSql()
+{
+    return QStringLiteral("SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT");
+}
+
+}  // namespace
+
 void AppServerImpl::LockContractForSave(int company, double employee, const QString& contract)
 {
     Serve([&] {
-        const QString sql = m_driver->GetDialect().LockRowsUntilCommit(QStringLiteral(
-            "SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT"));
+        const QString sql = m_driver->GetDialect().LockRowsUntilCommit(ContractLockSql());
         if (!sql.isEmpty()) m_driver->Run(ParsedSql(sql), {company, employee, contract}, nullptr);
     });
 }
@@ -372,6 +548,23 @@ void AppServerImpl::SerializeNumbering(int company)
     Serve([&] {
         const QString sql = m_driver->GetDialect().HoldKeysUntilCommit();
         if (!sql.isEmpty()) m_driver->Run(ParsedSql(sql), {kNumberingKey, company}, nullptr);
+    });
+}
+
+void AppServerImpl::LockContractForSaveDeferred(int company, double employee, const QString& contract)
+{
+    Serve([&] {
+        const QString sql = m_driver->GetDialect().LockRowsUntilCommit(ContractLockSql());
+        // What follows in the save waits for the hold: it goes to the engine ahead of it.
+        if (!sql.isEmpty()) m_driver->Defer(ParsedSql(sql), {company, employee, contract});
+    });
+}
+
+void AppServerImpl::SerializeNumberingDeferred(int company)
+{
+    Serve([&] {
+        const QString sql = m_driver->GetDialect().HoldKeysUntilCommit();
+        if (!sql.isEmpty()) m_driver->Defer(ParsedSql(sql), {kNumberingKey, company});
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <poll.h>
@@ -120,31 +121,46 @@ FieldType TypeOf(Oid type, int modifier, int* size)
     }
 }
 
-QVariant FromText(Oid type, const char* text, int length)
+// A decimal integer as PostgreSQL writes one (an optional sign, digits).
+qint64 ParseInteger(const char* text, int length)
+{
+    int i = 0;
+    const bool negative = length > 0 && text[0] == '-';
+    if (negative || (length > 0 && text[0] == '+')) i = 1;
+    quint64 v = 0;
+    for (; i < length; ++i) v = v * 10 + quint64(text[i] - '0');
+    return negative ? -qint64(v) : qint64(v);
+}
+
+double ParseDouble(const char* text, int length)
+{
+    double v = 0;
+    const auto [end, error] = std::from_chars(text, text + length, v);
+    if (error == std::errc() && end == text + length) return v;
+    // What from_chars leaves: a leading '+', or a value beyond the range of a double.
+    return QByteArray::fromRawData(text, length).toDouble();
+}
+
+// One value of a text result into its column: by the column's type, as the product reads it.
+void AppendValue(ResultRows& rows, int c, Oid type, const char* text, int length)
 {
     switch (type) {
-    case kBool: return QVariant(text[0] == 't');
+    case kBool: return rows.AppendValue(c, QVariant(text[0] == 't'));
     case kInt2:
-    case kInt4: return QVariant(QByteArray::fromRawData(text, length).toInt());
+    case kInt4: return rows.AppendInt32(c, static_cast<int>(ParseInteger(text, length)));
     case kInt8:
-    case kOid: return QVariant(QByteArray::fromRawData(text, length).toLongLong());
+    case kOid: return rows.AppendInt64(c, ParseInteger(text, length));
     case kFloat4:
     case kFloat8:
-    case kNumeric: {
-        const QByteArray t = QByteArray::fromRawData(text, length);
-        if (t == "NaN") return QVariant(std::nan(""));
-        if (t == "Infinity") return QVariant(HUGE_VAL);
-        if (t == "-Infinity") return QVariant(-HUGE_VAL);
-        return QVariant(t.toDouble());
-    }
+    case kNumeric: return rows.AppendDouble(c, ParseDouble(text, length));
     case kDate:
     case kTimestamp:
     case kTimestampTz: {
-        const QByteArrayView t(text, length);
-        const QDateTime when = SqlTextToDateTime(t);
-        return when.isValid() ? QVariant(when) : QVariant(QString::fromLatin1(t));
+        qint64 msecs = 0;
+        if (SqlTextToWallMsecs(QByteArrayView(text, length), &msecs)) return rows.AppendMsecs(c, msecs);
+        return rows.AppendValue(c, QVariant(QString::fromLatin1(text, length)));
     }
-    default: return QVariant(QString::fromUtf8(text, length));
+    default: return rows.AppendText(c, text, length);
     }
 }
 
@@ -303,112 +319,118 @@ QString UsersWords(const QByteArray& sqlstate, const QString& where, ErrorCode* 
 
 }  // namespace
 
-PGresult* PgDriver::Check(PGresult* raw)
+// One statement of a pipeline and, once it was read, what came of it.
+struct PgDriver::Step {
+    enum class Kind { Begin, Statement, Commit };
+    Kind kind = Kind::Statement;
+    bool deferred = false;           // held by Defer: its failure is DeferredFailure
+    QString key;                     // the rendered text: the prepared statement's name is kept by it
+    QByteArray text;                 // the same, UTF-8
+    std::vector<QByteArray> storage; // the values as text
+    std::vector<char> isNull;
+    QByteArray name;                 // prepared statement; empty: sent unnamed
+    bool prepare = false;            // prepared in this pipeline first
+    ResultSet* rows = nullptr;
+    // outcome
+    bool ran = false;
+    qint64 changed = 0;
+    std::optional<DbError> failure;
+};
+
+PgDriver::Step PgDriver::MakeStep(const ParsedSql& sql, const QVariantList& values) const
 {
-    if (IsOk(raw)) return raw;
+    Step step;
+    step.key = m_dialect.Render(sql);
+    step.text = step.key.toUtf8();
+    const std::size_t n = static_cast<std::size_t>(values.size());
+    step.storage.resize(n);
+    step.isNull.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        bool isNull = false;
+        step.storage[i] = ToText(values[static_cast<qsizetype>(i)], &isNull);
+        step.isNull[i] = isNull;
+    }
+    return step;
+}
+
+DbError PgDriver::Failure(PGresult* raw)
+{
     Result result(raw);
     const PgFailure f = Describe(raw, m_conn);
     // 57P0x: the server or an administrator ended the session.
-    if (!raw || PQstatus(m_conn) == CONNECTION_BAD || f.sqlstate.startsWith("08")
-        || f.sqlstate.startsWith("57P0"))
+    if (!raw || PQstatus(m_conn) == CONNECTION_BAD || f.sqlstate.startsWith("08") || f.sqlstate.startsWith("57P0"))
         ThrowLost(LostText(m_where));
     ErrorCode code = ErrorCode::Server;
     const QString message = UsersWords(f.sqlstate, m_where, &code);
-    throw DbError(message, code, f.text);
+    return DbError(message, code, f.text);
 }
 
-QByteArray PgDriver::PreparedName(const QString& text, int nParams)
+PGresult* PgDriver::Check(PGresult* raw)
 {
-    auto it = m_prepared.constFind(text);
-    if (it != m_prepared.constEnd()) return *it;
-    if (m_prepared.size() >= kPreparedLimit) {
+    if (IsOk(raw)) return raw;
+    throw Failure(raw);
+}
+
+void PgDriver::Send(std::vector<Step>& steps)
+{
+    // Statements with parameters are the ones run again and again: each is prepared once, in the
+    // pipeline that first runs it.
+    QHash<QString, QByteArray> preparing;
+    int needed = 0;
+    for (const Step& s : steps)
+        if (!s.storage.empty() && !m_prepared.contains(s.key)) ++needed;
+    if (m_prepared.size() + needed > kPreparedLimit) {
         // Prepared statements belong to the session, not to the transaction: safe at any time.
-        PQclear(Check(PQexec(m_conn, "DEALLOCATE ALL")));
+        Step clear;
+        clear.text = "DEALLOCATE ALL";
+        steps.insert(steps.begin(), std::move(clear));
         m_prepared.clear();
     }
-    const QByteArray name = "zs" + QByteArray::number(++m_nextName);
-    PQclear(Check(PQprepare(m_conn, name.constData(), text.toUtf8().constData(), nParams, nullptr)));
-    m_prepared.insert(text, name);
-    return name;
-}
-
-qint64 PgDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows)
-{
-    CheckStatement(sql, values);
-    EnsureConnected();
-    const QString& text = m_dialect.Render(sql);
-    const int n = static_cast<int>(values.size());
-    std::vector<QByteArray> storage(n);
-    std::vector<const char*> params(n, nullptr);
-    for (int i = 0; i < n; ++i) {
-        bool isNull = false;
-        storage[i] = ToText(values[i], &isNull);
-        if (!isNull) params[i] = storage[i].constData();
-    }
-
-    PGresult* raw;
-    if (n > 0) {
-        // Statements with parameters are the ones run again and again: prepare them once.
-        const QByteArray name = PreparedName(text, n);
-        raw = PQexecPrepared(m_conn, name.constData(), n, params.data(), nullptr, nullptr, 0);
-        if (!IsOk(raw)) {
-            const QByteArray state = raw ? QByteArray(PQresultErrorField(raw, PG_DIAG_SQLSTATE)) : QByteArray();
-            // A plan made stale by a change of the tables, or a statement the server forgot.
-            if (state == "0A000" || state == "26000") m_prepared.remove(text);
+    for (Step& s : steps) {
+        if (s.storage.empty()) continue;
+        if (const auto it = m_prepared.constFind(s.key); it != m_prepared.constEnd()) {
+            s.name = *it;
+        } else if (const auto p = preparing.constFind(s.key); p != preparing.constEnd()) {
+            s.name = *p;
+        } else {
+            s.name = "zs" + QByteArray::number(++m_nextName);
+            s.prepare = true;
+            preparing.insert(s.key, s.name);
         }
-    } else {
-        raw = PQexecParams(m_conn, text.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     }
-    Result result(Check(raw));
-
-    if (rows && PQresultStatus(result.get()) == PGRES_TUPLES_OK) {
-        const int ncol = PQnfields(result.get());
-        const int nrow = PQntuples(result.get());
-        rows->columns.resize(ncol);
-        std::vector<Oid> types(ncol);
-        for (int c = 0; c < ncol; ++c) {
-            types[c] = PQftype(result.get(), c);
-            ResultColumn& col = rows->columns[c];
-            col.name = QString::fromUtf8(PQfname(result.get(), c));
-            col.type = TypeOf(types[c], PQfmod(result.get(), c), &col.size);
+    if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(m_conn)) ThrowLost(LostText(m_where));
+    // Sends never wait for the server to read: a large pipeline cannot stall against its answers.
+    PQsetnonblocking(m_conn, 1);
+    for (Step& s : steps) {
+        const int n = static_cast<int>(s.storage.size());
+        std::vector<const char*> params(static_cast<std::size_t>(n), nullptr);
+        for (int i = 0; i < n; ++i)
+            if (!s.isNull[static_cast<std::size_t>(i)]) params[static_cast<std::size_t>(i)] = s.storage[static_cast<std::size_t>(i)].constData();
+        int sent = 1;
+        if (s.prepare) sent = PQsendPrepare(m_conn, s.name.constData(), s.text.constData(), n, nullptr);
+        if (sent && s.name.isEmpty())
+            sent = PQsendQueryParams(m_conn, s.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        else if (sent)
+            sent = PQsendQueryPrepared(m_conn, s.name.constData(), n, params.data(), nullptr, nullptr, 0);
+        if (!sent) {
+            PQsetnonblocking(m_conn, 0);
+            ThrowLost(LostText(m_where));
         }
-        rows->rows.clear();
-        rows->rows.reserve(nrow);
-        for (int r = 0; r < nrow; ++r) {
-            QVariantList row;
-            row.reserve(ncol);
-            for (int c = 0; c < ncol; ++c) {
-                if (PQgetisnull(result.get(), r, c))
-                    row.append(QVariant());
-                else
-                    row.append(FromText(types[c], PQgetvalue(result.get(), r, c),
-                                        PQgetlength(result.get(), r, c)));
-            }
-            rows->rows.append(std::move(row));
-        }
-    } else if (rows) {
-        *rows = ResultSet();
     }
-    const char* changed = PQcmdTuples(result.get());
-    return changed && *changed ? QByteArray(changed).toLongLong() : 0;
+    int flushed = PQpipelineSync(m_conn) ? PQflush(m_conn) : -1;
+    while (flushed == 1) {
+        pollfd socket{PQsocket(m_conn), POLLIN | POLLOUT, 0};
+        if (poll(&socket, 1, -1) < 0 && errno != EINTR) break;
+        if ((socket.revents & POLLIN) && !PQconsumeInput(m_conn)) break;
+        flushed = PQflush(m_conn);
+    }
+    PQsetnonblocking(m_conn, 0);
+    if (flushed != 0) ThrowLost(LostText(m_where));
 }
 
-void PgDriver::RunScript(const QString& script)
+PGresult* PgDriver::WaitForResult(bool commit)
 {
-    CheckScript(script);
-    EnsureConnected();
-    PQclear(Check(PQexec(m_conn, script.toUtf8().constData())));
-}
-
-void PgDriver::Begin()
-{
-    EnsureConnected();
-    PQclear(Check(PQexec(m_conn, "BEGIN")));
-}
-
-PGresult* PgDriver::WaitForCommit()
-{
-    if (!PQsendQuery(m_conn, "COMMIT")) return nullptr;
+    if (!commit) return PQgetResult(m_conn);
     const int limitMs = PgCommitWaitMs();
     QElapsedTimer waited;
     waited.start();
@@ -423,7 +445,8 @@ PGresult* PgDriver::WaitForCommit()
             // A commit this slow waits for the synchronous standby, which may be down. That wait
             // comes after the commit itself, so cancelling it leaves the commit standing (the
             // server warns, see OnNotice); a cancel that came before would roll back and COMMIT
-            // would fail, so nothing is ever reported saved that was not.
+            // would fail, so nothing is ever reported saved that was not. The wait is timed from
+            // the COMMIT's turn: what went ahead of it in the pipeline had answered.
             cancelled = true;
             if (PGcancel* cancel = PQgetCancel(m_conn)) {
                 char why[256];
@@ -434,13 +457,242 @@ PGresult* PgDriver::WaitForCommit()
         }
         if (ready > 0 && !PQconsumeInput(m_conn)) break;
     }
-    // The last result is COMMIT's; a lost connection leaves none, or an error.
-    PGresult* last = nullptr;
-    while (PGresult* r = PQgetResult(m_conn)) {
-        PQclear(last);
-        last = r;
+    return PQgetResult(m_conn);
+}
+
+namespace {
+
+// A failure that ends the session: the server or an administrator ended it (57P0x), or the link
+// broke (08xxx, or no answer at all).
+bool EndsSession(const PGresult* r, const PGconn* conn)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && (qstrncmp(state, "57P0", 4) == 0 || qstrncmp(state, "08", 2) == 0)) return true;
+    return !r || PQstatus(conn) == CONNECTION_BAD;
+}
+
+// Whether the server itself said why (its SQLSTATE): else the link broke and what it had already
+// done is unknown.
+bool ServerSaidWhy(const PGresult* r)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && *state;
+}
+
+qint64 Changed(PGresult* r)
+{
+    const char* changed = PQcmdTuples(r);
+    return changed && *changed ? QByteArray(changed).toLongLong() : 0;
+}
+
+}  // namespace
+
+void PgDriver::Read(std::vector<Step>& steps)
+{
+    bool commitInPipeline = false;
+    for (const Step& s : steps) commitInPipeline = commitInPipeline || s.kind == Step::Kind::Commit;
+    // Once the session is gone: whether what was sent may have been done all the same.
+    bool lost = false, inDoubt = false;
+    const auto endSession = [&](PGresult* r) {
+        lost = true;
+        inDoubt = commitInPipeline && !ServerSaidWhy(r);
+        PQclear(r);
+    };
+    for (Step& s : steps) {
+        const bool commit = s.kind == Step::Kind::Commit;
+        if (s.prepare) {
+            PGresult* r = PQgetResult(m_conn);
+            const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            if (status == PGRES_COMMAND_OK) {
+                m_prepared.insert(s.key, s.name);
+                PQclear(r);
+            } else if (status == PGRES_PIPELINE_ABORTED) {
+                PQclear(r);
+            } else if (EndsSession(r, m_conn)) {
+                endSession(r);
+                break;
+            } else {
+                s.failure = Failure(r);
+            }
+            // The end of the prepare's results.
+            while (PGresult* end = PQgetResult(m_conn)) PQclear(end);
+        }
+        if (s.rows) {
+            PQsetSingleRowMode(m_conn);
+            *s.rows = ResultSet();
+        }
+        bool any = false;
+        std::vector<Oid> types;
+        while (PGresult* r = WaitForResult(commit && !any)) {
+            any = true;
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                if (s.rows && !s.failure) {
+                    const int ncol = PQnfields(r);
+                    if (types.empty() && s.rows->columns.isEmpty()) {
+                        s.rows->columns.resize(ncol);
+                        types.resize(static_cast<std::size_t>(ncol));
+                        for (int c = 0; c < ncol; ++c) {
+                            types[static_cast<std::size_t>(c)] = PQftype(r, c);
+                            ResultColumn& col = s.rows->columns[c];
+                            col.name = QString::fromUtf8(PQfname(r, c));
+                            col.type = TypeOf(types[static_cast<std::size_t>(c)], PQfmod(r, c), &col.size);
+                        }
+                        s.rows->rows = ResultRows(s.rows->columns);
+                    }
+                    ResultRows& out = s.rows->rows;
+                    const int nrow = PQntuples(r);
+                    for (int row = 0; row < nrow; ++row) {
+                        for (int c = 0; c < ncol; ++c) {
+                            if (PQgetisnull(r, row, c)) out.AppendNull(c);
+                            else AppendValue(out, c, types[static_cast<std::size_t>(c)], PQgetvalue(r, row, c), PQgetlength(r, row, c));
+                        }
+                        out.EndRow();
+                    }
+                }
+                if (status == PGRES_TUPLES_OK && !s.failure) {
+                    s.ran = true;
+                    s.changed = Changed(r);
+                }
+                PQclear(r);
+            } else if (status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+                if (!s.failure) {
+                    s.ran = true;
+                    s.changed = Changed(r);
+                    // COMMIT of a failed transaction answers ROLLBACK without an error.
+                    if (commit && qstrcmp(PQcmdStatus(r), "ROLLBACK") == 0)
+                        s.failure = DbError(msg::ServerRefused(), ErrorCode::Server, QStringLiteral("la transacción había fallado y se deshizo"));
+                }
+                PQclear(r);
+            } else if (status == PGRES_PIPELINE_ABORTED) {
+                PQclear(r);
+            } else if (EndsSession(r, m_conn)) {
+                endSession(r);
+                break;
+            } else {
+                const QByteArray state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                // A plan made stale by a change of the tables, or a statement the server forgot.
+                if (state == "0A000" || state == "26000") m_prepared.remove(s.key);
+                if (s.failure) PQclear(r);
+                else s.failure = Failure(r);
+                if (s.rows) *s.rows = ResultSet();
+            }
+        }
+        if (!lost && !any && PQstatus(m_conn) == CONNECTION_BAD) endSession(nullptr);
+        if (lost) break;
     }
-    return last;
+    if (!lost) {
+        PGresult* sync = PQgetResult(m_conn);
+        if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC) endSession(sync);
+        else PQclear(sync);
+    }
+    if (!lost) {
+        PQexitPipelineMode(m_conn);
+        return;
+    }
+    // The server said the commit stands before it ended the session: saved, not lost.
+    if (commitInPipeline && m_unreplicated) {
+        m_mustReset = true;
+        for (Step& s : steps)
+            if (s.kind == Step::Kind::Commit) {
+                s.ran = true;
+                s.failure.reset();
+            }
+        return;
+    }
+    ThrowLost(inDoubt ? msg::CommitInDoubt(m_where) : LostText(m_where));
+}
+
+void PgDriver::Pipeline(std::vector<Step>& steps)
+{
+    EnsureConnected();
+    std::vector<Step> all;
+    all.reserve(steps.size() + m_deferred.size() + 1);
+    if (m_beginPending) {
+        Step begin;
+        begin.kind = Step::Kind::Begin;
+        begin.text = "BEGIN";
+        all.push_back(std::move(begin));
+    }
+    for (Step& d : m_deferred) all.push_back(std::move(d));
+    const std::size_t ahead = all.size();
+    for (Step& s : steps) all.push_back(std::move(s));
+    m_beginPending = false;
+    m_deferred.clear();
+    try {
+        Send(all);
+        Read(all);
+    } catch (...) {
+        for (std::size_t i = 0; i < steps.size(); ++i) steps[i] = std::move(all[ahead + i]);
+        throw;
+    }
+    // What went ahead failed: the request that carried it fails with that failure.
+    for (std::size_t i = 0; i < ahead; ++i)
+        if (all[i].failure) throw DeferredFailure(*all[i].failure);
+    for (std::size_t i = 0; i < steps.size(); ++i) steps[i] = std::move(all[ahead + i]);
+}
+
+std::vector<SqlDriver::Outcome> PgDriver::RunMany(const std::vector<Request>& requests)
+{
+    std::vector<Step> steps;
+    steps.reserve(requests.size());
+    for (const Request& r : requests) {
+        CheckStatement(*r.sql, *r.values);
+        steps.push_back(MakeStep(*r.sql, *r.values));
+        steps.back().rows = r.rows;
+    }
+    Pipeline(steps);
+    std::vector<Outcome> outcomes(requests.size());
+    bool failed = false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (failed) {
+            if (requests[i].rows) *requests[i].rows = ResultSet();
+            continue;
+        }
+        outcomes[i].ran = steps[i].ran && !steps[i].failure;
+        outcomes[i].changed = steps[i].changed;
+        outcomes[i].failure = steps[i].failure;
+        failed = steps[i].failure.has_value() || !steps[i].ran;
+    }
+    return outcomes;
+}
+
+qint64 PgDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows)
+{
+    const std::vector<Outcome> outcome = RunMany({Request{&sql, &values, rows ? rows : nullptr}});
+    if (outcome.front().failure) throw *outcome.front().failure;
+    if (!outcome.front().ran) ThrowLost(LostText(m_where));
+    return outcome.front().changed;
+}
+
+void PgDriver::Defer(const ParsedSql& sql, const QVariantList& values)
+{
+    CheckStatement(sql, values);
+    if (!InTransaction()) {
+        Run(sql, values, nullptr);
+        return;
+    }
+    m_deferred.push_back(MakeStep(sql, values));
+    m_deferred.back().deferred = true;
+}
+
+void PgDriver::RunScript(const QString& script)
+{
+    CheckScript(script);
+    // A script is several statements in one text, which a pipeline does not take: what waits goes first.
+    if (m_beginPending || !m_deferred.empty()) {
+        std::vector<Step> none;
+        Pipeline(none);
+    }
+    EnsureConnected();
+    PQclear(Check(PQexec(m_conn, script.toUtf8().constData())));
+}
+
+void PgDriver::Begin()
+{
+    EnsureConnected();
+    m_deferred.clear();
+    m_beginPending = true;
 }
 
 bool PgDriver::SessionEnded()
@@ -454,34 +706,45 @@ bool PgDriver::SessionEnded()
 
 void PgDriver::Commit()
 {
-    // A session the server ended before the COMMIT was sent committed nothing; one that goes
-    // while the COMMIT is on its way may have committed before the answer was lost.
-    if (SessionEnded()) ThrowLost(LostText(m_where));
-    m_unreplicated = false;
-    PGresult* raw = WaitForCommit();
-    if (m_unreplicated && !IsOk(raw)) {
-        // The server said the commit stands before it ended the session: saved, not lost.
-        PQclear(raw);
-        m_mustReset = true;
+    // Nothing was sent since BEGIN: there is nothing to commit.
+    if (m_beginPending && m_deferred.empty()) {
+        m_beginPending = false;
         return;
     }
-    if (!IsOk(raw) && (!raw || PQstatus(m_conn) != CONNECTION_OK)) {
-        PQclear(raw);
-        ThrowLost(msg::CommitInDoubt(m_where));
+    // A session the server ended before the COMMIT was sent committed nothing; one that goes
+    // while the COMMIT is on its way may have committed before the answer was lost.
+    if (m_mustReset || SessionEnded()) {
+        m_beginPending = false;
+        m_deferred.clear();
+        ThrowLost(LostText(m_where));
     }
-    Result result(Check(raw));
-    // COMMIT of a failed transaction answers ROLLBACK without an error.
-    if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
-        throw DbError(msg::ServerRefused(), ErrorCode::Server, QStringLiteral("la transacción había fallado y se deshizo"));
+    // What was held goes first, on its own: the COMMIT's wait for the standby is timed and may be
+    // cancelled (WaitForResult), and is kept apart from the answers of the statements before it.
+    if (!m_deferred.empty()) {
+        std::vector<Step> none;
+        Pipeline(none);
+    }
+    m_unreplicated = false;
+    std::vector<Step> commit(1);
+    commit.front().kind = Step::Kind::Commit;
+    commit.front().text = "COMMIT";
+    Pipeline(commit);
+    if (commit.front().failure) throw *commit.front().failure;
 }
 
 void PgDriver::Rollback() noexcept
 {
-    if (m_conn && InTransaction()) PQclear(PQexec(m_conn, "ROLLBACK"));
+    m_deferred.clear();
+    if (m_beginPending) {
+        m_beginPending = false;
+        return;
+    }
+    if (m_conn && !m_mustReset && InTransaction()) PQclear(PQexec(m_conn, "ROLLBACK"));
 }
 
 bool PgDriver::InTransaction() const
 {
+    if (m_beginPending) return true;
     const PGTransactionStatusType s = PQtransactionStatus(m_conn);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }

@@ -46,6 +46,27 @@ QString Dialect::TableExistsSql() const
                           "WHERE schemaname = current_schema() AND tablename = :NAME");
 }
 
+std::vector<SqlDriver::Outcome> SqlDriver::RunMany(const std::vector<Request>& requests)
+{
+    std::vector<Outcome> outcomes(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        try {
+            outcomes[i].changed = Run(*r.sql, *r.values, r.rows);
+            outcomes[i].ran = true;
+        } catch (const DbError& e) {
+            outcomes[i].failure = e;
+            break;
+        } catch (const Error& e) {
+            outcomes[i].failure = DbError(e.Message(), e.Code(), e.Details());
+            break;
+        }
+    }
+    return outcomes;
+}
+
+void SqlDriver::Defer(const ParsedSql& sql, const QVariantList& values) { Run(sql, values, nullptr); }
+
 namespace msg {
 
 QString Busy()
@@ -360,6 +381,51 @@ bool ReadStoredFormat(QByteArrayView text, QDateTime* out)
 }
 
 }  // namespace
+
+namespace {
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (H. Hinnant's days_from_civil).
+qint64 DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era) * 146097 + doe - 719468;
+}
+
+bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+}  // namespace
+
+bool SqlTextToWallMsecs(QByteArrayView text, qint64* msecs)
+{
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd.ddd";
+    bool stored = text.size() == qsizetype(sizeof kPattern - 1);
+    for (qsizetype i = 0; stored && i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        stored = kPattern[i] == 'd' ? digit : text[i] == kPattern[i];
+    }
+    if (stored) {
+        const auto number = [text](qsizetype at, int length) {
+            int v = 0;
+            for (int k = 0; k < length; ++k) v = v * 10 + (text[at + k] - '0');
+            return v;
+        };
+        const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+        const int h = number(11, 2), mi = number(14, 2), s = number(17, 2), ms = number(20, 3);
+        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && LeapYear(y)) || h > 23 || mi > 59 || s > 59)
+            return false;
+        *msecs = ((DaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000 + qint64(s) * 1000 + ms;
+        return true;
+    }
+    const QDateTime when = SqlTextToDateTime(text);
+    if (!when.isValid()) return false;
+    *msecs = when.toMSecsSinceEpoch();
+    return true;
+}
 
 QDateTime SqlTextToDateTime(QByteArrayView text)
 {

@@ -3,6 +3,8 @@
 // A value is a QVariant; an invalid QVariant is SQL NULL. Texts are QString, 16-bit and 32-bit
 // integers int, floats double, dates and times a wall-clock QDateTime (the stored local date and
 // time of day, no zone shift, in Qt::UTC so no zone is looked up: WallClock.h).
+#include "FieldType.h"
+#include "ResultRows.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -11,27 +13,11 @@
 
 namespace zentra {
 
-enum class FieldType {
-    Unknown,
-    String,     // variable text up to Size characters
-    FixedChar,  // blank-padded text of exactly Size characters
-    SmallInt,   // 16-bit signed integer
-    Integer,    // 32-bit signed integer
-    LargeInt,   // 64-bit signed integer (results of count() and the like)
-    Float,      // double precision
-    DateTime,   // date and time of day
-};
-
-struct ResultColumn {
-    QString name;     // as the engine reports it (PostgreSQL folds unquoted names to lower case)
-    FieldType type = FieldType::Unknown;
-    int size = 0;     // declared text width where the engine knows it, else 0
-};
-
-// The rows of one opened statement, every row holding one value per column, in column order.
+// The rows of one opened statement, held by column (ResultRows.h): row r's value of column c is
+// rows.Value(r, c); rows[r] gives the whole row as a QVariantList.
 struct ResultSet {
     QVector<ResultColumn> columns;
-    QVector<QVariantList> rows;
+    ResultRows rows;
 };
 
 // A statement whose :NAME placeholders have been found once, by SqlLexer: quoted text ('…', "…"),

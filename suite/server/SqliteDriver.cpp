@@ -113,33 +113,45 @@ QVariant ByStorageClass(sqlite3_stmt* st, int col)
     }
 }
 
-QVariant ColumnValue(sqlite3_stmt* st, int col, FieldType type)
+void AppendText(ResultRows& rows, int c, sqlite3_stmt* st, int col)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    rows.AppendText(c, text, sqlite3_column_bytes(st, col));
+}
+
+// One value into its column, read as the column's type says; what the type does not fit (SQLite
+// keeps what it is given) goes in by its storage class.
+void AppendColumn(ResultRows& rows, sqlite3_stmt* st, int col, FieldType type)
 {
     const int storage = sqlite3_column_type(st, col);
-    if (storage == SQLITE_NULL) return QVariant();
+    if (storage == SQLITE_NULL) return rows.AppendNull(col);
     const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
     switch (type) {
     case FieldType::SmallInt:
     case FieldType::Integer:
-        return numeric ? QVariant(static_cast<int>(sqlite3_column_int64(st, col)))
-                       : ByStorageClass(st, col);
+        if (numeric) return rows.AppendInt32(col, static_cast<int>(sqlite3_column_int64(st, col)));
+        break;
     case FieldType::LargeInt:
-        return numeric ? QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, col)))
-                       : ByStorageClass(st, col);
+        if (numeric) return rows.AppendInt64(col, sqlite3_column_int64(st, col));
+        break;
     case FieldType::Float:
-        return numeric ? QVariant(sqlite3_column_double(st, col)) : ByStorageClass(st, col);
+        if (numeric) return rows.AppendDouble(col, sqlite3_column_double(st, col));
+        break;
     case FieldType::DateTime: {
-        if (storage != SQLITE_TEXT) return ByStorageClass(st, col);
+        if (storage != SQLITE_TEXT) break;
         const QByteArrayView text(sqlite3_column_text(st, col), sqlite3_column_bytes(st, col));
-        const QDateTime when = SqlTextToDateTime(text);
-        return when.isValid() ? QVariant(when) : QVariant(QString::fromUtf8(text));
+        qint64 msecs = 0;
+        if (SqlTextToWallMsecs(text, &msecs)) return rows.AppendMsecs(col, msecs);
+        return rows.AppendValue(col, QVariant(QString::fromUtf8(text)));
     }
     case FieldType::String:
     case FieldType::FixedChar:
-        return storage == SQLITE_BLOB ? ByStorageClass(st, col) : QVariant(ColumnText(st, col));
+        if (storage != SQLITE_BLOB) return AppendText(rows, col, st, col);
+        break;
     case FieldType::Unknown: break;
     }
-    return ByStorageClass(st, col);
+    if (storage == SQLITE_TEXT) return AppendText(rows, col, st, col);
+    rows.AppendValue(col, ByStorageClass(st, col));
 }
 
 FieldType TypeOfValue(sqlite3_stmt* st, int col)
@@ -485,22 +497,22 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
         columns[c].type = DeclaredType(sqlite3_column_decltype(st, c), &columns[c].size);
         undeclared[c] = columns[c].type == FieldType::Unknown;
     }
-    QVector<QVariantList> data;
+    ResultRows data(columns);
+    const ResultColumn* types = columns.constData();
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) Fail(sqlite3_extended_errcode(m_db));
-        // Sized once and filled in place: appending value by value is a tenth of a large read.
-        QVariantList row(ncol);
-        QVariant* value = row.data();
+        if (!rows) continue;
         for (int c = 0; c < ncol; ++c) {
             if (undeclared[c] && sqlite3_column_type(st, c) != SQLITE_NULL) {
                 columns[c].type = TypeOfValue(st, c);
+                types = columns.constData();
                 undeclared[c] = false;
             }
-            value[c] = ColumnValue(st, c, columns[c].type);
+            AppendColumn(data, st, c, types[c].type);
         }
-        if (rows) data.append(std::move(row));
+        data.EndRow();
     }
     // changes64 keeps the count of the last DML, so a DDL statement would report stale rows.
     const qint64 changed =

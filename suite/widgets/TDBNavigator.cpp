@@ -112,13 +112,14 @@ void TDBNavigator::UpdateButtons()
     const DataSetState state = ds ? ds->State() : DataSetState::Inactive;
     const bool open = state != DataSetState::Inactive;
     const bool editing = IsEditing(state);
-    const bool hasRecord = open && ds->RecordCount() > 0;
     const int recNo = open ? ds->RecNo() : 0;
     const int rows = open ? ds->RowCount() : 0;
     // A new record is saved or cancelled, never left by a move (which would save it unasked).
     const bool inserting = state == DataSetState::Insert;
+    // Counted among the rows read: a list read on demand is not read whole to set the buttons.
+    const bool hasRecord = open && rows - (inserting ? 1 : 0) > 0;
     const bool canBack = open && !inserting && recNo > 1;
-    const bool canForward = open && !inserting && recNo < rows;
+    const bool canForward = open && !inserting && (recNo < rows || !ds->AllRowsRead());
     auto set = [this](NavButton b, bool on) { Button(b)->setEnabled(on); };
     set(nbFirst, canBack);
     set(nbPrior, canBack);

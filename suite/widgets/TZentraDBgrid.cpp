@@ -198,13 +198,28 @@ void TZentraDBgrid::FillLastColumn()
 void TZentraDBgrid::showEvent(QShowEvent* event)
 {
     QTableView::showEvent(event);
+    TellRowsShown();
     if (!m_fittedWithRows) FitColumns();
     else WidenForRowsInSight();
+}
+
+void TZentraDBgrid::hideEvent(QHideEvent* event)
+{
+    QTableView::hideEvent(event);
+    m_model->SetRowsShown(0);
+}
+
+void TZentraDBgrid::TellRowsShown()
+{
+    // The rows in sight, and the one cut at the bottom.
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    m_model->SetRowsShown(isVisible() ? viewport()->height() / rowHeight + 1 : 0);
 }
 
 void TZentraDBgrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
+    TellRowsShown();
     if (!m_fittedWithRows) return;
     // A taller grid brings more rows into sight.
     WidenForRowsInSight();

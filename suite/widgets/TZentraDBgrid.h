@@ -53,6 +53,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -71,6 +72,8 @@ private:
     void FitColumns();
     void WidenForRowsInSight();
     void FillLastColumn();
+    // Hands the model the rows in sight (0 while hidden).
+    void TellRowsShown();
     TZentraGridModel* m_model;
     QColor m_colorFoco;
     bool m_syncing = false;

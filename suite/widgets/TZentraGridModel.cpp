@@ -17,10 +17,15 @@ TZentraGridModel::~TZentraGridModel() = default;
 void TZentraGridModel::SetDataSource(SDataSource* source)
 {
     if (!m_links.Follow(source)) return;
+    if (source && source->DataSet()) source->DataSet()->SetRowsShown(m_rowsShown);
     if (source) {
         m_links.Connect(&SDataSource::dataSetChanged, this, &TZentraGridModel::Reset);
         m_links.Connect(&SDataSource::rowsReset, this, &TZentraGridModel::Reset);
         m_links.Connect(&SDataSource::rowInserted, this, &TZentraGridModel::RowInserted);
+        m_links.Connect(&SDataSource::rowsAppended, this, &TZentraGridModel::RowsAppended);
+        m_links.Connect(&SDataSource::dataSetChanged, this, [this] {
+            if (SClientDataSet* ds = DataSet()) ds->SetRowsShown(m_rowsShown);
+        });
         m_links.Connect(&SDataSource::rowRemoved, this, &TZentraGridModel::RowRemoved);
         m_links.Connect(&SDataSource::rowChanged, this, &TZentraGridModel::RowChanged);
         m_links.Connect(&SDataSource::currentChanged, this, &TZentraGridModel::CurrentChanged);
@@ -72,6 +77,37 @@ void TZentraGridModel::RowInserted(int row)
     ++m_rowCount;
     if (m_currentRow >= row) ++m_currentRow;
     endInsertRows();
+}
+
+void TZentraGridModel::RowsAppended(int first, int last)
+{
+    if (LiveRowCount() != m_rowCount + (last - first + 1) || first != m_rowCount) {
+        Reset();
+        return;
+    }
+    beginInsertRows(QModelIndex(), first, last);
+    m_rowCount = LiveRowCount();
+    endInsertRows();
+}
+
+void TZentraGridModel::SetRowsShown(int rows)
+{
+    m_rowsShown = rows;
+    if (SClientDataSet* ds = DataSet()) ds->SetRowsShown(rows);
+}
+
+bool TZentraGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    SClientDataSet* ds = DataSet();
+    return !parent.isValid() && ds && ds->Active() && !ds->AllRowsRead();
+}
+
+void TZentraGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    SClientDataSet* ds = DataSet();
+    // Reading must not throw into Qt's view: a failure is told once, as any other.
+    Guard([ds] { ds->FetchMore(); });
 }
 
 void TZentraGridModel::RowRemoved(int row)

@@ -1,7 +1,8 @@
 #pragma once
-// The table model of TZentraDBgrid. Rows are the dataset's rows (a record being inserted
-// included); data() reads only the cell it is asked for, so calculated fields are computed for
-// the rows a view shows and not for every fetched row. Without columns of its own the model shows
+// The table model of TZentraDBgrid. Rows are the dataset's rows read so far (a record being
+// inserted included; a dataset read on demand brings more through fetchMore); data() reads only
+// the cell it is asked for, so calculated fields are computed for the rows a view shows and not
+// for every fetched row. Without columns of its own the model shows
 // every field of the dataset. The row count is kept in step with the dataset's row signals so that
 // views see the begin/end notifications in the right order.
 #include "SDataSource.h"
@@ -39,6 +40,16 @@ public:
     void SetReadOnly(bool on) { m_readOnly = on; }
     bool CanEdit(const QModelIndex& index) const;
 
+    // The rows the view shows at once, handed to the dataset (SClientDataSet::SetRowsShown), so a
+    // screen of calculated fields is asked of the server together; 0 while the view is hidden.
+    void SetRowsShown(int rows);
+    int RowsShown() const { return m_rowsShown; }
+
+    // A dataset that reads its rows on demand (SClientDataSet::PacketRecords) reads its next page
+    // when the view reaches the last row read.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -59,6 +70,7 @@ signals:
 private:
     void Reset();
     void RowInserted(int row);
+    void RowsAppended(int first, int last);
     void RowRemoved(int row);
     void RowChanged(int row);
     void CurrentChanged(int row);
@@ -78,6 +90,7 @@ private:
     int m_currentRow = -1;
     QColor m_colorA, m_colorB;
     bool m_readOnly = false;
+    int m_rowsShown = 0;
 };
 
 }  // namespace zentra

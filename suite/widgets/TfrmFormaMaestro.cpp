@@ -30,6 +30,9 @@
 namespace zentra {
 
 namespace {
+// The rows of the list read when it opens: more than a screen shows; the rest as the user goes.
+constexpr int kPaginaLista = 100;
+
 template <class T>
 T* Named(T* object, const char16_t* name)
 {
@@ -198,6 +201,8 @@ void TfrmFormaMaestro::CancelarConEscape()
 void TfrmFormaMaestro::MostrarEstado(const QString& text)
 {
     lblEstado->setText(text);
+    // A narrow window cuts the line; the whole of it stays under the pointer.
+    lblEstado->setToolTip(text);
 }
 
 QString TfrmFormaMaestro::Estado() const { return lblEstado->text(); }
@@ -209,7 +214,8 @@ void TfrmFormaMaestro::ActualizarPosicion()
     SClientDataSet* list = dtsFrm->DataSet();
     QString posicion;
     if (list && list->Active()) {
-        const int total = list->RecordCount();
+        // A list read on demand is counted by the server, not read whole for the status line.
+        const int total = list->KnownRecordCount();
         if (list->State() == DataSetState::Insert) posicion = QStringLiteral("Nuevo (%1 en la lista)").arg(total);
         else if (total > 0) posicion = QStringLiteral("%1 de %2").arg(list->RecNo()).arg(total);
         else posicion = QStringLiteral("Sin registros");
@@ -255,6 +261,9 @@ void TfrmFormaMaestro::AbrirLista()
         throw Error(QStringLiteral("El usuario %1 no puede abrir la empresa %2.").arg(gStCodiUsua).arg(Application().Tag()),
                     ErrorCode::Login);
     }
+    // The list shows its first rows at once, in the order of its key, and reads the rest as the
+    // user goes (a list without key fields is read whole).
+    if (list->PacketRecords() < 0) list->SetPacketRecords(kPaginaLista);
     SField* company = list->FindField(QStringLiteral("COD_EMPR"));
     if (DBQbe1->Dataset() == list && company && !company->IsCalculated()) {
         DBQbe1->SetCondicionFija(QStringLiteral("COD_EMPR = :QBEEMPR"), {{QStringLiteral("QBEEMPR"), Application().Tag()}});

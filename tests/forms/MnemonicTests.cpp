@@ -7,6 +7,7 @@
 #include "TDBRadioGroup.h"
 #include "TZentraDBgrid.h"
 #include "UNmAntCe.h"
+#include "UNmAntCe_ExportarLista.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
@@ -33,6 +34,18 @@ struct Leyenda {
 class Mnemotecnia : public zt::EntornoForma {
 protected:
     bool ConDialogo() const override { return true; }
+    // Alt+X asks where to export the list: the clerk closes that dialog.
+    void SetUp() override
+    {
+        m_pedirArchivo = std::exchange(TExportarLista::PedirArchivo, [](QWidget*, const QString&, const QString&, QString*) { return QString(); });
+        zt::EntornoForma::SetUp();
+    }
+    void TearDown() override
+    {
+        zt::EntornoForma::TearDown();
+        TExportarLista::PedirArchivo = std::move(m_pedirArchivo);
+    }
+    TExportarLista::FileAsker m_pedirArchivo;
     // The captions that answer an Alt+letter in a window, with what Qt reads as their key.
     static QList<Leyenda> Leyendas(QWidget* ventana)
     {

@@ -42,7 +42,7 @@ TEST_F(SessionReuse, TheModuleTakesTheSessionItsHostVerified)
     TfrmFormaMaestro* form = module.Load(*db, user);
     ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
     EXPECT_EQ(LoginVerificationCount(), before) << "the password was verified again";
-    EXPECT_EQ(form->DCOMCnction->AppServer(), host.get());
+    EXPECT_EQ(form->DCOMCnction->SharedAppServer().get(), host.get());
     EXPECT_TRUE(form->dtsFrm->DataSet()->Active());
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
 
@@ -101,7 +101,7 @@ TEST_P(OtherLoad, IsVerifiedOnItsOwn)
         EXPECT_TRUE(messages.messages.contains(S(c.refusal))) << messages.messages.join(u'\n').toStdString();
     } else {
         ASSERT_NE(form, nullptr) << messages.messages.join(u'\n').toStdString();
-        EXPECT_NE(form->DCOMCnction->AppServer(), host.get());
+        EXPECT_NE(form->DCOMCnction->SharedAppServer().get(), host.get());
         EXPECT_EQ(form->DCOMCnction->AppServer()->UserCode(), code);
     }
     module.Unload();

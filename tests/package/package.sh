@@ -29,7 +29,8 @@ grep -q "Description: " <<<"$info" || fail "no description"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}') || fail "dpkg-deb --contents"
 expected=(./usr/bin/zentra ./usr/bin/zentra-admin ./usr/lib/zentra/CNmAntce.zmod
   ./usr/lib/zentra/libzentracore.so ./usr/lib/zentra/libzentradata.so ./usr/lib/zentra/libzentrawidgets.so
-  ./usr/lib/zentra/libzentrareport.so ./usr/lib/zentra/libzentrareportui.so ./usr/share/applications/zentra.desktop
+  ./usr/lib/zentra/libzentrareport.so ./usr/lib/zentra/libzentrareportui.so ./usr/lib/zentra/libzentraexport.so
+  ./usr/share/applications/zentra.desktop
   ./usr/share/icons/hicolor/scalable/apps/zentra.svg ./usr/share/man/man1/zentra.1.gz
   ./usr/share/man/man1/zentra-admin.1.gz ./usr/share/doc/zentra/copyright ./usr/share/doc/zentra/changelog.Debian.gz
   ./usr/share/zentra/ayuda.md)

@@ -1,9 +1,18 @@
 #pragma once
 // PostgreSQL through libpq. Values travel as text parameters of type 0, so the server gives each
-// the type of the column it meets; results come back as text and are read by the column's type.
+// the type of the column it meets; results come back as text and are read by the column's type,
+// a row at a time as they arrive (single-row mode), straight into the typed rows: the whole result
+// is never held beside them.
+//
+// Round trips: every request is one pipeline (libpq's pipeline mode) and costs one round trip,
+// whatever it carries: a statement not yet prepared is prepared in the same pipeline, a BEGIN
+// goes with the transaction's first statement, and what Defer holds (inside a transaction: locks,
+// inserts) goes ahead of the next request or of the COMMIT. RunMany sends several statements in
+// one pipeline.
 #include "ServerHost.h"
 #include "SqlDriver.h"
 #include <QHash>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -40,6 +49,8 @@ public:
     const Dialect& GetDialect() const override { return m_dialect; }
     qint64 Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows) override;
     void RunScript(const QString& script) override;
+    std::vector<Outcome> RunMany(const std::vector<Request>& requests) override;
+    void Defer(const ParsedSql& sql, const QVariantList& values) override;
     void Begin() override;
     // Waits for the synchronous standby up to PgCommitWaitMs, then cancels the wait: the commit
     // stands and TakeReplicationWarning tells so.
@@ -67,8 +78,15 @@ private:
     pg_result* Check(pg_result* result);
     [[noreturn]] void ThrowLost(const QString& message);
     static void OnNotice(void* self, const pg_result* notice);
-    pg_result* WaitForCommit();
-    QByteArray PreparedName(const QString& text, int nParams);
+    struct Step;
+    Step MakeStep(const ParsedSql& sql, const QVariantList& values) const;
+    // Sends the held BEGIN and deferred statements, then `steps`, in one pipeline, and reads every
+    // outcome back; a COMMIT among them waits for the synchronous standby at most PgCommitWaitMs.
+    void Pipeline(std::vector<Step>& steps);
+    void Send(std::vector<Step>& steps);
+    void Read(std::vector<Step>& steps);
+    pg_result* WaitForResult(bool commit);
+    DbError Failure(pg_result* result);
 
     pg_conn* m_conn = nullptr;
     Dialect m_dialect{Engine::Postgres};
@@ -76,6 +94,8 @@ private:
     QHash<QString, QByteArray> m_prepared;
     int m_nextName = 0;
     bool m_mustReset = false;  // the session ended; the next request reconnects
+    bool m_beginPending = false;  // BEGIN goes with the transaction's first statement
+    std::vector<Step> m_deferred;
     bool m_unreplicated = false;  // the server stopped waiting for the standby of a commit
 };
 

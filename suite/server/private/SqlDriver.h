@@ -10,6 +10,8 @@
 #include "SqlText.h"
 #include "SqlTypes.h"
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zentra {
 
@@ -19,6 +21,14 @@ class DbError : public Error {
 public:
     DbError(QString message, ErrorCode code, QString engineText)
         : Error(std::move(message), code, std::move(engineText)) {}
+};
+
+// A failure of a statement that went ahead of the request reporting it (SqlDriver::Defer): that
+// statement's own failure, thrown by whichever request carried it.
+class DeferredFailure : public DbError {
+public:
+    using DbError::DbError;
+    explicit DeferredFailure(const DbError& e) : DbError(e.Message(), e.Code(), e.Details()) {}
 };
 
 enum class Engine { Sqlite, Postgres };
@@ -61,6 +71,28 @@ public:
     // Runs several statements without parameters (schema and demo scripts); on SQLite after the
     // same check of the file.
     virtual void RunScript(const QString& script) = 0;
+
+    // Several statements as one request where the engine can (PostgreSQL: one pipeline, one
+    // round trip, with what Defer holds going first), each as Run would run it, in order. Each
+    // outcome says whether it ran, the rows it changed, or its failure; after a failure the rest
+    // do not run. A failure of what Defer held is thrown (DeferredFailure) and none ran; so is a
+    // lost connection. Values are checked as Run checks them, before anything is sent.
+    struct Request {
+        const ParsedSql* sql = nullptr;
+        const QVariantList* values = nullptr;
+        ResultSet* rows = nullptr;  // null: rows are not wanted
+    };
+    struct Outcome {
+        bool ran = false;
+        qint64 changed = 0;
+        std::optional<DbError> failure;
+    };
+    virtual std::vector<Outcome> RunMany(const std::vector<Request>& requests);
+    // Inside a transaction, a statement whose rows and count nobody waits for (a lock, an insert)
+    // is held and goes ahead of the next request (or the commit, or a rollback drops it); when it
+    // fails, that request throws its failure as DeferredFailure and the transaction has failed.
+    // Outside a transaction it runs at once (Run). Checked now, as Run checks.
+    virtual void Defer(const ParsedSql& sql, const QVariantList& values);
 
     // Begin starts a transaction that may write; Commit ends it, and when it fails the work is
     // rolled back and the error goes on: a failed Commit never leaves anything stored, save one
@@ -111,6 +143,10 @@ void CheckStatement(const ParsedSql& sql, const QVariantList& values);
 // The same for a script of several statements without parameters.
 void CheckScript(const QString& script);
 
+// Reads a date as the engines give it back (SqlText.h) into the milliseconds since the epoch of
+// the wall-clock value (what ResultRows holds), without building a QDateTime for the stored
+// format; false when unreadable.
+bool SqlTextToWallMsecs(QByteArrayView text, qint64* msecs);
 
 }  // namespace zentra
 
