@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace zentra;
 
@@ -347,6 +348,32 @@ TEST_P(DocumentCommands, RefusedWhileAnAdvanceIsBeingEdited)
     EXPECT_EQ(Estado(), QStringLiteral("A"));
     EXPECT_EQ(Contadores(), contadores);
     CerrarVistas();
+}
+
+// The documents' keys, and every other key of the window, each answer one command; their
+// tooltips name them.
+TEST_P(DocumentCommands, EveryKeyOfTheWindowIsItsOwnAndTheDocumentsTooltipsNameTheirs)
+{
+    Mostrar();
+    std::map<QString, QStringList> porTecla;
+    for (QAction* a : frmNmAntCe->findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts())
+            if (!k.isEmpty()) porTecla[k.toString()] << a->objectName() + QLatin1Char(' ') + a->text();
+    for (const auto& [tecla, acciones] : porTecla) EXPECT_EQ(acciones.size(), 1) << tecla.toStdString() << ": " << acciones.join(u',').toStdString();
+    const struct {
+        QAction* accion;
+        const char* tecla;
+        const char16_t* ayuda;
+    } documentos[] = {
+        {frmNmAntCe->CartaVista, "Ctrl+Shift+C", u"(Ctrl+Mayús+C)"},
+        {frmNmAntCe->ComprobanteVista, "Ctrl+Shift+L", u"(Ctrl+Mayús+L)"},
+    };
+    for (const auto& c : documentos) {
+        SCOPED_TRACE(c.tecla);
+        EXPECT_EQ(c.accion->shortcut(), QKeySequence(QLatin1String(c.tecla)));
+        EXPECT_TRUE(c.accion->toolTip().endsWith(U(c.ayuda))) << c.accion->toolTip().toStdString();
+    }
+    for (QAction* a : {frmNmAntCe->CartaImprimir, frmNmAntCe->ComprobanteImprimir}) EXPECT_FALSE(a->toolTip().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentCommands, test::AllBackends(), test::BackendParamName);
