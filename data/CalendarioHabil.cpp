@@ -68,7 +68,8 @@ QList<Festivo> FestivosDelAno(int ano)
     std::stable_sort(todos.begin(), todos.end(), [](const Festivo& x, const Festivo& y) { return x.fecha < y.fecha; });
     QList<Festivo> festivos;
     for (const Festivo& f : todos) {
-        if (!festivos.isEmpty() && festivos.last().fecha == f.fecha) festivos.last().nombre += QStringLiteral("; ") + f.nombre;
+        if (!festivos.isEmpty() && festivos.last().fecha == f.fecha)
+            festivos.last().nombre += QStringLiteral("; ") + f.nombre;
         else festivos.append(f);
     }
     return festivos;

@@ -48,7 +48,9 @@ void CrearCampos(TdtmNmAntce* pDtm, SClientDataSet* pDs, std::initializer_list<D
 {
     for (const DefCampo& c : pCampos) {
         const bool calculado = c.clase == Clase::Calculado || c.clase == Clase::MontoCalculado;
-        const FieldKind clase = c.clase == Clase::Busqueda ? FieldKind::Lookup : calculado ? FieldKind::Calculated : FieldKind::Data;
+        const FieldKind clase = c.clase == Clase::Busqueda ? FieldKind::Lookup
+            : calculado                                    ? FieldKind::Calculated
+                                                           : FieldKind::Data;
         const QString columna = QString::fromUtf16(c.columna);
         auto* f = new SField(pDs, columna, c.tipo, c.ancho, clase);
         f->setObjectName(pDs->objectName() + columna);
@@ -80,12 +82,15 @@ TdtmNmAntce::TdtmNmAntce(QObject* owner) : QObject(owner)
                     Entero = FieldType::Integer, Real = FieldType::Float, Fecha = FieldType::DateTime;
 
     // --- the advances
-    QryNmAntce = NuevoDataSet(this, QStringLiteral("QryNmAntce"), QStringLiteral("DtsPNmAntce"), QStringLiteral("NM_ANTCE"));
+    QryNmAntce =
+        NuevoDataSet(this, QStringLiteral("QryNmAntce"), QStringLiteral("DtsPNmAntce"), QStringLiteral("NM_ANTCE"));
     QryNmAntce->SetFilter(QStringLiteral("cod_empr>0"));
     QryNmAntce->SetFiltered(false);
-    Sentencia(QryNmAntce, {QStringLiteral("SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI,"),
-                           QStringLiteral("       TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, CAS_CONT, ADJ_GUID"),
-                           QStringLiteral(",PAG_MENS  FROM NM_ANTCE")});
+    Sentencia(QryNmAntce,
+              {QStringLiteral("SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
+                              "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI,"),
+               QStringLiteral("       TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, CAS_CONT, ADJ_GUID"),
+               QStringLiteral(",PAG_MENS  FROM NM_ANTCE")});
     CrearCampos(this, QryNmAntce, {
         {&T::QryNmAntceACT_USUA, u"ACT_USUA", Texto, 8, u"Usuario"},
         {&T::QryNmAntceACT_HORA, u"ACT_HORA", Fecha, 0, u"Fecha"},
@@ -113,12 +118,15 @@ TdtmNmAntce::TdtmNmAntce(QObject* owner) : QObject(owner)
         {&T::QryNmAntceADJ_GUID, u"ADJ_GUID", Texto, 36, u"Identificador GUID"},
         {&T::QryNmAntcePAG_MENS, u"PAG_MENS", Texto, 1, u"Mensual"},
     });
-    QryNmAntcedtfNmbEmpresa->SetLookup(nullptr, QStringLiteral("COD_EMPR"), QStringLiteral("NOM_EMPR"), QStringLiteral("COD_EMPR"));
+    QryNmAntcedtfNmbEmpresa->SetLookup(nullptr, QStringLiteral("COD_EMPR"), QStringLiteral("NOM_EMPR"),
+                                       QStringLiteral("COD_EMPR"));
 
     // --- the concept lines of the current advance
-    QryNmDAntc = NuevoDataSet(this, QStringLiteral("QryNmDAntc"), QStringLiteral("DtsPNmDAntc"), QStringLiteral("NM_DANTC"));
+    QryNmDAntc =
+        NuevoDataSet(this, QStringLiteral("QryNmDAntc"), QStringLiteral("DtsPNmDAntc"), QStringLiteral("NM_DANTC"));
     Sentencia(QryNmDAntc,
-              {QStringLiteral("SELECT * FROM NM_DANTC "), QStringLiteral("WHERE COD_EMPR = :CODEMPR"), QStringLiteral("  AND RMT_ANTI = :RMTANTI")},
+              {QStringLiteral("SELECT * FROM NM_DANTC "), QStringLiteral("WHERE COD_EMPR = :CODEMPR"),
+               QStringLiteral("  AND RMT_ANTI = :RMTANTI")},
               {{QStringLiteral("CODEMPR"), Corto}, {QStringLiteral("RMTANTI"), Entero}});
     CrearCampos(this, QryNmDAntc, {
         {&T::QryNmDAntcACT_USUA, u"ACT_USUA", Fijo, 8, u"Usuario Actualización"},
@@ -154,7 +162,8 @@ TdtmNmAntce::TdtmNmAntce(QObject* owner) : QObject(owner)
     // --- concepts of a prototype
     QryNmProto = NuevoDataSet(this, QStringLiteral("QryNmProto"), QStringLiteral("DtsPNmProto"));
     Sentencia(QryNmProto,
-              {QStringLiteral("select a.cod_prot,a.nom_prot,b.cod_conc,c.nom_conc"), QStringLiteral("from nm_tprot a,nm_proto b,nm_conce c"),
+              {QStringLiteral("select a.cod_prot,a.nom_prot,b.cod_conc,c.nom_conc"),
+               QStringLiteral("from nm_tprot a,nm_proto b,nm_conce c"),
                QStringLiteral("where a.cod_empr = b.cod_empr and"), QStringLiteral("      a.cod_prot = b.cod_prot and"),
                QStringLiteral("      b.cod_empr = c.cod_empr and"), QStringLiteral("      b.cod_conc=c.cod_conc and"),
                QStringLiteral("      a.cod_empr= :cod_empr and"), QStringLiteral("      a.cod_prot= :cod_prot")},

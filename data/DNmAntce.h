@@ -161,7 +161,8 @@ public:
     CambiosLiquidacion Liquidar(const FuncionRemota& pFuncion);
     // The remote function as this module's connection runs it, with Liquidar's contract: a throw
     // (no connection, a lost server) is a result of 1 with its message in pStError.
-    int FuncionRemotaDelServidor(const QString& pStNombre, const QVariant& pArgumentos, QVariant& pResultado, QString& pStError);
+    int FuncionRemotaDelServidor(const QString& pStNombre, const QVariant& pArgumentos, QVariant& pResultado,
+                                 QString& pStError);
     // A concept line being typed in QryNmDAntc is saved (its own save), one begun and left
     // untouched is dropped, so that a settlement of its own finds none.
     void GrabarLineaEnCurso();
@@ -245,7 +246,10 @@ private:
         QString pregunta;
         long double valor = 0;
         QString texto;
-        bool Vale(quint64 pCadena, const QString& pPregunta) const { return cadena != 0 && cadena == pCadena && pregunta == pPregunta; }
+        bool Vale(quint64 pCadena, const QString& pPregunta) const
+        {
+            return cadena != 0 && cadena == pCadena && pregunta == pPregunta;
+        }
     };
     Leido FContratoValidado, FTotalLeido, FCausadasLeidas;
     // While the connection asks ahead (SDCOMConnection::AskAhead) the answers are empty: nothing

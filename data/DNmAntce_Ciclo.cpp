@@ -59,13 +59,16 @@ void TdtmNmAntce::QryNmAntceBeforePost(SClientDataSet* DataSet)
     // Two clerks saving for one contract at once are checked one after the other.
     // The hold goes ahead of the save's first question, in its request.
     if (!QryNmAntceNRO_CONT->IsNull())
-        Servidor()->LockContractForSaveDeferred(Empresa(), QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString());
+        Servidor()->LockContractForSaveDeferred(Empresa(), QryNmAntceCOD_EMPL->AsFloat(),
+                                                QryNmAntceNRO_CONT->AsString());
 
     // The balances and the number's look-ups below, asked together.
     const bool definitiva = QryNmAntceTIP_ANTI->AsString() == QLatin1String("D");
     PreguntarAntes({[this, definitiva] {
-                        if (definitiva) ValorCesantiasDefinitiva(QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString());
-                        else TotalAnticiposAno(QryNmAntce, static_cast<qint16>(QryNmAntceANO_LIQU->AsInteger()));
+                        if (definitiva)
+                            ValorCesantiasDefinitiva(QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString());
+                        else
+                            TotalAnticiposAno(QryNmAntce, static_cast<qint16>(QryNmAntceANO_LIQU->AsInteger()));
                     },
                     [this] {
                         if (!gBoSena) CesantiasConsolidadasUltimas(QryNmAntce);
@@ -84,7 +87,8 @@ void TdtmNmAntce::QryNmAntceBeforePost(SClientDataSet* DataSet)
         tomado = RedondearPar(static_cast<double>(
             ValorCesantiasDefinitiva(QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString())));
     else
-        tomado = static_cast<double>(TotalAnticiposAno(QryNmAntce, static_cast<qint16>(QryNmAntceANO_LIQU->AsInteger())));
+        tomado =
+            static_cast<double>(TotalAnticiposAno(QryNmAntce, static_cast<qint16>(QryNmAntceANO_LIQU->AsInteger())));
 
     long double tope = QryNmAntceCES_CONS->AsFloat();
     if (!gBoSena) tope += static_cast<double>(CesantiasConsolidadasUltimas(QryNmAntce));
@@ -105,7 +109,8 @@ void TdtmNmAntce::QryNmAntceBeforeDelete(SClientDataSet* DataSet)
     if (QryNmAntcePRO_CESA->AsString() == QLatin1String("S"))
         throw Error(QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
     QryTemporal->Close();
-    QryTemporal->SQL().Assign({QStringLiteral("DELETE FROM NM_DANTC"), QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
+    QryTemporal->SQL().Assign({QStringLiteral("DELETE FROM NM_DANTC"),
+                               QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
                                QStringLiteral("  AND RMT_ANTI = ") + Numero(QryNmAntceRMT_ANTI->AsInteger())});
     // Whatever ends the deletion, the grid then shows the lines as stored.
     if (SDCOMConnection* connection = QryNmDAntc->RemoteServer()) connection->TouchInTransaction(QryNmDAntc);
@@ -149,7 +154,8 @@ int TdtmNmAntce::SiguienteConsecutivo()
     for (int intento = 0; intento < 1000; ++intento) {
         QryTemporal->Close();
         QryTemporal->SQL().Assign({QStringLiteral("SELECT RMT_MAXI"), QStringLiteral("FROM GN_CORMT"),
-                                   QStringLiteral("WHERE COD_EMPR = ") + empresa, QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'")});
+                                   QStringLiteral("WHERE COD_EMPR = ") + empresa,
+                                   QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'")});
         QryTemporal->Open();
         SField* maximo = QryTemporal->FindField(QStringLiteral("RMT_MAXI"));
         if (!maximo || maximo->IsNull()) {
@@ -165,9 +171,11 @@ int TdtmNmAntce::SiguienteConsecutivo()
         const qint64 n = std::max<qint64>(leido, MayorConsecutivoGuardado() + 1);
         QryTemporal->Close();
         QryTemporal->SQL().Assign({QStringLiteral("UPDATE GN_CORMT"), QStringLiteral("SET RMT_MAXI = ") + Numero(n + 1),
-                                   QStringLiteral("WHERE COD_EMPR = ") + empresa, QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'"),
+                                   QStringLiteral("WHERE COD_EMPR = ") + empresa,
+                                   QStringLiteral("  AND NOM_TABL = 'NM_ANTCE'"),
                                    QStringLiteral("  AND RMT_MAXI = ") + Numero(leido)});
         if (EjecutarTemporal(QStringLiteral("Error al actualizar GN_CORMT. ")) == 1) return static_cast<int>(n);
     }
-    throw Error(QStringLiteral("Error al actualizar GN_CORMT. \rEl contador de NM_ANTCE cambia sin cesar; intente de nuevo."));
+    throw Error(
+        QStringLiteral("Error al actualizar GN_CORMT. \rEl contador de NM_ANTCE cambia sin cesar; intente de nuevo."));
 }

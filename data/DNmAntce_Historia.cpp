@@ -41,9 +41,10 @@ QList<EventoTramite> TdtmNmTramite::Historia()
     QList<EventoTramite> eventos;
     if (!HayTramite()) return eventos;
     const QVariantList clave{IdAnticipo(), Empresa()};
-    const ResultSet r = Consultar(QStringLiteral("SELECT NRO_EVEN, FEC_EVEN, USU_EVEN, EST_ANTE, EST_NUEV, MOT_EVEN FROM NM_ANEVE "
-                                                 "WHERE ID_ANTI = :I AND COD_EMPR = :E ORDER BY NRO_EVEN"),
-                                  clave);
+    const ResultSet r =
+        Consultar(QStringLiteral("SELECT NRO_EVEN, FEC_EVEN, USU_EVEN, EST_ANTE, EST_NUEV, MOT_EVEN FROM NM_ANEVE "
+                                 "WHERE ID_ANTI = :I AND COD_EMPR = :E ORDER BY NRO_EVEN"),
+                  clave);
     for (const QVariantList& fila : r.rows) {
         EventoTramite e;
         e.numero = fila.value(0).toInt();
@@ -62,10 +63,14 @@ QList<EventoTramite> TdtmNmTramite::Historia()
     for (const QVariantList& fila : Consultar(QStringLiteral("SELECT COD_REQU, NOM_REQU FROM NM_DREQU")).rows)
         requisitos.insert(fila.value(0).toString().trimmed(), fila.value(1).toString().trimmed());
     const QHash<QString, QString> soporte{
-        {QStringLiteral("COD_DEST"), QStringLiteral("Destino")},       {QStringLiteral("COD_REQU"), QStringLiteral("Documento")},
-        {QStringLiteral("FEC_DOCU"), QStringLiteral("Fecha del documento")}, {QStringLiteral("USU_RECI"), QStringLiteral("Recibido por")},
-        {QStringLiteral("FEC_RECI"), QStringLiteral("Recibido el")},   {QStringLiteral("NOM_ARCH"), QStringLiteral("Archivo")},
-        {QStringLiteral("TIP_ARCH"), QStringLiteral("Tipo de archivo")}, {QStringLiteral("TAM_ARCH"), QStringLiteral("Tamaño (bytes)")},
+        {QStringLiteral("COD_DEST"), QStringLiteral("Destino")},
+        {QStringLiteral("COD_REQU"), QStringLiteral("Documento")},
+        {QStringLiteral("FEC_DOCU"), QStringLiteral("Fecha del documento")},
+        {QStringLiteral("USU_RECI"), QStringLiteral("Recibido por")},
+        {QStringLiteral("FEC_RECI"), QStringLiteral("Recibido el")},
+        {QStringLiteral("NOM_ARCH"), QStringLiteral("Archivo")},
+        {QStringLiteral("TIP_ARCH"), QStringLiteral("Tipo de archivo")},
+        {QStringLiteral("TAM_ARCH"), QStringLiteral("Tamaño (bytes)")},
         {QStringLiteral("SHA_ARCH"), QStringLiteral("SHA-256")},
     };
 
@@ -76,9 +81,13 @@ QList<EventoTramite> TdtmNmTramite::Historia()
         if (pCampo == QLatin1String("COD_DEST")) return destinos.value(texto, texto);
         if (pCampo == QLatin1String("COD_REQU")) return requisitos.value(texto, texto);
         if (pCampo == QLatin1String("REG_CESA"))
-            return texto == QLatin1String("T") ? QStringLiteral("Tradicional") : texto == QLatin1String("L") ? QStringLiteral("Ley 50 de 1990") : texto;
+            return texto == QLatin1String("T") ? QStringLiteral("Tradicional")
+                : texto == QLatin1String("L")  ? QStringLiteral("Ley 50 de 1990")
+                                               : texto;
         if (pCampo == QLatin1String("PAG_ANTI"))
-            return texto == QLatin1String("E") ? QStringLiteral("Empleador") : texto == QLatin1String("F") ? QStringLiteral("Fondo de cesantías") : texto;
+            return texto == QLatin1String("E") ? QStringLiteral("Empleador")
+                : texto == QLatin1String("F")  ? QStringLiteral("Fondo de cesantías")
+                                               : texto;
         if (pCampo == QLatin1String("PAR_BENE")) return NombreParentescoCorto(texto);
         if (pTabla == QLatin1String("NM_ANSOP")) return pCampo.startsWith(QLatin1String("FEC_")) ? Fecha(texto) : texto;
         SClientDataSet* ds = pTabla == QLatin1String("NM_ANTCE")   ? FDatos->QryNmAntce
@@ -107,9 +116,10 @@ QList<EventoTramite> TdtmNmTramite::Historia()
         return nombre;
     };
 
-    const ResultSet c = Consultar(QStringLiteral("SELECT NRO_EVEN, NOM_TABL, REF_FILA, NOM_CAMP, VAL_ANTE, VAL_NUEV FROM NM_ANCAM "
-                                                 "WHERE ID_ANTI = :I AND COD_EMPR = :E ORDER BY NRO_EVEN, NRO_CAMB"),
-                                  clave);
+    const ResultSet c =
+        Consultar(QStringLiteral("SELECT NRO_EVEN, NOM_TABL, REF_FILA, NOM_CAMP, VAL_ANTE, VAL_NUEV FROM NM_ANCAM "
+                                 "WHERE ID_ANTI = :I AND COD_EMPR = :E ORDER BY NRO_EVEN, NRO_CAMB"),
+                  clave);
     QHash<int, int> posicion;
     for (int i = 0; i < eventos.size(); ++i) posicion.insert(eventos[i].numero, i);
     for (const QVariantList& fila : c.rows) {
@@ -137,9 +147,11 @@ struct AnosDeFestivos {
     {
         const QString tiene = ultimo >= primero ? QStringLiteral("tiene los años %1 a %2").arg(primero).arg(ultimo)
                                                 : QStringLiteral("está vacía");
-        const QString faltan = pDesde == pHasta ? QString::number(pDesde) : QStringLiteral("%1 a %2").arg(pDesde).arg(pHasta);
-        return QString::fromUtf16(u"La tabla de festivos %1; para contar el plazo en días hábiles hacen falta los de %2. "
-                                  u"El administrador la extiende con «zentra-admin holidays».")
+        const QString faltan =
+            pDesde == pHasta ? QString::number(pDesde) : QStringLiteral("%1 a %2").arg(pDesde).arg(pHasta);
+        return QString::fromUtf16(
+                   u"La tabla de festivos %1; para contar el plazo en días hábiles hacen falta los de %2. "
+                   u"El administrador la extiende con «zentra-admin holidays».")
             .arg(tiene, faltan);
     }
 };
@@ -147,7 +159,8 @@ struct AnosDeFestivos {
 AnosDeFestivos LeerAnos(const ResultSet& pRango)
 {
     AnosDeFestivos a;
-    const QDate primero = pRango.rows.value(0).value(0).toDateTime().date(), ultimo = pRango.rows.value(0).value(1).toDateTime().date();
+    const QDate primero = pRango.rows.value(0).value(0).toDateTime().date(),
+                ultimo = pRango.rows.value(0).value(1).toDateTime().date();
     if (primero.isValid() && ultimo.isValid()) {
         a.primero = primero.year();
         a.ultimo = ultimo.year();
@@ -159,12 +172,14 @@ AnosDeFestivos LeerAnos(const ResultSet& pRango)
 
 QSet<QDate> TdtmNmTramite::Festivos(QDate pDesde, QDate pHasta)
 {
-    const AnosDeFestivos anos = LeerAnos(Consultar(QStringLiteral("SELECT MIN(FEC_FEST), MAX(FEC_FEST) FROM GN_FESTI")));
+    const AnosDeFestivos anos =
+        LeerAnos(Consultar(QStringLiteral("SELECT MIN(FEC_FEST), MAX(FEC_FEST) FROM GN_FESTI")));
     for (int ano = pDesde.year(); ano <= pHasta.year(); ++ano)
         if (!anos.Tiene(ano)) throw Error(anos.Faltan(pDesde.year(), pHasta.year()));
     QSet<QDate> festivos;
-    const ResultSet r = Consultar(QStringLiteral("SELECT FEC_FEST FROM GN_FESTI WHERE FEC_FEST >= :D AND FEC_FEST <= :H"),
-                                  {pDesde.startOfDay(), pHasta.startOfDay()});
+    const ResultSet r =
+        Consultar(QStringLiteral("SELECT FEC_FEST FROM GN_FESTI WHERE FEC_FEST >= :D AND FEC_FEST <= :H"),
+                  {pDesde.startOfDay(), pHasta.startOfDay()});
     for (const QVariantList& fila : r.rows) festivos.insert(fila.value(0).toDateTime().date());
     return festivos;
 }
@@ -201,7 +216,9 @@ QList<PendienteTramite> TdtmNmTramite::Pendientes(QDate pHoy)
         p.anticipo = fila.value(0).toInt();
         p.estado = Letra(fila.value(1));
         p.solicitud = fila.value(2).toDateTime().date();
-        const QString nombre = QString(fila.value(3).toString().trimmed() + QLatin1Char(' ') + fila.value(4).toString().trimmed()).trimmed();
+        const QString nombre =
+            QString(fila.value(3).toString().trimmed() + QLatin1Char(' ') + fila.value(4).toString().trimmed())
+                .trimmed();
         p.empleado = nombre.isEmpty() ? FormatGeneral(fila.value(6).toDouble()) : nombre;
         p.destino = fila.value(5).toString().trimmed();
         pendientes << p;
@@ -213,10 +230,12 @@ QList<PendienteTramite> TdtmNmTramite::Pendientes(QDate pHoy)
         desde = std::min(desde, p.solicitud);
         hasta = std::max(hasta, p.solicitud);
     }
-    const AnosDeFestivos anos = LeerAnos(Consultar(QStringLiteral("SELECT MIN(FEC_FEST), MAX(FEC_FEST) FROM GN_FESTI")));
+    const AnosDeFestivos anos =
+        LeerAnos(Consultar(QStringLiteral("SELECT MIN(FEC_FEST), MAX(FEC_FEST) FROM GN_FESTI")));
     QSet<QDate> festivos;
-    const ResultSet dias = Consultar(QStringLiteral("SELECT FEC_FEST FROM GN_FESTI WHERE FEC_FEST >= :D AND FEC_FEST <= :H"),
-                                     {desde.startOfDay(), std::max(hasta.addDays(kDiasParaElPlazo), pHoy).startOfDay()});
+    const ResultSet dias =
+        Consultar(QStringLiteral("SELECT FEC_FEST FROM GN_FESTI WHERE FEC_FEST >= :D AND FEC_FEST <= :H"),
+                  {desde.startOfDay(), std::max(hasta.addDays(kDiasParaElPlazo), pHoy).startOfDay()});
     for (const QVariantList& fila : dias.rows) festivos.insert(fila.value(0).toDateTime().date());
     for (PendienteTramite& p : pendientes) {
         if (!anos.Tiene(p.solicitud.year())) {

@@ -35,7 +35,8 @@ void TdtmNmAntce::QryNmDAntcBeforePost(SClientDataSet* DataSet)
 void TdtmNmAntce::AbrirNombreConcepto(int pInConcepto)
 {
     QryTemporal->Close();
-    QryTemporal->SQL().Assign({QStringLiteral("SELECT NOM_CONC FROM NM_CONCE"), QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
+    QryTemporal->SQL().Assign({QStringLiteral("SELECT NOM_CONC FROM NM_CONCE"),
+                               QStringLiteral("WHERE COD_EMPR = ") + Numero(Empresa()),
                                QStringLiteral("  AND COD_CONC = ") + Numero(pInConcepto)});
     QryTemporal->Open();
 }

@@ -63,8 +63,8 @@ private:
 
 }  // namespace
 
-void TdtmNmAntce::AjustarLineas(int pInConcepto, double pExValor, const QVariant& pConsecutivo, const QString& pStUsuario,
-                                CambiosLiquidacion& pCambios)
+void TdtmNmAntce::AjustarLineas(int pInConcepto, double pExValor, const QVariant& pConsecutivo,
+                                const QString& pStUsuario, CambiosLiquidacion& pCambios)
 {
     SClientDataSet* lineas = QryNmDAntc;
     QList<int> filas;
@@ -133,7 +133,8 @@ TdtmNmAntce::CambiosLiquidacion TdtmNmAntce::Liquidar(const FuncionRemota& pFunc
     CambiosLiquidacion cambios;
     // The settlement reopens the lines: one being typed would be dropped without a word.
     if (LineaEnCurso())
-        throw Error(QString::fromUtf16(u"Hay una línea de concepto sin grabar: grábela o cancélela antes de grabar el anticipo."));
+        throw Error(QString::fromUtf16(
+            u"Hay una línea de concepto sin grabar: grábela o cancélela antes de grabar el anticipo."));
     if (QryNmAntceVAL_ANTI->AsFloat() == 0) throw Error(QStringLiteral("Valor para anticipo debe ser mayor a cero "));
     DtmGnLibre.ReConsultar(QryNmProto, {Empresa(), QryNmAntceCOD_PROT->AsInteger()}, 1);
     if (QryNmProto->IsEmpty()) throw Error(QStringLiteral("Debe seleccionar un prototipo..."));
@@ -150,8 +151,8 @@ TdtmNmAntce::CambiosLiquidacion TdtmNmAntce::Liquidar(const FuncionRemota& pFunc
     // loop below then runs as it would, on their answers.
     std::vector<std::function<void()>> preguntas;
     for (QryNmProto->First(); !QryNmProto->Eof(); QryNmProto->Next()) {
-        const QVariantList argumentos{QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString(), QryNmProtoCOD_CONC->Value(),
-                                      QryNmAntceVAL_ANTI->AsFloat()};
+        const QVariantList argumentos{QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString(),
+                                      QryNmProtoCOD_CONC->Value(), QryNmAntceVAL_ANTI->AsFloat()};
         const int concepto = QryNmProtoCOD_CONC->AsInteger();
         preguntas.push_back([this, &pFuncion, argumentos, concepto] {
             QVariant resultado;
@@ -163,8 +164,8 @@ TdtmNmAntce::CambiosLiquidacion TdtmNmAntce::Liquidar(const FuncionRemota& pFunc
     }
     PreguntarAntes(preguntas);
     for (QryNmProto->First(); !QryNmProto->Eof(); QryNmProto->Next()) {
-        const QVariantList argumentos{QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString(), QryNmProtoCOD_CONC->Value(),
-                                      QryNmAntceVAL_ANTI->AsFloat()};
+        const QVariantList argumentos{QryNmAntceCOD_EMPL->AsFloat(), QryNmAntceNRO_CONT->AsString(),
+                                      QryNmProtoCOD_CONC->Value(), QryNmAntceVAL_ANTI->AsFloat()};
         QVariant resultado;
         QString error;
         if (pFuncion(QStringLiteral("LiquidarConcepto"), QVariant(argumentos), resultado, error) != 0) continue;

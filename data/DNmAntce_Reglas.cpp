@@ -22,7 +22,8 @@ bool TdtmNmAntce::PrimerContrato(double pExEmpleado, QString* pStContrato)
 {
     QryTemporal->Close();
     QryTemporal->SQL().Assign({QStringLiteral("SELECT NRO_CONT"), QStringLiteral("  FROM NM_CONTR"),
-                               QStringLiteral(" WHERE COD_EMPR = :COD_EMPR AND COD_EMPL = :COD_EMPL "), QStringLiteral(" ORDER BY IND_ACTI ")});
+                               QStringLiteral(" WHERE COD_EMPR = :COD_EMPR AND COD_EMPL = :COD_EMPL "),
+                               QStringLiteral(" ORDER BY IND_ACTI ")});
     QryTemporal->ParamByName(QStringLiteral("cod_empr")).SetAsInteger(Empresa());
     QryTemporal->ParamByName(QStringLiteral("cod_empl")).SetAsFloat(pExEmpleado);
     QryTemporal->Open();
@@ -37,13 +38,15 @@ void TdtmNmAntce::QryNmAntceCOD_EMPLValidate(SField* Sender)
     if (Sender->IsNull()) return;
     const double empleado = Sender->AsFloat();
     QryTemporal->Close();
-    QryTemporal->SQL().Assign({QStringLiteral("select nom_empl,ape_empl"), QStringLiteral("from bi_emple"), QStringLiteral("where"),
-                               QStringLiteral("      cod_empr= :cod_empr and        "), QStringLiteral("      cod_empl= :cod_empl")});
+    QryTemporal->SQL().Assign({QStringLiteral("select nom_empl,ape_empl"), QStringLiteral("from bi_emple"),
+                               QStringLiteral("where"), QStringLiteral("      cod_empr= :cod_empr and        "),
+                               QStringLiteral("      cod_empl= :cod_empl")});
     QryTemporal->ParamByName(QStringLiteral("cod_empr")).SetAsInteger(Empresa());
     QryTemporal->ParamByName(QStringLiteral("cod_empl")).SetAsFloat(empleado);
     QryTemporal->Open();
     if (QryTemporal->IsEmpty())
-        throw Error(QString::fromUtf16(u"Código no valido para empleado [") + FormatGeneral(empleado) + QStringLiteral("]."));
+        throw Error(QString::fromUtf16(u"Código no valido para empleado [") + FormatGeneral(empleado)
+                    + QStringLiteral("]."));
     // Refused here, not in the change rule, so an employee without a contract leaves the advance
     // exactly as it was (also its employee).
     QString contrato;
@@ -61,7 +64,8 @@ void TdtmNmAntce::QryNmAntceCOD_EMPLChange(SField* Sender)
     if (Sender->IsNull() || !IsEditing(QryNmAntce->State())) return;
     const double empleado = Sender->AsFloat();
     QString contrato = validado.texto;
-    if (!validado.Vale(QryNmAntce->AssignmentChain(), PreguntaContrato(empleado)) && !PrimerContrato(empleado, &contrato))
+    if (!validado.Vale(QryNmAntce->AssignmentChain(), PreguntaContrato(empleado))
+        && !PrimerContrato(empleado, &contrato))
         throw Error(QStringLiteral("El empleado ") + FormatGeneral(empleado) + QStringLiteral(" no tiene contratos."));
 
     QryNmAntceNRO_CONT->SetAsString(contrato);
@@ -120,7 +124,8 @@ void TdtmNmAntce::QryNmAntceVAL_ANTIValidate(SField* Sender)
     const long double saldo = SaldoSinEsteAnticipo();
     // The message as the payroll staff knows it, and under it the balance to stay within.
     if (static_cast<long double>(valor) > saldo)
-        throw Error(QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.") + QStringLiteral("\nSaldo disponible: ")
+        throw Error(QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.")
+                    + QStringLiteral("\nSaldo disponible: ")
                     + FormatFloat(QStringLiteral("#,##0.00"), static_cast<double>(saldo)) + QLatin1Char('.'));
 }
 

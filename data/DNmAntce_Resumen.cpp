@@ -20,8 +20,8 @@ ResultSet Consultar(TdtmNmAntce& d, const QString& pStSql, const QVariantList& p
     return connection->AppServer()->Open(QStringLiteral("DtsPTramite"), ParsedSql(pStSql), pValores);
 }
 
-void Sumar(QList<TotalResumen>& pTotales, QHash<QString, qsizetype>& pIndice, const QString& pStClave, const QString& pStNombre,
-           double pExValor)
+void Sumar(QList<TotalResumen>& pTotales, QHash<QString, qsizetype>& pIndice, const QString& pStClave,
+           const QString& pStNombre, double pExValor)
 {
     auto it = pIndice.find(pStClave);
     if (it == pIndice.end()) {
@@ -39,23 +39,34 @@ ResumenAnticipos LeerResumen(TdtmNmAntce& d)
 {
     ResumenAnticipos r;
     SClientDataSet* lista = d.QryNmAntce;
-    if (!lista->Active() || lista->RowCount() == 0) return r;
+    if (!lista->Active()) return r;
+    // A list read on demand sums every advance, not only those read so far.
+    lista->FetchAll();
+    if (lista->RowCount() == 0) return r;
     const int empresa = Application().Tag();
 
     QHash<int, std::pair<QString, QChar>> tramites;  // advance -> purpose's name, state
-    for (const QVariantList& f : Consultar(d,
-                                           QStringLiteral("SELECT D.RMT_ANTI, X.NOM_DEST, D.EST_TRAM FROM NM_ANTDE D "
-                                                          "LEFT JOIN NM_DESTI X ON X.COD_DEST = D.COD_DEST WHERE D.COD_EMPR = :E"),
-                                           {empresa})
-                                     .rows)
+    for (const QVariantList& f :
+         Consultar(d,
+                   QStringLiteral("SELECT D.RMT_ANTI, X.NOM_DEST, D.EST_TRAM FROM NM_ANTDE D "
+                                  "LEFT JOIN NM_DESTI X ON X.COD_DEST = D.COD_DEST WHERE D.COD_EMPR = :E"),
+                   {empresa})
+             .rows)
         tramites.insert(f.value(0).toInt(), {f.value(1).toString(), Letra(f.value(2))});
     QHash<double, QString> nombres;
     for (const QVariantList& f :
-         Consultar(d, QStringLiteral("SELECT COD_EMPL, NOM_EMPL, APE_EMPL FROM BI_EMPLE WHERE COD_EMPR = :E"), {empresa}).rows)
-        nombres.insert(f.value(0).toDouble(), QString(f.value(1).toString().trimmed() + QLatin1Char(' ') + f.value(2).toString().trimmed()).trimmed());
+         Consultar(d, QStringLiteral("SELECT COD_EMPL, NOM_EMPL, APE_EMPL FROM BI_EMPLE WHERE COD_EMPR = :E"),
+                   {empresa})
+             .rows)
+        nombres.insert(
+            f.value(0).toDouble(),
+            QString(f.value(1).toString().trimmed() + QLatin1Char(' ') + f.value(2).toString().trimmed()).trimmed());
     QHash<int, double> lineas;
     for (const QVariantList& f :
-         Consultar(d, QStringLiteral("SELECT RMT_ANTI, SUM(VAL_CONC) FROM NM_DANTC WHERE COD_EMPR = :E GROUP BY RMT_ANTI"), {empresa}).rows)
+         Consultar(d,
+                   QStringLiteral("SELECT RMT_ANTI, SUM(VAL_CONC) FROM NM_DANTC WHERE COD_EMPR = :E GROUP BY RMT_ANTI"),
+                   {empresa})
+             .rows)
         lineas.insert(f.value(0).toInt(), f.value(1).toDouble());
 
     struct Fila {
@@ -65,8 +76,10 @@ ResumenAnticipos LeerResumen(TdtmNmAntce& d)
     };
     QList<Fila> filas;
     for (int i = 0; i < lista->RowCount(); ++i)
-        filas.append({lista->RowValue(i, d.QryNmAntceRMT_ANTI).toInt(), lista->RowValue(i, d.QryNmAntceCOD_EMPL).toDouble(),
-                      lista->RowValue(i, d.QryNmAntceVAL_ANTI).toDouble(), lista->RowValue(i, d.QryNmAntceFEC_LIQU).toDateTime().date()});
+        filas.append({lista->RowValue(i, d.QryNmAntceRMT_ANTI).toInt(),
+                      lista->RowValue(i, d.QryNmAntceCOD_EMPL).toDouble(),
+                      lista->RowValue(i, d.QryNmAntceVAL_ANTI).toDouble(),
+                      lista->RowValue(i, d.QryNmAntceFEC_LIQU).toDateTime().date()});
     for (const Fila& f : filas)
         if (f.fecha.isValid()) r.ano = std::max(r.ano, f.fecha.year());
 
@@ -86,8 +99,10 @@ ResumenAnticipos LeerResumen(TdtmNmAntce& d)
         r.totalLineas += lineas.value(f.anticipo);
         if (f.fecha.isValid() && f.fecha.year() == r.ano) r.porMes[f.fecha.month() - 1] += f.valor;
     }
-    for (QChar estado : {QChar(kSolicitado), QChar(kVerificado), QChar(kAprobado), QChar(kEntregado), QChar(kRechazado), QChar(kAnulado)}) {
-        if (estados.contains(estado)) r.porEstado.append({NombreEstado(estado), estados.value(estado), valorPorEstado.value(estado)});
+    for (QChar estado : {QChar(kSolicitado), QChar(kVerificado), QChar(kAprobado), QChar(kEntregado), QChar(kRechazado),
+                         QChar(kAnulado)}) {
+        if (estados.contains(estado))
+            r.porEstado.append({NombreEstado(estado), estados.value(estado), valorPorEstado.value(estado)});
     }
     if (estados.contains(QChar()))
         r.porEstado.append({QString::fromUtf16(u"Sin trámite"), estados.value(QChar()), valorPorEstado.value(QChar())});

@@ -28,9 +28,9 @@ long double TdtmNmAntce::ValorCesantiasDefinitiva(long double pExCOD_EMPL, const
 {
     long double resultado = 0;
     QryTemporal->Close();
-    QryTemporal->SQL().Assign({QStringLiteral("SELECT CES_CONS FROM NM_CESEN "), QStringLiteral("WHERE COD_EMPR = :CODEMPR"),
-                               QStringLiteral("  AND COD_EMPL = :CODEMPL"), QStringLiteral("  AND NRO_CONT = :NROCONT"),
-                               QStringLiteral("  AND TIP_CESA = 'P'")});
+    QryTemporal->SQL().Assign({QStringLiteral("SELECT CES_CONS FROM NM_CESEN "),
+                               QStringLiteral("WHERE COD_EMPR = :CODEMPR"), QStringLiteral("  AND COD_EMPL = :CODEMPL"),
+                               QStringLiteral("  AND NRO_CONT = :NROCONT"), QStringLiteral("  AND TIP_CESA = 'P'")});
     QryTemporal->ParamByName(QStringLiteral("CODEMPR")).SetAsInteger(Empresa());
     QryTemporal->ParamByName(QStringLiteral("CODEMPL")).SetAsFloat(static_cast<double>(pExCOD_EMPL));
     QryTemporal->ParamByName(QStringLiteral("NROCONT")).SetAsString(pStNRO_CONT);
@@ -48,7 +48,8 @@ long double TdtmNmAntce::PreguntarCesantias(SClientDataSet* Query, const Pregunt
     const double pExEmpleado = empleado->AsFloat();
     const QString pStContrato = contrato->AsString();
     // Read before the statement changes: the stored advance's own number, as read.
-    const QVariant propio = pPregunta.sinEsteAnticipo ? Query->FieldByName(QStringLiteral("RMT_ANTI"))->OldValue() : QVariant();
+    const QVariant propio =
+        pPregunta.sinEsteAnticipo ? Query->FieldByName(QStringLiteral("RMT_ANTI"))->OldValue() : QVariant();
     CerrarAlSalir cerrar{QryNmCesen};
     QryNmCesen->Close();
     QryNmCesen->SQL().Assign(pPregunta.lineas);
@@ -77,20 +78,28 @@ QString TdtmNmAntce::PreguntaDelRegistro(SClientDataSet* Query, const QString& p
 
 long double TdtmNmAntce::Cesantias_ConsolidadasAno(SClientDataSet* Query, qint16 ano_liqui)
 {
-    return PreguntarCesantias(Query, {{QStringLiteral("SELECT CES_CONS FROM NM_CESEN "), QStringLiteral("WHERE COD_EMPR= :COD_EMPR AND "),
-                                       QStringLiteral("      COD_EMPL= :COD_EMPL AND "), QStringLiteral("      NRO_CONT= :NRO_CONT AND "),
-                                       QStringLiteral("      ANO_LIQU= :ANO_LIQU     ")},
-                                      QStringLiteral("CES_CONS"), ano_liqui - 1, false});
+    return PreguntarCesantias(
+        Query,
+        {{QStringLiteral("SELECT CES_CONS FROM NM_CESEN "), QStringLiteral("WHERE COD_EMPR= :COD_EMPR AND "),
+          QStringLiteral("      COD_EMPL= :COD_EMPL AND "), QStringLiteral("      NRO_CONT= :NRO_CONT AND "),
+          QStringLiteral("      ANO_LIQU= :ANO_LIQU     ")},
+         QStringLiteral("CES_CONS"),
+         ano_liqui - 1,
+         false});
 }
 
 long double TdtmNmAntce::CesantiasConsolidadasUltimas(SClientDataSet* Query)
 {
     const long double causadas = PreguntarCesantias(
-        Query, {{QStringLiteral("SELECT CES_CONS,CES_CAUS FROM NM_CESEN "), QStringLiteral("WHERE COD_EMPR= :COD_EMPR AND "),
-                 QStringLiteral("      COD_EMPL= :COD_EMPL AND "), QStringLiteral("      NRO_CONT= :NRO_CONT AND "),
-                 QStringLiteral("      FEC_LIQU = (SELECT MAX(C.FEC_LIQU) FROM NM_CESEN C WHERE  C.COD_EMPR=NM_CESEN.COD_EMPR AND  "
-                                "C.COD_EMPL = NM_CESEN.COD_EMPL AND  C.NRO_CONT =NM_CESEN.NRO_CONT ) ")},
-                QStringLiteral("CES_CAUS"), std::nullopt, false});
+        Query,
+        {{QStringLiteral("SELECT CES_CONS,CES_CAUS FROM NM_CESEN "), QStringLiteral("WHERE COD_EMPR= :COD_EMPR AND "),
+          QStringLiteral("      COD_EMPL= :COD_EMPL AND "), QStringLiteral("      NRO_CONT= :NRO_CONT AND "),
+          QStringLiteral(
+              "      FEC_LIQU = (SELECT MAX(C.FEC_LIQU) FROM NM_CESEN C WHERE  C.COD_EMPR=NM_CESEN.COD_EMPR AND  "
+              "C.COD_EMPL = NM_CESEN.COD_EMPL AND  C.NRO_CONT =NM_CESEN.NRO_CONT ) ")},
+         QStringLiteral("CES_CAUS"),
+         std::nullopt,
+         false});
     if (Query == QryNmAntce && QryNmAntce->AssignmentChain() != 0 && !PreguntandoAntes()) {
         FCausadasLeidas.cadena = QryNmAntce->AssignmentChain();
         FCausadasLeidas.pregunta = PreguntaDelRegistro(Query, QStringLiteral("causadas"));
@@ -104,12 +113,13 @@ long double TdtmNmAntce::TotalAnticiposAno(SClientDataSet* Query, qint16 ano_liq
     // A stored advance being edited is replaced by its new value, so it must not count against itself.
     // A new advance excludes nothing: its number may still be one that a refused save drew.
     const long double total = PreguntarCesantias(
-        Query, {{QStringLiteral("select sum(val_anti) from nm_antce "), QStringLiteral("where cod_empr= :cod_empr and "),
-                 QStringLiteral("      cod_empl= :cod_empl and "), QStringLiteral("      nro_cont= :nro_cont and "),
-                 QStringLiteral("      ano_liqu= :ano_liqu     ")},
-                QString(),
-                ano_liqui,
-                Query->State() == DataSetState::Edit});
+        Query,
+        {{QStringLiteral("select sum(val_anti) from nm_antce "), QStringLiteral("where cod_empr= :cod_empr and "),
+          QStringLiteral("      cod_empl= :cod_empl and "), QStringLiteral("      nro_cont= :nro_cont and "),
+          QStringLiteral("      ano_liqu= :ano_liqu     ")},
+         QString(),
+         ano_liqui,
+         Query->State() == DataSetState::Edit});
     if (Query == QryNmAntce && QryNmAntce->AssignmentChain() != 0 && !PreguntandoAntes()) {
         FTotalLeido.cadena = QryNmAntce->AssignmentChain();
         FTotalLeido.pregunta = PreguntaDelRegistro(Query, QStringLiteral("total ") + Numero(ano_liqui));
@@ -127,7 +137,8 @@ long double TdtmNmAntce::SaldoSinEsteAnticipo()
                         - (FTotalLeido.Vale(cadena, total) ? FTotalLeido.valor : TotalAnticiposAno(QryNmAntce, ano));
     if (!gBoSena) {
         const QString causadas = PreguntaDelRegistro(QryNmAntce, QStringLiteral("causadas"));
-        saldo += FCausadasLeidas.Vale(cadena, causadas) ? FCausadasLeidas.valor : CesantiasConsolidadasUltimas(QryNmAntce);
+        saldo +=
+            FCausadasLeidas.Vale(cadena, causadas) ? FCausadasLeidas.valor : CesantiasConsolidadasUltimas(QryNmAntce);
     }
     return saldo;
 }

@@ -44,9 +44,10 @@ QList<SoporteRecibido> TdtmNmTramite::Soportes()
 {
     QList<SoporteRecibido> soportes;
     if (!HayTramite()) return soportes;
-    const ResultSet r = Consultar(QStringLiteral("SELECT NRO_SOPO, COD_REQU, FEC_DOCU, USU_RECI, FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, "
-                                                 "SHA_ARCH FROM NM_ANSOP WHERE ID_ANTI = :I AND COD_EMPR = :E ORDER BY NRO_SOPO"),
-                                  {IdAnticipo(), Empresa()});
+    const ResultSet r = Consultar(
+        QStringLiteral("SELECT NRO_SOPO, COD_REQU, FEC_DOCU, USU_RECI, FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, "
+                       "SHA_ARCH FROM NM_ANSOP WHERE ID_ANTI = :I AND COD_EMPR = :E ORDER BY NRO_SOPO"),
+        {IdAnticipo(), Empresa()});
     for (const QVariantList& fila : r.rows) {
         SoporteRecibido s;
         s.numero = fila.value(0).toInt();
@@ -90,35 +91,43 @@ void TdtmNmTramite::RecibirSoporte(const QString& pStRequisito, QDate pFechaDocu
                                    const QByteArray& pContenido, QDate pHoy)
 {
     if (!HayTramite()) throw Error(QStringLiteral("Grabe el anticipo para iniciar su trámite y recibir sus soportes."));
-    if (Procesado()) throw Error(QString::fromUtf16(u"El %1 ya fue procesado por la nómina: su trámite no cambia.").arg(Nombre()));
+    if (Procesado())
+        throw Error(QString::fromUtf16(u"El %1 ya fue procesado por la nómina: su trámite no cambia.").arg(Nombre()));
     const QChar estado = Estado();
     if (estado != kSolicitado && estado != kVerificado)
         throw Error(QString::fromUtf16(u"El %1 está %2: ya no recibe soportes.").arg(Nombre(), NombreEstado(estado)));
     // The purpose being typed counts: its pending edit is saved first, in a save of its own.
     QryNmAntde->CheckBrowseMode();
     const QString destino = QryNmAntdeCOD_DEST->AsString().trimmed();
-    if (destino.isEmpty()) throw Error(QString::fromUtf16(u"Elija el destino del %1 antes de recibir sus soportes.").arg(Nombre()));
+    if (destino.isEmpty())
+        throw Error(QString::fromUtf16(u"Elija el destino del %1 antes de recibir sus soportes.").arg(Nombre()));
     std::optional<RequisitoAnticipo> requisito;
     for (const RequisitoAnticipo& q : Requisitos(destino))
         if (q.codigo == pStRequisito) requisito = q;
     if (!requisito)
-        throw Error(QString::fromUtf16(u"El soporte «%1» no es de los que pide el destino del %2.").arg(pStRequisito, Nombre()));
+        throw Error(QString::fromUtf16(u"El soporte «%1» no es de los que pide el destino del %2.")
+                        .arg(pStRequisito, Nombre()));
 
     const QString archivo = QFileInfo(pStArchivo).fileName();
     ComprobarTamano(archivo, pContenido.size());
     const QString tipo = TipoDeArchivo(pContenido);
     if (tipo.isEmpty())
-        throw Error(QString::fromUtf16(u"El archivo «%1» no es un PDF ni una imagen (PNG, JPEG o TIFF): adjunte el documento "
-                                       u"escaneado en uno de esos formatos.")
-                        .arg(archivo));
+        throw Error(
+            QString::fromUtf16(u"El archivo «%1» no es un PDF ni una imagen (PNG, JPEG o TIFF): adjunte el documento "
+                               u"escaneado en uno de esos formatos.")
+                .arg(archivo));
     if (!pFechaDocumento.isValid()) throw Error(QStringLiteral("Indique la fecha del documento."));
     const QString fecha = pFechaDocumento.toString(FormatSettings().ShortDateFormat);
-    if (pFechaDocumento > pHoy) throw Error(QStringLiteral("La fecha del documento (%1) es posterior a hoy.").arg(fecha));
+    if (pFechaDocumento > pHoy)
+        throw Error(QStringLiteral("La fecha del documento (%1) es posterior a hoy.").arg(fecha));
     const qint64 dias = pFechaDocumento.daysTo(pHoy);
     if (requisito->vigenciaDias > 0 && dias > requisito->vigenciaDias) {
         QString sujeto = requisito->ConArticulo();
         sujeto[0] = sujeto[0].toUpper();
-        throw Error(QString::fromUtf16(u"%1 tiene %2 días de expedido; se aceptan hasta %3.").arg(sujeto).arg(dias).arg(requisito->vigenciaDias));
+        throw Error(QString::fromUtf16(u"%1 tiene %2 días de expedido; se aceptan hasta %3.")
+                        .arg(sujeto)
+                        .arg(dias)
+                        .arg(requisito->vigenciaDias));
     }
 
     QryNmAnsop->Close();
@@ -140,7 +149,8 @@ void TdtmNmTramite::RecibirSoporte(const QString& pStRequisito, QDate pFechaDocu
         poner("NOM_ARCH", archivo.left(255));
         poner("TIP_ARCH", tipo);
         poner("TAM_ARCH", static_cast<int>(pContenido.size()));
-        poner("SHA_ARCH", QString::fromLatin1(QCryptographicHash::hash(pContenido, QCryptographicHash::Sha256).toHex()));
+        poner("SHA_ARCH",
+              QString::fromLatin1(QCryptographicHash::hash(pContenido, QCryptographicHash::Sha256).toHex()));
         poner("CON_ARCH", QString::fromLatin1(pContenido.toBase64()));
         QryNmAnsop->Post();
     } catch (...) {
@@ -173,10 +183,11 @@ QByteArray TdtmNmTramite::ContenidoSoporte(int pInNumero, QString* pStTipo)
     const QString huella = r.rows.first().value(1).toString().trimmed();
     if (!decodificado
         || QString::fromLatin1(QCryptographicHash::hash(*decodificado, QCryptographicHash::Sha256).toHex()) != huella)
-        throw Error(QString::fromUtf16(u"El archivo del soporte N.º %1 del %2 no coincide con su huella SHA-256: está dañado "
-                                       u"y no se abre. Avise al administrador de la base de datos.")
-                        .arg(pInNumero)
-                        .arg(Nombre()));
+        throw Error(
+            QString::fromUtf16(u"El archivo del soporte N.º %1 del %2 no coincide con su huella SHA-256: está dañado "
+                               u"y no se abre. Avise al administrador de la base de datos.")
+                .arg(pInNumero)
+                .arg(Nombre()));
     if (pStTipo) *pStTipo = r.rows.first().value(2).toString().trimmed();
     return *decodificado;
 }

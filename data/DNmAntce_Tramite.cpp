@@ -96,12 +96,11 @@ TdtmNmTramite::TdtmNmTramite(TdtmNmAntce* pDatos) : QObject(pDatos), FDatos(pDat
     QryNmAntde = new SClientDataSet(this, QStringLiteral("QryNmAntde"));
     QryNmAntde->SetProviderName(QStringLiteral("DtsPNmAntde"));
     QryNmAntde->SetSMainTable(QStringLiteral("NM_ANTDE"));
-    QryNmAntde->SQL().Assign({QStringLiteral("SELECT ID_ANTI, COD_EMPR, RMT_ANTI, COD_DEST, REG_CESA, PAG_ANTI, NIT_FOND, NOM_FOND,"),
-                              QStringLiteral("       NOM_BENE, DOC_BENE, PAR_BENE, REF_BIEN, VAL_SOPO, EST_TRAM, MOT_TRAM, FEC_SOLI,"),
-                              QStringLiteral("       USU_SOLI, USU_APRO, FEC_APRO"),
-                              QStringLiteral("  FROM NM_ANTDE"),
-                              QStringLiteral(" WHERE COD_EMPR = :CODEMPR"),
-                              QStringLiteral("   AND RMT_ANTI = :RMTANTI")});
+    QryNmAntde->SQL().Assign(
+        {QStringLiteral("SELECT ID_ANTI, COD_EMPR, RMT_ANTI, COD_DEST, REG_CESA, PAG_ANTI, NIT_FOND, NOM_FOND,"),
+         QStringLiteral("       NOM_BENE, DOC_BENE, PAR_BENE, REF_BIEN, VAL_SOPO, EST_TRAM, MOT_TRAM, FEC_SOLI,"),
+         QStringLiteral("       USU_SOLI, USU_APRO, FEC_APRO"), QStringLiteral("  FROM NM_ANTDE"),
+         QStringLiteral(" WHERE COD_EMPR = :CODEMPR"), QStringLiteral("   AND RMT_ANTI = :RMTANTI")});
     QryNmAntde->Params().Add(QStringLiteral("CODEMPR"), Corto);
     QryNmAntde->Params().Add(QStringLiteral("RMTANTI"), Entero);
     const DefCampo campos[] = {
@@ -154,17 +153,21 @@ TdtmNmTramite::TdtmNmTramite(TdtmNmAntce* pDatos) : QObject(pDatos), FDatos(pDat
                 throw Error(pMensaje, ErrorCode::Validation);
         };
     };
-    unaDe(QryNmAntdeREG_CESA, QStringLiteral("TL"), QStringLiteral("El régimen de cesantías es T (tradicional) o L (Ley 50 de 1990)."));
-    unaDe(QryNmAntdePAG_ANTI, QStringLiteral("EF"), QStringLiteral("Quién paga es E (el empleador) o F (el fondo de cesantías)."));
+    unaDe(QryNmAntdeREG_CESA, QStringLiteral("TL"),
+          QStringLiteral("El régimen de cesantías es T (tradicional) o L (Ley 50 de 1990)."));
+    unaDe(QryNmAntdePAG_ANTI, QStringLiteral("EF"),
+          QStringLiteral("Quién paga es E (el empleador) o F (el fondo de cesantías)."));
     unaDe(QryNmAntdePAR_BENE, QStringLiteral("TCHD"),
-          QStringLiteral("El parentesco es T (el trabajador), C (cónyuge o compañero permanente), H (hijo) o D (dependiente)."));
+          QStringLiteral(
+              "El parentesco es T (el trabajador), C (cónyuge o compañero permanente), H (hijo) o D (dependiente)."));
 
     QryNmAnsop = new SClientDataSet(this, QStringLiteral("QryNmAnsop"));
     QryNmAnsop->SetProviderName(QStringLiteral("DtsPNmAnsop"));
     QryNmAnsop->SetSMainTable(QStringLiteral("NM_ANSOP"));
-    QryNmAnsop->SQL().Assign({QStringLiteral("SELECT ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI,"),
-                              QStringLiteral("       FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH"),
-                              QStringLiteral("  FROM NM_ANSOP"), QStringLiteral(" WHERE 1 = 0")});
+    QryNmAnsop->SQL().Assign(
+        {QStringLiteral("SELECT ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI,"),
+         QStringLiteral("       FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH"),
+         QStringLiteral("  FROM NM_ANSOP"), QStringLiteral(" WHERE 1 = 0")});
     const struct {
         const char16_t* columna;
         FieldType tipo;
@@ -306,32 +309,37 @@ void TdtmNmTramite::AntesDeGrabarAnticipo(SClientDataSet* DataSet)
     QStringList cambiados;
     for (SField* f : {d->QryNmAntceVAL_ANTI, d->QryNmAntceCOD_EMPL, d->QryNmAntceNRO_CONT}) {
         const QVariant antes = f->OldValue(), ahora = f->Value();
-        const bool igual = f->DataType() == FieldType::Float ? antes.isValid() == ahora.isValid() && antes.toDouble() == ahora.toDouble()
-                                                              : antes.toString().trimmed() == ahora.toString().trimmed();
+        const bool igual = f->DataType() == FieldType::Float
+            ? antes.isValid() == ahora.isValid() && antes.toDouble() == ahora.toDouble()
+            : antes.toString().trimmed() == ahora.toString().trimmed();
         if (!igual) cambiados << f->DisplayLabel();
     }
     if (cambiados.isEmpty()) return;
     const QString cual = QString::fromUtf16(u"anticipo N.º %1").arg(numero);
     if (*estado == kAprobado || *estado == kEntregado)
-        throw Error(QString::fromUtf16(u"El %1 está %2: su valor, empleado y contrato ya no cambian (%3). Anúlelo en la pestaña "
-                                       u"Trámite para corregirlo.")
+        throw Error(QString::fromUtf16(
+                        u"El %1 está %2: su valor, empleado y contrato ya no cambian (%3). Anúlelo en la pestaña "
+                        u"Trámite para corregirlo.")
                         .arg(cual, NombreEstado(*estado), cambiados.join(QStringLiteral(", "))));
-    throw Error(QString::fromUtf16(u"El %1 está %2: su trámite terminó y su valor, empleado y contrato ya no cambian (%3). "
-                                   u"Registre un anticipo nuevo.")
-                    .arg(cual, NombreEstado(*estado), cambiados.join(QStringLiteral(", "))));
+    throw Error(
+        QString::fromUtf16(u"El %1 está %2: su trámite terminó y su valor, empleado y contrato ya no cambian (%3). "
+                           u"Registre un anticipo nuevo.")
+            .arg(cual, NombreEstado(*estado), cambiados.join(QStringLiteral(", "))));
 }
 
 void TdtmNmTramite::AntesDeEliminarAnticipo(SClientDataSet*)
 {
     const int numero = FDatos->QryNmAntceRMT_ANTI->AsInteger();
-    const ResultSet r = Consultar(QStringLiteral("SELECT D.EST_TRAM, (SELECT COUNT(*) FROM NM_ANSOP S WHERE S.ID_ANTI = D.ID_ANTI)"
-                                                 "  FROM NM_ANTDE D WHERE D.COD_EMPR = :E AND D.RMT_ANTI = :R"),
-                                  {Empresa(), numero});
+    const ResultSet r =
+        Consultar(QStringLiteral("SELECT D.EST_TRAM, (SELECT COUNT(*) FROM NM_ANSOP S WHERE S.ID_ANTI = D.ID_ANTI)"
+                                 "  FROM NM_ANTDE D WHERE D.COD_EMPR = :E AND D.RMT_ANTI = :R"),
+                  {Empresa(), numero});
     if (r.rows.isEmpty()) return;
     const QString estado = r.rows.first().value(0).toString();
     const QString cual = QString::fromUtf16(u"anticipo N.º %1").arg(numero);
     if (r.rows.first().value(1).toLongLong() > 0)
-        throw Error(QString::fromUtf16(u"El %1 tiene soportes recibidos: no se elimina, anúlelo en la pestaña Trámite.").arg(cual));
+        throw Error(QString::fromUtf16(u"El %1 tiene soportes recibidos: no se elimina, anúlelo en la pestaña Trámite.")
+                        .arg(cual));
     if (estado != QLatin1String("S"))
         throw Error(QString::fromUtf16(u"El trámite del %1 está %2: no se elimina, anúlelo en la pestaña Trámite.")
                         .arg(cual, NombreEstado(estado.isEmpty() ? QChar() : estado.at(0))));
@@ -351,7 +359,8 @@ void TdtmNmTramite::QryNmAntdeBeforeEdit(SClientDataSet*)
         throw Error(QString::fromUtf16(u"El %1 está %2: sus datos de trámite ya no cambian. Anúlelo para corregirlos.")
                         .arg(Nombre(), NombreEstado(estado)));
     if (estado == kRechazado || estado == kAnulado)
-        throw Error(QString::fromUtf16(u"El %1 está %2: su trámite terminó. Registre un anticipo nuevo.").arg(Nombre(), NombreEstado(estado)));
+        throw Error(QString::fromUtf16(u"El %1 está %2: su trámite terminó. Registre un anticipo nuevo.")
+                        .arg(Nombre(), NombreEstado(estado)));
 }
 
 void TdtmNmTramite::QryNmAntdeBeforePost(SClientDataSet*)
@@ -361,16 +370,18 @@ void TdtmNmTramite::QryNmAntdeBeforePost(SClientDataSet*)
         throw Error(QString::fromUtf16(u"El estado del trámite del %1 cambia solo con sus botones.").arg(Nombre()));
     const QString antes = QryNmAntdeCOD_DEST->OldValue().toString().trimmed();
     if (Estado() == kVerificado && QryNmAntdeCOD_DEST->AsString().trimmed() != antes)
-        throw Error(QString::fromUtf16(u"El %1 tiene sus soportes verificados para su destino: el destino ya no cambia. "
-                                       u"Anúlelo para tramitar otro destino.")
-                        .arg(Nombre()));
+        throw Error(
+            QString::fromUtf16(u"El %1 tiene sus soportes verificados para su destino: el destino ya no cambia. "
+                               u"Anúlelo para tramitar otro destino.")
+                .arg(Nombre()));
 }
 
 void TdtmNmTramite::QryNmAntdeCOD_DESTValidate(SField* Sender)
 {
     if (Sender->IsNull() || Sender->AsString().trimmed().isEmpty()) return;
     if (!Destino(Sender->AsString().trimmed()))
-        throw Error(QString::fromUtf16(u"El destino «%1» no está en el catálogo de destinos de los anticipos.").arg(Sender->AsString().trimmed()),
+        throw Error(QString::fromUtf16(u"El destino «%1» no está en el catálogo de destinos de los anticipos.")
+                        .arg(Sender->AsString().trimmed()),
                     ErrorCode::Validation);
 }
 
@@ -395,7 +406,8 @@ void TdtmNmTramite::QryNmAntdeFEC_SOLIValidate(SField* Sender)
     if (Sender->IsNull()) throw Error(QStringLiteral("Indique la fecha de la solicitud."), ErrorCode::Validation);
     const QDate fecha = Sender->AsDateTime().date();
     if (fecha > Hoy())
-        throw Error(QStringLiteral("La fecha de la solicitud (%1) no puede ser posterior a hoy.").arg(fecha.toString(FormatSettings().ShortDateFormat)),
+        throw Error(QStringLiteral("La fecha de la solicitud (%1) no puede ser posterior a hoy.")
+                        .arg(fecha.toString(FormatSettings().ShortDateFormat)),
                     ErrorCode::Validation);
 }
 
@@ -410,8 +422,10 @@ void TdtmNmTramite::QryNmAntdeNIT_FONDValidate(SField* Sender)
     static const QRegularExpression nit(QStringLiteral("^[0-9]{5,15}(-[0-9])?$"));
     const QString texto = Sender->AsString().trimmed();
     if (!texto.isEmpty() && !nit.match(texto).hasMatch())
-        throw Error(QStringLiteral("El NIT del fondo lleva solo dígitos y, si acaso, el de verificación tras un guion (800227940-6)."),
-                    ErrorCode::Validation);
+        throw Error(
+            QStringLiteral(
+                "El NIT del fondo lleva solo dígitos y, si acaso, el de verificación tras un guion (800227940-6)."),
+            ErrorCode::Validation);
 }
 
 // ---------------------------------------------------------------- the catalogue and the company's rules
@@ -419,8 +433,8 @@ void TdtmNmTramite::QryNmAntdeNIT_FONDValidate(SField* Sender)
 QList<DestinoAnticipo> TdtmNmTramite::Destinos()
 {
     QList<DestinoAnticipo> destinos;
-    const ResultSet r = Consultar(
-        QStringLiteral("SELECT COD_DEST, NOM_DEST, GRU_DEST, NOR_DEST, PAG_DEST, PAR_DEST FROM NM_DESTI ORDER BY ORD_DEST, COD_DEST"));
+    const ResultSet r = Consultar(QStringLiteral(
+        "SELECT COD_DEST, NOM_DEST, GRU_DEST, NOR_DEST, PAG_DEST, PAR_DEST FROM NM_DESTI ORDER BY ORD_DEST, COD_DEST"));
     for (const QVariantList& fila : r.rows) {
         DestinoAnticipo d;
         d.codigo = fila.value(0).toString().trimmed();
@@ -444,9 +458,10 @@ std::optional<DestinoAnticipo> TdtmNmTramite::Destino(const QString& pStCodigo)
 QList<RequisitoAnticipo> TdtmNmTramite::Requisitos(const QString& pStDestino)
 {
     QList<RequisitoAnticipo> requisitos;
-    const ResultSet r = Consultar(QStringLiteral("SELECT COD_REQU, NOM_REQU, ART_REQU, OBL_REQU, VIG_DIAS, PAR_REQU FROM NM_DREQU "
-                                                 "WHERE COD_DEST = :D ORDER BY ORD_REQU, COD_REQU"),
-                                  {pStDestino});
+    const ResultSet r =
+        Consultar(QStringLiteral("SELECT COD_REQU, NOM_REQU, ART_REQU, OBL_REQU, VIG_DIAS, PAR_REQU FROM NM_DREQU "
+                                 "WHERE COD_DEST = :D ORDER BY ORD_REQU, COD_REQU"),
+                  {pStDestino});
     for (const QVariantList& fila : r.rows) {
         RequisitoAnticipo q;
         q.codigo = fila.value(0).toString().trimmed();
@@ -463,7 +478,8 @@ QList<RequisitoAnticipo> TdtmNmTramite::Requisitos(const QString& pStDestino)
 ReglasTramite TdtmNmTramite::Reglas()
 {
     ReglasTramite reglas;
-    const ResultSet r = Consultar(QStringLiteral("SELECT APR_DIST, ANT_CAUS FROM NM_PATRA WHERE COD_EMPR = :E"), {Empresa()});
+    const ResultSet r =
+        Consultar(QStringLiteral("SELECT APR_DIST, ANT_CAUS FROM NM_PATRA WHERE COD_EMPR = :E"), {Empresa()});
     if (!r.rows.isEmpty()) {
         reglas.aprobadorDistinto = r.rows.first().value(0).toString() != QLatin1String("N");
         reglas.empleadorPagaLey50 = r.rows.first().value(1).toString() == QLatin1String("S");
@@ -477,13 +493,17 @@ QString TdtmNmTramite::NoPrevista(QChar pDestino) const
 {
     const QChar desde = Estado();
     if (desde == kRechazado || desde == kAnulado || desde == kEntregado)
-        return QString::fromUtf16(u"El %1 está %2: su trámite terminó y no pasa a %3.").arg(Nombre(), NombreEstado(desde), NombreEstado(pDestino));
+        return QString::fromUtf16(u"El %1 está %2: su trámite terminó y no pasa a %3.")
+            .arg(Nombre(), NombreEstado(desde), NombreEstado(pDestino));
     if (pDestino == kVerificado || pDestino == kAprobado || pDestino == kEntregado) {
-        const QChar previo = pDestino == kVerificado ? QChar(kSolicitado) : pDestino == kAprobado ? QChar(kVerificado) : QChar(kAprobado);
+        const QChar previo = pDestino == kVerificado ? QChar(kSolicitado)
+            : pDestino == kAprobado                  ? QChar(kVerificado)
+                                                     : QChar(kAprobado);
         return QString::fromUtf16(u"El %1 está %2: pasa a %3 solo desde %4.")
             .arg(Nombre(), NombreEstado(desde), NombreEstado(pDestino), NombreEstado(previo));
     }
-    return QString::fromUtf16(u"El %1 está %2: no pasa a %3.").arg(Nombre(), NombreEstado(desde), NombreEstado(pDestino));
+    return QString::fromUtf16(u"El %1 está %2: no pasa a %3.")
+        .arg(Nombre(), NombreEstado(desde), NombreEstado(pDestino));
 }
 
 QString TdtmNmTramite::FaltanSoportes(QDate pHoy, QString* pStCampo)
@@ -495,14 +515,17 @@ QString TdtmNmTramite::FaltanSoportes(QDate pHoy, QString* pStCampo)
     QStringList faltan;
     for (const EstadoRequisito& e : EstadoSoportes(pHoy)) {
         if (!e.exigido || !e.requisito.obligatorio || e.vigente) continue;
-        faltan << (e.ultimo ? e.requisito.nombre + QStringLiteral(" (vencido: %1 días de expedido, se aceptan hasta %2)")
-                                                       .arg(e.diasExpedido)
-                                                       .arg(e.requisito.vigenciaDias)
+        faltan << (e.ultimo ? e.requisito.nombre
+                           + QStringLiteral(" (vencido: %1 días de expedido, se aceptan hasta %2)")
+                                 .arg(e.diasExpedido)
+                                 .arg(e.requisito.vigenciaDias)
                             : e.requisito.nombre);
     }
     if (faltan.isEmpty()) return QString();
     *pStCampo = QStringLiteral("SOPORTES");
-    return QString::fromUtf16(u"Faltan soportes obligatorios para el anticipo N.º %1: %2.").arg(Anticipo()).arg(faltan.join(QStringLiteral(", ")));
+    return QString::fromUtf16(u"Faltan soportes obligatorios para el anticipo N.º %1: %2.")
+        .arg(Anticipo())
+        .arg(faltan.join(QStringLiteral(", ")));
 }
 
 QString TdtmNmTramite::MotivoNoAprobable(QDate pHoy, QString* pStCampo)
@@ -518,55 +541,70 @@ QString TdtmNmTramite::MotivoNoAprobable(QDate pHoy, QString* pStCampo)
     if (!destino) return en(QryNmAntdeCOD_DEST, QString::fromUtf16(u"Elija el destino del %1.").arg(Nombre()));
     const auto vacio = [](SField* f) { return f->AsString().trimmed().isEmpty(); };
     if (QryNmAntdeVAL_SOPO->IsNull() || QryNmAntdeVAL_SOPO->AsFloat() <= 0)
-        return en(QryNmAntdeVAL_SOPO, QString::fromUtf16(u"Registre el valor que soportan los documentos del %1.").arg(Nombre()));
+        return en(QryNmAntdeVAL_SOPO,
+                  QString::fromUtf16(u"Registre el valor que soportan los documentos del %1.").arg(Nombre()));
     for (SField* f : {QryNmAntdeNOM_BENE, QryNmAntdeDOC_BENE, QryNmAntdePAR_BENE})
         if (vacio(f))
-            return en(f, QString::fromUtf16(u"Registre el beneficiario del %1: nombre, documento y parentesco.").arg(Nombre()));
+            return en(
+                f,
+                QString::fromUtf16(u"Registre el beneficiario del %1: nombre, documento y parentesco.").arg(Nombre()));
     if (vacio(QryNmAntdeREF_BIEN))
         return en(QryNmAntdeREF_BIEN,
                   destino->EsEducacion()
-                      ? QString::fromUtf16(u"Registre el NIT de la institución, el programa y el periodo del %1.").arg(Nombre())
+                      ? QString::fromUtf16(u"Registre el NIT de la institución, el programa y el periodo del %1.")
+                            .arg(Nombre())
                       : QString::fromUtf16(u"Registre la matrícula inmobiliaria del inmueble del %1.").arg(Nombre()));
     if (vacio(QryNmAntdeREG_CESA))
         return en(QryNmAntdeREG_CESA, QString::fromUtf16(u"Registre el régimen de cesantías del %1.").arg(Nombre()));
-    if (vacio(QryNmAntdePAG_ANTI)) return en(QryNmAntdePAG_ANTI, QString::fromUtf16(u"Registre quién paga el %1.").arg(Nombre()));
+    if (vacio(QryNmAntdePAG_ANTI))
+        return en(QryNmAntdePAG_ANTI, QString::fromUtf16(u"Registre quién paga el %1.").arg(Nombre()));
     const QChar parentesco = QryNmAntdePAR_BENE->AsString().at(0);
     if (!destino->parentescos.contains(parentesco))
-        return en(QryNmAntdePAR_BENE, QString::fromUtf16(u"El destino «%1» es para %2; el beneficiario del %3 es %4.")
-                                          .arg(destino->nombre, ListaParentescos(destino->parentescos), Nombre(), QuienEs(parentesco)));
+        return en(QryNmAntdePAR_BENE,
+                  QString::fromUtf16(u"El destino «%1» es para %2; el beneficiario del %3 es %4.")
+                      .arg(destino->nombre, ListaParentescos(destino->parentescos), Nombre(), QuienEs(parentesco)));
     const double valor = FDatos->QryNmAntceVAL_ANTI->AsFloat(), soportado = QryNmAntdeVAL_SOPO->AsFloat();
     if (valor > soportado)
         return en(QryNmAntdeVAL_SOPO,
-                  QStringLiteral("El valor del anticipo (%1) supera el valor soportado (%2); solo puede anticiparse lo requerido.")
+                  QStringLiteral(
+                      "El valor del anticipo (%1) supera el valor soportado (%2); solo puede anticiparse lo requerido.")
                       .arg(Monto(valor), Monto(soportado)));
     const bool empleador = QryNmAntdePAG_ANTI->AsString() == QLatin1String("E");
     if (destino->EsEducacion() && empleador)
         return en(QryNmAntdePAG_ANTI,
-                  QString::fromUtf16(u"Los anticipos para educación los paga el fondo de cesantías: genere la carta al fondo."));
+                  QString::fromUtf16(
+                      u"Los anticipos para educación los paga el fondo de cesantías: genere la carta al fondo."));
     if (destino->paga == u'F' && empleador)
         return en(QryNmAntdePAG_ANTI,
-                  QString::fromUtf16(u"El destino «%1» lo paga el fondo de cesantías: elija «Fondo de cesantías» en quién paga el %2.")
+                  QString::fromUtf16(
+                      u"El destino «%1» lo paga el fondo de cesantías: elija «Fondo de cesantías» en quién paga el %2.")
                       .arg(destino->nombre, Nombre()));
     if (destino->paga == u'E' && !empleador)
-        return en(QryNmAntdePAG_ANTI, QString::fromUtf16(u"El destino «%1» lo paga el empleador: elija «Empleador» en quién paga el %2.")
-                                          .arg(destino->nombre, Nombre()));
+        return en(QryNmAntdePAG_ANTI,
+                  QString::fromUtf16(u"El destino «%1» lo paga el empleador: elija «Empleador» en quién paga el %2.")
+                      .arg(destino->nombre, Nombre()));
     const QString regimen = QryNmAntdeREG_CESA->AsString();
     if (regimen == QLatin1String("T") && !empleador)
         return en(QryNmAntdePAG_ANTI,
-                  QString::fromUtf16(u"El %1 es del régimen tradicional: sus cesantías las tiene el empleador, que lo aprueba y lo "
-                                     u"paga; elija «Empleador» en quién paga.")
+                  QString::fromUtf16(
+                      u"El %1 es del régimen tradicional: sus cesantías las tiene el empleador, que lo aprueba y lo "
+                      u"paga; elija «Empleador» en quién paga.")
                       .arg(Nombre()));
     if (regimen == QLatin1String("L") && empleador && !Reglas().empleadorPagaLey50)
         return en(QryNmAntdePAG_ANTI,
-                  QString::fromUtf16(u"El %1 es del régimen de la Ley 50: lo paga el fondo de cesantías con la carta de la empresa, "
-                                     u"que no anticipa ella misma las cesantías del año en curso.")
+                  QString::fromUtf16(
+                      u"El %1 es del régimen de la Ley 50: lo paga el fondo de cesantías con la carta de la empresa, "
+                      u"que no anticipa ella misma las cesantías del año en curso.")
                       .arg(Nombre()));
     for (SField* f : {QryNmAntdeNIT_FOND, QryNmAntdeNOM_FOND})
         if (!empleador && vacio(f))
-            return en(f, QString::fromUtf16(u"Registre el NIT y el nombre del fondo de cesantías que paga el %1.").arg(Nombre()));
+            return en(f,
+                      QString::fromUtf16(u"Registre el NIT y el nombre del fondo de cesantías que paga el %1.")
+                          .arg(Nombre()));
     const QString registro = QryNmAntdeUSU_SOLI->AsString().trimmed();
     if (Reglas().aprobadorDistinto && registro.compare(Servidor()->UserCode().trimmed(), Qt::CaseInsensitive) == 0)
-        return en(nullptr, QString::fromUtf16(u"El %1 lo registró %2: debe aprobarlo otro usuario.").arg(Nombre(), registro));
+        return en(nullptr,
+                  QString::fromUtf16(u"El %1 lo registró %2: debe aprobarlo otro usuario.").arg(Nombre(), registro));
     return QString();
 }
 
@@ -576,7 +614,8 @@ QString TdtmNmTramite::MotivoNoPermitido(QChar pDestino, QDate pHoy, QString* pS
     QString* destinoCampo = pStCampo ? pStCampo : &campo;
     destinoCampo->clear();
     if (!HayTramite()) return QStringLiteral("Grabe el anticipo para iniciar su trámite.");
-    if (Procesado()) return QString::fromUtf16(u"El %1 ya fue procesado por la nómina: su trámite no cambia.").arg(Nombre());
+    if (Procesado())
+        return QString::fromUtf16(u"El %1 ya fue procesado por la nómina: su trámite no cambia.").arg(Nombre());
     if (!TransicionPrevista(Estado(), pDestino)) return NoPrevista(pDestino);
     if (IsEditing(FDatos->QryNmAntce->State()))
         return QString::fromUtf16(u"Grabe o cancele los cambios del %1 antes de mover su trámite.").arg(Nombre());

@@ -33,7 +33,8 @@ QVariant Valor(const QVariant& valor, const ColumnaLista& columna)
     return texto;
 }
 
-ColumnaLista Columna(const char* campo, ExportKind tipo, bool total = false, QList<QPair<QString, QString>> palabras = {})
+ColumnaLista Columna(const char* campo, ExportKind tipo, bool total = false,
+                     QList<QPair<QString, QString>> palabras = {})
 {
     ColumnaLista c;
     c.campo = QString::fromLatin1(campo);
@@ -48,7 +49,8 @@ ColumnaLista Columna(const char* campo, ExportKind tipo, bool total = false, QLi
 const QList<ColumnaLista>& ColumnasDeLaLista()
 {
     // The words of the detail's radio groups, as the list shows them.
-    static const QList<QPair<QString, QString>> siNo{{QStringLiteral("S"), QStringLiteral("Si")}, {QStringLiteral("N"), QStringLiteral("No")}};
+    static const QList<QPair<QString, QString>> siNo{{QStringLiteral("S"), QStringLiteral("Si")},
+                                                     {QStringLiteral("N"), QStringLiteral("No")}};
     static const QList<ColumnaLista> columnas{
         Columna("COD_EMPL", ExportKind::Integer),
         Columna("dtfNmbEmple", ExportKind::Text),
@@ -75,9 +77,11 @@ const QList<ColumnaLista>& ColumnasDeLaLista()
 
 bool LeerLista(SClientDataSet& lista, ExportTable& tabla, const ExportProgress& avance)
 {
-    if (!lista.Active()) throw Error(QStringLiteral("La lista de anticipos no está abierta; no hay nada que exportar."));
+    if (!lista.Active())
+        throw Error(QStringLiteral("La lista de anticipos no está abierta; no hay nada que exportar."));
     if (IsEditing(lista.State()))
-        throw Error(QStringLiteral("Grabe o cancele los cambios antes de exportar: la lista se exporta como está grabada."));
+        throw Error(
+            QStringLiteral("Grabe o cancele los cambios antes de exportar: la lista se exporta como está grabada."));
     std::vector<SField*> campos;
     for (const ColumnaLista& c : ColumnasDeLaLista()) {
         SField* campo = lista.FieldByName(c.campo);
@@ -98,7 +102,8 @@ bool LeerLista(SClientDataSet& lista, ExportTable& tabla, const ExportProgress& 
         for (int fila = 0; fila < filas; ++fila) {
             QVariantList valores;
             valores.reserve(columnas.size());
-            for (qsizetype c = 0; c < columnas.size(); ++c) valores << Valor(lista.RowValue(fila, campos[c]), columnas.at(c));
+            for (qsizetype c = 0; c < columnas.size(); ++c)
+                valores << Valor(lista.RowValue(fila, campos[c]), columnas.at(c));
             tabla.AddRow(valores);
             if (avance && !avance(fila + 1, filas)) {
                 volver();

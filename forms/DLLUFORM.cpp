@@ -250,7 +250,8 @@ TCaptura::~TCaptura()
 
 bool TCaptura::AbrirCaptura(TZPField* pPField)
 {
-    if (!pPField) throw Error(QStringLiteral("La lista de valores se abre para un botón de búsqueda, y no se indicó ninguno."));
+    if (!pPField)
+        throw Error(QStringLiteral("La lista de valores se abre para un botón de búsqueda, y no se indicó ninguno."));
     FBoAbrir = pPField->Tag() == 0;
     gPFieldActivo = pPField;
     return EjecutarCaptura(pPField->RemoteServer(), pPField->DataSet(), pPField->SQL().Lines(), pPField->Variables(),
@@ -290,7 +291,8 @@ bool TCaptura::EjecutarCaptura(SDCOMConnection* pRemoteServer, SClientDataSet* p
     }
     ZSDBQbe1->SetTag(conWhere ? 1 : 0);
 
-    if (FormatSettings().ShortDateFormat.trimmed().isEmpty()) FormatSettings().ShortDateFormat = QStringLiteral("dd/MM/yyyy");
+    if (FormatSettings().ShortDateFormat.trimmed().isEmpty())
+        FormatSettings().ShortDateFormat = QStringLiteral("dd/MM/yyyy");
     ZSDBQbe1->SetDateFormat(FormatSettings().ShortDateFormat);
 
     ZSDBQbe1->SetFiltrar(true);
@@ -344,8 +346,9 @@ void TCaptura::MostrarSinFilas()
     const bool vacia = CdsTmp->Active() && CdsTmp->RecordCount() == 0;
     if (vacia) {
         LblSinFilas->setText(!FConsultada ? QStringLiteral("Pulse «Query» para escribir lo que busca.")
-                             : ZSDBQbe1->Criterios().isEmpty() ? QStringLiteral("La lista no tiene registros.")
-                                                               : QStringLiteral("No se encontró ningún registro con esos criterios."));
+                                 : ZSDBQbe1->Criterios().isEmpty()
+                                 ? QStringLiteral("La lista no tiene registros.")
+                                 : QStringLiteral("No se encontró ningún registro con esos criterios."));
         LblSinFilas->raise();
     }
     LblSinFilas->setVisible(vacia);
@@ -374,7 +377,8 @@ bool TCaptura::eventFilter(QObject* watched, QEvent* event)
             // What is typed on the list searches it, from the incremental search box.
             const auto* pulsada = static_cast<QKeyEvent*>(event);
             const QString texto = pulsada->text();
-            if (!texto.isEmpty() && texto.at(0).isPrint() && !(pulsada->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (!texto.isEmpty() && texto.at(0).isPrint()
+                && !(pulsada->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 edtBusqueda->setFocus(Qt::OtherFocusReason);
                 QKeyEvent copia(QEvent::KeyPress, tecla, pulsada->modifiers(), texto);
                 QCoreApplication::sendEvent(edtBusqueda, &copia);
@@ -429,7 +433,8 @@ void TCaptura::CdsTmpAfterOpen(SClientDataSet* DataSet)
     } else if (conTitulos) {
         for (int i = 0; i < DataSet->FieldCount(); ++i) DataSet->Field(i)->SetDisplayLabel(gSlTitulos->at(i));
     }
-    if (DataSet->FieldCount() > 0) DBGrid1->horizontalHeader()->headerDataChanged(Qt::Horizontal, 0, DataSet->FieldCount() - 1);
+    if (DataSet->FieldCount() > 0)
+        DBGrid1->horizontalHeader()->headerDataChanged(Qt::Horizontal, 0, DataSet->FieldCount() - 1);
     // The widths follow the titles just set.
     DBGrid1->LayoutColumns();
     PrepararIndice();
@@ -548,7 +553,8 @@ void TCaptura::BitBtnAceptarClick(QObject*)
                 }
             }
             if (!columna) {
-                ShowMessage(QStringLiteral("[Error en VARIABLES][no existe variable <") + variable + QStringLiteral("> en Query ]"));
+                ShowMessage(QStringLiteral("[Error en VARIABLES][no existe variable <") + variable
+                            + QStringLiteral("> en Query ]"));
                 return;
             }
         } else {

@@ -21,20 +21,21 @@ TDlgPendientes::TDlgPendientes(QWidget* pPadre, const QList<PendienteTramite>& p
         if (p.vence == pHoy) ++hoy;
         if (p.vencida) ++vencidas;
     }
-    auto* resumen = new QLabel(QString::fromUtf16(u"Solicitudes sin aprobar ni rechazar: %1; vencen hoy: %2; vencidas: %3. El plazo es de "
-                                                  u"%4 días hábiles desde la solicitud.")
-                                   .arg(pPendientes.size())
-                                   .arg(hoy)
-                                   .arg(vencidas)
-                                   .arg(DiasHabilesParaDecidir),
-                               this);
+    auto* resumen = new QLabel(
+        QString::fromUtf16(u"Solicitudes sin aprobar ni rechazar: %1; vencen hoy: %2; vencidas: %3. El plazo es de "
+                           u"%4 días hábiles desde la solicitud.")
+            .arg(pPendientes.size())
+            .arg(hoy)
+            .arg(vencidas)
+            .arg(DiasHabilesParaDecidir),
+        this);
     resumen->setObjectName(QStringLiteral("LblResumen"));
     resumen->setWordWrap(true);
     TblPendientes = new QTableWidget(static_cast<int>(pPendientes.size()), 7, this);
     TblPendientes->setObjectName(QStringLiteral("TblPendientes"));
-    TblPendientes->setHorizontalHeaderLabels({QString::fromUtf16(u"N.º"), QStringLiteral("Empleado"), QStringLiteral("Destino"),
-                                              QStringLiteral("Estado"), QStringLiteral("Solicitado"), QStringLiteral("Vence"),
-                                              QString::fromUtf16(u"Días hábiles")});
+    TblPendientes->setHorizontalHeaderLabels(
+        {QString::fromUtf16(u"N.º"), QStringLiteral("Empleado"), QStringLiteral("Destino"), QStringLiteral("Estado"),
+         QStringLiteral("Solicitado"), QStringLiteral("Vence"), QString::fromUtf16(u"Días hábiles")});
     TblPendientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TblPendientes->setSelectionBehavior(QAbstractItemView::SelectRows);
     TblPendientes->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -47,9 +48,13 @@ TDlgPendientes::TDlgPendientes(QWidget* pPadre, const QList<PendienteTramite>& p
             dias = p.vencida ? QString::fromUtf16(u"Vencida hace %1").arg(-p.diasHabiles)
                    : p.diasHabiles == 0 ? QStringLiteral("Vence hoy")
                                         : QString::fromUtf16(u"Faltan %1").arg(p.diasHabiles);
-        const QStringList celdas{QString::number(p.anticipo), p.empleado, p.destino.isEmpty() ? QStringLiteral("(sin destino)") : p.destino,
-                                 NombreEstado(p.estado), p.solicitud.toString(formato),
-                                 p.vence.isValid() ? p.vence.toString(formato) : QStringLiteral("No se puede contar"), dias};
+        const QStringList celdas{QString::number(p.anticipo),
+                                 p.empleado,
+                                 p.destino.isEmpty() ? QStringLiteral("(sin destino)") : p.destino,
+                                 NombreEstado(p.estado),
+                                 p.solicitud.toString(formato),
+                                 p.vence.isValid() ? p.vence.toString(formato) : QStringLiteral("No se puede contar"),
+                                 dias};
         for (int c = 0; c < celdas.size(); ++c) {
             auto* celda = new QTableWidgetItem(celdas[c]);
             if (c == 0 || c == 6) celda->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -116,9 +116,10 @@ void TDlgSoporte::Aceptar()
         if (!corregir) {
             // What the refusal is about: the document's date, or its file.
             const QString m = e.Message();
-            corregir = m.contains(QStringLiteral("días de expedido")) || m.contains(QStringLiteral("fecha")) ? static_cast<QWidget*>(EdtFecha)
-                       : m.contains(QStringLiteral("archivo"))                                        ? static_cast<QWidget*>(EdtArchivo)
-                                                                                                       : static_cast<QWidget*>(CmbRequisito);
+            corregir = m.contains(QStringLiteral("días de expedido")) || m.contains(QStringLiteral("fecha"))
+                ? static_cast<QWidget*>(EdtFecha)
+                : m.contains(QStringLiteral("archivo")) ? static_cast<QWidget*>(EdtArchivo)
+                                                        : static_cast<QWidget*>(CmbRequisito);
         }
         corregir->setFocus();
         if (auto* edicion = qobject_cast<QLineEdit*>(corregir)) edicion->selectAll();

@@ -132,15 +132,18 @@ int TIndiceBusqueda::Buscar(SField* pCampo, const QVariant& pValor)
         // The texts that start with the folded text follow one another in the sorted keys.
         const QString prefijo = FoldText(pValor.toString());
         const auto& t = indice.textos;
-        const auto primero = std::lower_bound(t.begin(), t.end(), prefijo, [](const auto& e, const QString& p) { return e.first < p; });
-        const auto ultimo = std::partition_point(primero, t.end(), [&prefijo](const auto& e) { return e.first.startsWith(prefijo); });
+        const auto primero =
+            std::lower_bound(t.begin(), t.end(), prefijo, [](const auto& e, const QString& p) { return e.first < p; });
+        const auto ultimo =
+            std::partition_point(primero, t.end(), [&prefijo](const auto& e) { return e.first.startsWith(prefijo); });
         desde = static_cast<size_t>(primero - t.begin());
         hasta = static_cast<size_t>(ultimo - t.begin());
         if (desde < hasta) fila = indice.filasTexto.Minimo(desde, hasta);
     } else if ((indice.clase == Indice::Clase::Numeros && EsNumero(pValor)) ||
                (indice.clase == Indice::Clase::Fechas && pValor.typeId() == QMetaType::QDateTime)) {
-        const double buscado = indice.clase == Indice::Clase::Numeros ? pValor.toDouble()
-                                                                     : static_cast<double>(pValor.toDateTime().toMSecsSinceEpoch());
+        const double buscado = indice.clase == Indice::Clase::Numeros
+            ? pValor.toDouble()
+            : static_cast<double>(pValor.toDateTime().toMSecsSinceEpoch());
         const auto& v = indice.valores;
         const auto rango = std::equal_range(v.begin(), v.end(), std::pair<double, int>(buscado, 0),
                                             [](const auto& a, const auto& b) { return a.first < b.first; });

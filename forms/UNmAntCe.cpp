@@ -105,7 +105,8 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNm
         if (boton == TDBNavigator::nbDelete) MostrarEstado(m_textoBorrado);
     };
     DBNavigator1->ConfirmDeleteHook = [](TDBNavigator*) {
-        return Ask(QStringLiteral("¿Eliminar la línea de concepto?"), {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
+        return Ask(QStringLiteral("¿Eliminar la línea de concepto?"), {Answer::Yes, Answer::No}, Answer::No)
+            == Answer::Yes;
     };
     connect(dtsFrm, &SDataSource::dataChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
     connect(dtsFrm, &SDataSource::rowChanged, this, &TfrmNmAntCe::MostrarDesgloseSaldo);
@@ -120,8 +121,8 @@ TfrmNmAntCe::TfrmNmAntCe(QWidget* parent) : TfrmFormaMaestro(parent), FDtm(dtmNm
     // The data module's datasets work through this form's connection from now on.
     if (FDtm) FDtm->SetMainForm(this, DCOMCnction, CdsGnEmpre);
     CrearReporte();
-    CrearDocumentos();
     new TExportarLista(this);
+    CrearDocumentos();
     PnlTramite = new TPnlTramite(this);
 }
 
@@ -187,7 +188,8 @@ void TfrmNmAntCe::ColocarControles()
     DBEdtCOD_PROT->SetColor(kGris);
     DBEdtCOD_PROT->setEnabled(false);
     DBEdtCOD_PROT->SetReadOnly(true);
-    DBEdtDtfNmbProto = Edicion(p, dtsFrm, QStringLiteral("DBEdtDtfNmbProto"), QStringLiteral("DtfNmbProto"), {80, 69, 306, 22});
+    DBEdtDtfNmbProto =
+        Edicion(p, dtsFrm, QStringLiteral("DBEdtDtfNmbProto"), QStringLiteral("DtfNmbProto"), {80, 69, 306, 22});
     DBEdtDtfNmbProto->SetColor(kGris);
     DBEdtDtfNmbProto->setEnabled(false);
     ZPFNmtprot = new TZPField(p, QStringLiteral("ZPFNmtprot"));
@@ -312,7 +314,8 @@ void TfrmNmAntCe::ColumnasLista()
     for (const char16_t* campo : campos) DBGFrm->AddColumn(QString::fromUtf16(campo));
     DBGFrm->Column(15)->SetPickList({QStringLiteral("S - Sí"), QStringLiteral("N - No")});
     // The coded flags read as the detail's radio groups read them.
-    const std::pair<int, TDBRadioGroup*> palabras[] = {{10, DBRProCesa}, {11, DBRTipAnti}, {12, DBREstAnti}, {15, DBRadioGroup1}};
+    const std::pair<int, TDBRadioGroup*> palabras[] = {
+        {10, DBRProCesa}, {11, DBRTipAnti}, {12, DBREstAnti}, {15, DBRadioGroup1}};
     for (const auto& [columna, grupo] : palabras) {
         QList<QPair<QString, QString>> lista;
         for (int i = 0; i < grupo->Items().size(); ++i)
@@ -343,7 +346,8 @@ void TfrmNmAntCe::cmbEmpresaChange(QObject* Sender)
     if (PnlTramite) PnlTramite->ContarVencimientos();
 
     QVariant nombres = QVariantList{QStringLiteral("\"ZBiEmple\"")};
-    const QString usuario = gStCodiUsua + QLatin1Char(' ') + gStPassUsua + QLatin1Char(' ') + gStCodiEmpr + gStTipoUsuario;
+    const QString usuario =
+        gStCodiUsua + QLatin1Char(' ') + gStPassUsua + QLatin1Char(' ') + gStCodiEmpr + gStTipoUsuario;
     QVariant resultado;
     DCOMCnction->AppServer()->BuscarPathProgramaArreglo(nombres, usuario, gStTipoUsuario, gStCodiUsua, resultado);
     const QVariantList arreglo = resultado.toList();
@@ -392,10 +396,11 @@ bool TfrmNmAntCe::ConfirmarBorrado()
     // Refused before asking: the question would only lead to the same refusal.
     if (d->QryNmAntcePRO_CESA->AsString() == QLatin1String("S"))
         throw Error(QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
-    const QString pregunta = QString::fromUtf16(u"¿Eliminar el anticipo N.º %1 de %2 (%3), por %4, con sus líneas de concepto?")
-                                 .arg(d->QryNmAntceRMT_ANTI->AsInteger())
-                                 .arg(d->QryNmAntcedtfNmbEmple->AsString().trimmed(), d->QryNmAntceCOD_EMPL->DisplayText(),
-                                      d->QryNmAntceVAL_ANTI->DisplayText());
+    const QString pregunta =
+        QString::fromUtf16(u"¿Eliminar el anticipo N.º %1 de %2 (%3), por %4, con sus líneas de concepto?")
+            .arg(d->QryNmAntceRMT_ANTI->AsInteger())
+            .arg(d->QryNmAntcedtfNmbEmple->AsString().trimmed(), d->QryNmAntceCOD_EMPL->DisplayText(),
+                 d->QryNmAntceVAL_ANTI->DisplayText());
     m_textoBorrado = QString::fromUtf16(u"Anticipo N.º %1 eliminado.").arg(d->QryNmAntceRMT_ANTI->AsInteger());
     return Ask(pregunta, {Answer::Yes, Answer::No}, Answer::No) == Answer::Yes;
 }
@@ -428,7 +433,8 @@ void TfrmNmAntCe::MostrarDesgloseSaldo()
 
 bool TfrmNmAntCe::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == DetailPanel() || watched == ScBFrm->viewport()) && event->type() == QEvent::Resize) AjustarRejillaLineas();
+    if ((watched == DetailPanel() || watched == ScBFrm->viewport()) && event->type() == QEvent::Resize)
+        AjustarRejillaLineas();
     return TfrmFormaMaestro::eventFilter(watched, event);
 }
 
@@ -446,7 +452,8 @@ QSize TfrmNmAntCe::TamanoMinimoDetalle() const
     for (QWidget* w : DetailPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != DBGrid1 && w != DBNavigator1 && !w->isHidden()) usado |= w->geometry();
     const int derecha = std::max(usado.right() + 5, DBGrid1->x() + kAnchoRejilla + kMargenDerecho);
-    const int abajo = std::max(usado.bottom() + 5, DBGrid1->y() + kAltoRejilla + kSobreNavegador + DBNavigator1->height() + kMargenInferior);
+    const int abajo = std::max(
+        usado.bottom() + 5, DBGrid1->y() + kAltoRejilla + kSobreNavegador + DBNavigator1->height() + kMargenInferior);
     return {derecha, abajo};
 }
 
@@ -456,9 +463,11 @@ void TfrmNmAntCe::AjustarRejillaLineas()
     // (taller than the window as designed), so its navigator is never scrolled away.
     const int ancho = std::max(kAnchoRejilla, DetailPanel()->width() - DBGrid1->x() - kMargenDerecho);
     const int visible = ScBFrm->viewport()->height() - DetailPanel()->mapTo(PnlFrmPrncpal, QPoint(0, 0)).y();
-    const int alto = std::max(kAltoRejilla, visible - DBGrid1->y() - DBNavigator1->height() - kMargenInferior - kSobreNavegador);
+    const int alto =
+        std::max(kAltoRejilla, visible - DBGrid1->y() - DBNavigator1->height() - kMargenInferior - kSobreNavegador);
     DBGrid1->resize(ancho, alto);
-    DBNavigator1->move(DBGrid1->geometry().right() + 1 - DBNavigator1->width(), DBGrid1->geometry().bottom() + kSobreNavegador);
+    DBNavigator1->move(DBGrid1->geometry().right() + 1 - DBNavigator1->width(),
+                       DBGrid1->geometry().bottom() + kSobreNavegador);
 }
 
 void TfrmNmAntCe::ActivarCabeza(bool pBoActivar)
@@ -503,7 +512,9 @@ void TfrmNmAntCe::ZPFNmtprotAssignSQL(QObject*)
 void TfrmNmAntCe::ZPFBiEmpleClick(QObject* Sender)
 {
     ZPFBiEmpleAssignSQL(Sender);
-    if (!Captura) throw Error(QStringLiteral("La lista de empleados no está disponible: el módulo no creó su ventana de búsqueda."));
+    if (!Captura)
+        throw Error(
+            QStringLiteral("La lista de empleados no está disponible: el módulo no creó su ventana de búsqueda."));
     Captura->AbrirCaptura(ZPFBiEmple);
 }
 
@@ -530,7 +541,8 @@ void TfrmNmAntCe::ActivarValores(bool pBoActivar)
     for (TDBEdit* edit : {DBEdtTOT_ANTI, DBEValAnti}) {
         edit->setEnabled(pBoActivar);
         const QPalette::ColorRole role = edit->ReadOnly() ? QPalette::Window : QPalette::Base;
-        edit->SetColor(pBoActivar ? palette().color(QPalette::Active, role) : palette().color(QPalette::Inactive, QPalette::Window));
+        edit->SetColor(pBoActivar ? palette().color(QPalette::Active, role)
+                                  : palette().color(QPalette::Inactive, QPalette::Window));
     }
 }
 

@@ -180,9 +180,10 @@ private:
     // The advance's document output by pSalida inside the transaction that records it (see
     // DocumentoClick); the pages output, or null when pSalida was cancelled. pDeshacer takes back
     // a completed output when the commit fails.
-    std::shared_ptr<const zentra::ReportDocument> RegistrarDocumento(bool pBoCarta, int pInAnticipo,
-                                                                     const std::function<bool(const zentra::ReportDocument&)>& pSalida,
-                                                                     const std::function<void()>& pDeshacer);
+    std::shared_ptr<const zentra::ReportDocument>
+    RegistrarDocumento(bool pBoCarta, int pInAnticipo,
+                       const std::function<bool(const zentra::ReportDocument&)>& pSalida,
+                       const std::function<void()>& pDeshacer);
     void ColocarControles();
     void ColumnasLista();
     QString FTitulo;

@@ -26,12 +26,14 @@ namespace {
 void ComprobarSinEdicion(const QList<SClientDataSet*>& pEditados, const QString& pStQue)
 {
     for (SClientDataSet* ds : pEditados)
-        if (ds && IsEditing(ds->State())) throw Error(QStringLiteral("Grabe o cancele los cambios antes de imprimir: %1").arg(pStQue));
+        if (ds && IsEditing(ds->State()))
+            throw Error(QStringLiteral("Grabe o cancele los cambios antes de imprimir: %1").arg(pStQue));
 }
 
 QString QueLee(TipoDocumento pTipo)
 {
-    return QString::fromUtf16(u"%1 se imprime con los datos grabados del anticipo.").arg(nmantce::NombreDocumento(pTipo));
+    return QString::fromUtf16(u"%1 se imprime con los datos grabados del anticipo.")
+        .arg(nmantce::NombreDocumento(pTipo));
 }
 
 }  // namespace
@@ -39,7 +41,8 @@ QString QueLee(TipoDocumento pTipo)
 void TfrmNmAntCe::CrearDocumentos()
 {
     if (ResumenVista) return;
-    const auto accion = [this](const char16_t* nombre, const char16_t* texto, const char16_t* ayuda, const char* tecla) {
+    const auto accion = [this](const char16_t* nombre, const char16_t* texto, const char16_t* ayuda,
+                               const char* tecla) {
         auto* a = new QAction(QString::fromUtf16(texto), Archivo1);
         a->setObjectName(QString::fromUtf16(nombre));
         if (tecla) a->setShortcut(QKeySequence(QLatin1String(tecla)));
@@ -48,21 +51,25 @@ void TfrmNmAntCe::CrearDocumentos()
     };
     // Before the page set-up, after the report's own commands; the accelerator assigner gives the
     // marks with the rest of the menu.
-    ResumenVista = accion(u"ResumenVista", u"&Resumen de anticipos", u"Vista previa del resumen de los anticipos de la lista (Ctrl+Mayús+P)",
-                          "Ctrl+Shift+P");
-    ResumenImprimir = accion(u"ResumenImprimir", u"Imprimir resumen &de anticipos", u"Imprime el resumen de los anticipos de la lista", nullptr);
-    CartaVista = accion(u"CartaVista", u"&Carta al fondo de cesantías",
-                        u"Vista previa de la carta al fondo de cesantías del anticipo a la vista, para imprimirla o exportarla a PDF "
-                        u"(Ctrl+Mayús+C)",
-                        "Ctrl+Shift+C");
-    CartaImprimir = accion(u"CartaImprimir", u"Imprimir carta al &fondo", u"Imprime la carta al fondo de cesantías del anticipo a la vista",
-                           nullptr);
-    ComprobanteVista = accion(u"ComprobanteVista", u"C&omprobante de liquidación parcial",
-                              u"Vista previa del comprobante de liquidación parcial de cesantías del anticipo a la vista, para "
-                              u"imprimirlo o exportarlo a PDF (Ctrl+Mayús+L)",
-                              "Ctrl+Shift+L");
-    ComprobanteImprimir = accion(u"ComprobanteImprimir", u"Imprimir comprobante de &liquidación",
-                                 u"Imprime el comprobante de liquidación parcial de cesantías del anticipo a la vista", nullptr);
+    ResumenVista = accion(u"ResumenVista", u"&Resumen de anticipos",
+                          u"Vista previa del resumen de los anticipos de la lista (Ctrl+Mayús+P)", "Ctrl+Shift+P");
+    ResumenImprimir = accion(u"ResumenImprimir", u"Imprimir resumen &de anticipos",
+                             u"Imprime el resumen de los anticipos de la lista", nullptr);
+    CartaVista = accion(
+        u"CartaVista", u"&Carta al fondo de cesantías",
+        u"Vista previa de la carta al fondo de cesantías del anticipo a la vista, para imprimirla o exportarla a PDF "
+        u"(Ctrl+Mayús+C)",
+        "Ctrl+Shift+C");
+    CartaImprimir = accion(u"CartaImprimir", u"Imprimir carta al &fondo",
+                           u"Imprime la carta al fondo de cesantías del anticipo a la vista", nullptr);
+    ComprobanteVista =
+        accion(u"ComprobanteVista", u"C&omprobante de liquidación parcial",
+               u"Vista previa del comprobante de liquidación parcial de cesantías del anticipo a la vista, para "
+               u"imprimirlo o exportarlo a PDF (Ctrl+Mayús+L)",
+               "Ctrl+Shift+L");
+    ComprobanteImprimir =
+        accion(u"ComprobanteImprimir", u"Imprimir comprobante de &liquidación",
+               u"Imprime el comprobante de liquidación parcial de cesantías del anticipo a la vista", nullptr);
     Archivo1->insertActions(PrepararPgina1, {ResumenVista, ResumenImprimir});
     Archivo1->insertSeparator(PrepararPgina1);
     Archivo1->insertActions(PrepararPgina1, {CartaVista, CartaImprimir, ComprobanteVista, ComprobanteImprimir});
@@ -93,14 +100,16 @@ void TfrmNmAntCe::DocumentoClick(QObject* Sender)
     ComprobarSinEdicion(DataSetsEditados(), QueLee(tipo));
     SClientDataSet* lista = d->QryNmAntce;
     if (!lista->Active() || lista->IsEmpty())
-        throw Error(QString::fromUtf16(u"No hay un anticipo a la vista: elija en la lista el anticipo de %1.").arg(nmantce::NombreDocumento(tipo)));
+        throw Error(QString::fromUtf16(u"No hay un anticipo a la vista: elija en la lista el anticipo de %1.")
+                        .arg(nmantce::NombreDocumento(tipo)));
     const int anticipo = d->QryNmAntceRMT_ANTI->AsInteger();
     // The refusals before any dialog; the number is drawn only once the output is asked for.
     nmantce::TDocumentoImpreso impreso(nmantce::LeerDocumento(*d, tipo, anticipo, d->Tramite->Hoy()), CdsGnEmpre);
     TfrxReport& reporte = impreso.Reporte();
     if (Sender == CartaVista || Sender == ComprobanteVista) {
         TfrxPreviewForm* vista = ReportWindows::ShowReport(reporte, this);
-        vista->RecordOutput = [this, carta, anticipo](const TfrxPreviewForm::Output& pSalida, const std::function<void()>& pDeshacer) {
+        vista->RecordOutput = [this, carta, anticipo](const TfrxPreviewForm::Output& pSalida,
+                                                      const std::function<void()>& pDeshacer) {
             return RegistrarDocumento(carta, anticipo, pSalida, pDeshacer);
         };
         return;
@@ -109,18 +118,18 @@ void TfrmNmAntCe::DocumentoClick(QObject* Sender)
     const QString titulo = reporte.Definition().title;
     int desde = 0, hasta = 0;
     if (!TPrinterSetupDialog::AskPrint(reporte.PreparedPages(), this, titulo, 0, &desde, &hasta)) return;
-    RegistrarDocumento(
-        carta, anticipo,
-        [&](const ReportDocument& pPaginas) {
-            ReportPrinter::Print(pPaginas, ReportPrinter::DefaultPrinter(), desde, hasta, titulo);
-            return true;
-        },
-        {});
+    RegistrarDocumento(carta, anticipo,
+                       [&](const ReportDocument& pPaginas) {
+                           ReportPrinter::Print(pPaginas, ReportPrinter::DefaultPrinter(), desde, hasta, titulo);
+                           return true;
+                       },
+                       {});
 }
 
-std::shared_ptr<const ReportDocument> TfrmNmAntCe::RegistrarDocumento(bool pBoCarta, int pInAnticipo,
-                                                                      const std::function<bool(const ReportDocument&)>& pSalida,
-                                                                      const std::function<void()>& pDeshacer)
+std::shared_ptr<const ReportDocument>
+TfrmNmAntCe::RegistrarDocumento(bool pBoCarta, int pInAnticipo,
+                                const std::function<bool(const ReportDocument&)>& pSalida,
+                                const std::function<void()>& pDeshacer)
 {
     TdtmNmAntce* d = dtmNmAntce;
     const TipoDocumento tipo = pBoCarta ? TipoDocumento::Carta : TipoDocumento::Comprobante;
@@ -133,8 +142,7 @@ std::shared_ptr<const ReportDocument> TfrmNmAntCe::RegistrarDocumento(bool pBoCa
     const auto volver = [&] {
         try {
             if (actual > 0 && lista->Active() && lista->RecNo() != actual) lista->SetRecNo(actual);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     };
     nmantce::DocumentoAnticipo documento;
     std::shared_ptr<const ReportDocument> paginas;
@@ -147,7 +155,9 @@ std::shared_ptr<const ReportDocument> TfrmNmAntCe::RegistrarDocumento(bool pBoCa
         impreso.Reporte().PrepareReport();
         if (!pSalida(impreso.Reporte().PreparedPages())) {
             volver();
-            MostrarEstado(QString::fromUtf16(u"No se imprimió %1 del anticipo N.º %2.").arg(nmantce::NombreDocumento(tipo)).arg(pInAnticipo));
+            MostrarEstado(QString::fromUtf16(u"No se imprimió %1 del anticipo N.º %2.")
+                              .arg(nmantce::NombreDocumento(tipo))
+                              .arg(pInAnticipo));
             return nullptr;
         }
         try {
@@ -164,7 +174,11 @@ std::shared_ptr<const ReportDocument> TfrmNmAntCe::RegistrarDocumento(bool pBoCa
     volver();
     const QString nombre = pBoCarta ? QStringLiteral("Carta") : QStringLiteral("Comprobante");
     const QString impreso = pBoCarta ? QStringLiteral("impresa") : QStringLiteral("impreso");
-    MostrarEstado(documento.copia ? QString::fromUtf16(u"%1 N.º %2 del anticipo N.º %3 %4 como copia.").arg(nombre).arg(documento.numero).arg(pInAnticipo).arg(impreso)
+    MostrarEstado(documento.copia ? QString::fromUtf16(u"%1 N.º %2 del anticipo N.º %3 %4 como copia.")
+                                        .arg(nombre)
+                                        .arg(documento.numero)
+                                        .arg(pInAnticipo)
+                                        .arg(impreso)
                                   : QString::fromUtf16(u"%1 N.º %2 del anticipo N.º %3 %4; su trámite está «%5».")
                                         .arg(nombre)
                                         .arg(documento.numero)

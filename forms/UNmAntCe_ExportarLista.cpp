@@ -26,7 +26,8 @@ const QString kFiltroCsv = QStringLiteral("CSV separado por punto y coma (*.csv)
 
 QString PedirConDialogo(QWidget* parent, const QString& suggested, const QString& filters, QString* chosenFilter)
 {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar la lista de anticipos"), suggested, filters, chosenFilter);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar la lista de anticipos"), suggested, filters,
+                                        chosenFilter);
 }
 
 }  // namespace
@@ -61,8 +62,9 @@ bool TExportarLista::eventFilter(QObject* watched, QEvent* event)
     // The letter is the one the accelerator assigner left, which may move as captions change.
     if (watched == spbExportarLista && event->type() == QEvent::ToolTip) {
         const QChar letra = MnemonicLetter(spbExportarLista->text());
-        spbExportarLista->setToolTip(letra.isNull() ? QStringLiteral("Exportar la lista a Excel o CSV")
-                                                    : QStringLiteral("Exportar la lista a Excel o CSV (Alt+%1)").arg(letra));
+        spbExportarLista->setToolTip(letra.isNull()
+                                         ? QStringLiteral("Exportar la lista a Excel o CSV")
+                                         : QStringLiteral("Exportar la lista a Excel o CSV (Alt+%1)").arg(letra));
     }
     return QObject::eventFilter(watched, event);
 }
@@ -70,10 +72,12 @@ bool TExportarLista::eventFilter(QObject* watched, QEvent* event)
 void TExportarLista::Exportar()
 {
     TdtmNmAntce* d = dtmNmAntce;
-    if (!d || !d->QryNmAntce->Active()) throw Error(QStringLiteral("La lista de anticipos no está abierta; no hay nada que exportar."));
+    if (!d || !d->QryNmAntce->Active())
+        throw Error(QStringLiteral("La lista de anticipos no está abierta; no hay nada que exportar."));
     for (SClientDataSet* ds : m_form->DataSetsEditados())
         if (ds && IsEditing(ds->State()))
-            throw Error(QStringLiteral("Grabe o cancele los cambios antes de exportar: la lista se exporta como está grabada."));
+            throw Error(QStringLiteral(
+                "Grabe o cancele los cambios antes de exportar: la lista se exporta como está grabada."));
 
     QString filtro = kFiltroXlsx;
     QString archivo = PedirArchivo(m_form, QDir(DocumentsFolder()).filePath(QStringLiteral("anticipos.xlsx")),
@@ -85,7 +89,8 @@ void TExportarLista::Exportar()
     else if (sufijo == QLatin1String("xlsx")) formato = nmantce::FormatoLista::Xlsx;
     else archivo += formato == nmantce::FormatoLista::Csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
 
-    QProgressDialog progreso(QStringLiteral("Exportando la lista de anticipos…"), QStringLiteral("Cancelar"), 0, 0, m_form);
+    QProgressDialog progreso(QStringLiteral("Exportando la lista de anticipos…"), QStringLiteral("Cancelar"), 0, 0,
+                             m_form);
     progreso.setObjectName(QStringLiteral("ProgresoExportarLista"));
     progreso.setWindowTitle(QStringLiteral("Exportar la lista"));
     progreso.setWindowModality(Qt::WindowModal);
@@ -106,6 +111,7 @@ void TExportarLista::Exportar()
         return;
     }
     const int filas = d->QryNmAntce->RowCount();
-    m_form->MostrarEstado(QStringLiteral("Lista exportada a «%1»: %2 anticipo(s).")
-                              .arg(QDir::toNativeSeparators(archivo), QLocale(QLocale::Spanish, QLocale::Colombia).toString(filas)));
+    m_form->MostrarEstado(
+        QStringLiteral("Lista exportada a «%1»: %2 anticipo(s).")
+            .arg(QDir::toNativeSeparators(archivo), QLocale(QLocale::Spanish, QLocale::Colombia).toString(filas)));
 }

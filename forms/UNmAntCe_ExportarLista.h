@@ -22,7 +22,8 @@ public:
 
     // The save dialog: parent, suggested path and filters as QFileDialog takes them; returns the
     // chosen path (empty when cancelled) and the chosen filter. Replaced by tests.
-    using FileAsker = std::function<QString(QWidget* parent, const QString& suggested, const QString& filters, QString* chosenFilter)>;
+    using FileAsker = std::function<QString(QWidget* parent, const QString& suggested, const QString& filters,
+                                            QString* chosenFilter)>;
     static FileAsker PedirArchivo;
     // How long the work runs before its progress window shows (ms).
     static int EsperaProgreso;

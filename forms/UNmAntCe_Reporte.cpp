@@ -24,7 +24,8 @@ void TfrmNmAntCe::CrearReporte()
         connect(boton, &QToolButton::clicked, this, [this, boton] { Guard([&] { BitBtnReporte(boton); }); });
     for (QAction* accion : {Imprimir1, Imprimir3})
         connect(accion, &QAction::triggered, this, [this, accion] { Guard([&] { BitBtnReporte(accion); }); });
-    connect(PrepararPgina1, &QAction::triggered, this, [this] { Guard([this] { PrepararPgina1Click(PrepararPgina1); }); });
+    connect(PrepararPgina1, &QAction::triggered, this,
+            [this] { Guard([this] { PrepararPgina1Click(PrepararPgina1); }); });
 }
 
 void TfrmNmAntCe::BitBtnReporte(QObject* Sender)
@@ -34,7 +35,8 @@ void TfrmNmAntCe::BitBtnReporte(QObject* Sender)
     if (!reporte) throw Error(QStringLiteral("El reporte de anticipos no está disponible."));
     for (SClientDataSet* ds : DataSetsEditados())
         if (ds && IsEditing(ds->State()))
-            throw Error(QStringLiteral("Grabe o cancele los cambios antes de imprimir: el reporte recorre la lista de anticipos."));
+            throw Error(QStringLiteral(
+                "Grabe o cancele los cambios antes de imprimir: el reporte recorre la lista de anticipos."));
     SClientDataSet* lista = d->QryNmAntce;
     const int actual = lista->Active() ? lista->RecNo() : 0;
     // The report walks the list to its end; the user finds the list where it was.
@@ -60,7 +62,8 @@ void TfrmNmAntCe::BitBtnReporte(QObject* Sender)
 void TfrmNmAntCe::PrepararPgina1Click(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    auto* dialogo = dtmNmAntce ? dtmNmAntce->findChild<TPrinterSetupDialog*>(QStringLiteral("PrinterSetupDialog1")) : nullptr;
+    auto* dialogo =
+        dtmNmAntce ? dtmNmAntce->findChild<TPrinterSetupDialog*>(QStringLiteral("PrinterSetupDialog1")) : nullptr;
     if (!dialogo) throw Error(QStringLiteral("La configuración de la impresora no está disponible."));
     dialogo->Execute(this);
 }

@@ -69,7 +69,8 @@ void EnlazarCodigo(TZsCmbCodigo* pCombo, SDataSource* pFuente, SField* pCampo)
     const auto mostrar = [pCombo, pCampo] {
         const QSignalBlocker quieto(pCombo);
         const SClientDataSet* ds = pCampo->DataSet();
-        if (!ds->Active() || ds->IsEmpty() || !pCombo->SetCodigo(pCampo->AsString().trimmed())) pCombo->setCurrentIndex(-1);
+        if (!ds->Active() || ds->IsEmpty() || !pCombo->SetCodigo(pCampo->AsString().trimmed()))
+            pCombo->setCurrentIndex(-1);
     };
     QObject::connect(pFuente, &SDataSource::dataChanged, pCombo, mostrar);
     QObject::connect(pFuente, &SDataSource::stateChanged, pCombo, mostrar);
@@ -90,7 +91,8 @@ void EnlazarCodigo(TZsCmbCodigo* pCombo, SDataSource* pFuente, SField* pCampo)
 QString Fecha(const QDate& pFecha) { return pFecha.toString(FormatSettings().ShortDateFormat); }
 QString Momento(const QDateTime& pMomento)
 {
-    return pMomento.date().toString(FormatSettings().ShortDateFormat) + pMomento.time().toString(QStringLiteral(" HH:mm"));
+    return pMomento.date().toString(FormatSettings().ShortDateFormat)
+        + pMomento.time().toString(QStringLiteral(" HH:mm"));
 }
 
 QString Mayuscula(QString pTexto)
@@ -152,7 +154,8 @@ TPnlTramite::~TPnlTramite() = default;
 
 TdtmNmTramite* TPnlTramite::Tramite() const
 {
-    if (!dtmNmAntce) throw Error(QStringLiteral("El trámite necesita el módulo de datos de los anticipos, que no existe."));
+    if (!dtmNmAntce)
+        throw Error(QStringLiteral("El trámite necesita el módulo de datos de los anticipos, que no existe."));
     return dtmNmAntce->Tramite;
 }
 
@@ -201,7 +204,8 @@ void TPnlTramite::Construir()
     DBRRegCesa->SetItems({QStringLiteral("Tradicional (retroactivo)"), QStringLiteral("Ley 50 de 1990")});
     DBRRegCesa->SetValues({QStringLiteral("T"), QStringLiteral("L")});
     DBRRegCesa->SetColumns(2);
-    DBRRegCesa->setToolTip(QStringLiteral("Tradicional: las cesantías las tiene y las paga el empleador; Ley 50: las tiene el fondo"));
+    DBRRegCesa->setToolTip(
+        QStringLiteral("Tradicional: las cesantías las tiene y las paga el empleador; Ley 50: las tiene el fondo"));
     DBRPagAnti = new TDBRadioGroup(this, QStringLiteral("DBRPagAnti"));
     DBRPagAnti->SetDataSource(DtsNmAntde);
     DBRPagAnti->SetDataField(QStringLiteral("PAG_ANTI"));
@@ -248,13 +252,16 @@ void TPnlTramite::Construir()
     CmbParBene->setMinimumContentsLength(14);
     DBERefBien = Edicion(this, DtsNmAntde, QStringLiteral("DBERefBien"), QStringLiteral("REF_BIEN"));
     DBERefBien->SetCharCase(TDBEdit::CharCase::Upper);
-    DBERefBien->setToolTip(QString::fromUtf16(u"Vivienda: la matrícula inmobiliaria del inmueble. Educación: el NIT de la institución, "
-                                              u"el programa y el periodo"));
+    DBERefBien->setToolTip(
+        QString::fromUtf16(u"Vivienda: la matrícula inmobiliaria del inmueble. Educación: el NIT de la institución, "
+                           u"el programa y el periodo"));
     LblRefBien = Rotulo(this, QStringLiteral("LblRefBien"), QStringLiteral("Ob&jeto"), DBERefBien);
     DBEValSopo = Edicion(this, DtsNmAntde, QStringLiteral("DBEValSopo"), QStringLiteral("VAL_SOPO"));
-    DBEValSopo->setToolTip(QStringLiteral("Lo que los documentos muestran que se requiere: el anticipo no puede pasar de ahí"));
+    DBEValSopo->setToolTip(
+        QStringLiteral("Lo que los documentos muestran que se requiere: el anticipo no puede pasar de ahí"));
     DBEFecSoli = Edicion(this, DtsNmAntde, QStringLiteral("DBEFecSoli"), QStringLiteral("FEC_SOLI"));
-    DBEFecSoli->setToolTip(QString::fromUtf16(u"El día de la solicitud: desde él corren los 5 días hábiles para decidirla"));
+    DBEFecSoli->setToolTip(
+        QString::fromUtf16(u"El día de la solicitud: desde él corren los 5 días hábiles para decidirla"));
     datos->addWidget(DBRRegCesa, 0, 0, 1, 2);
     datos->addWidget(DBRPagAnti, 0, 2, 1, 2);
     datos->addWidget(fondo, 1, 0, 1, 4);
@@ -301,16 +308,18 @@ void TPnlTramite::Construir()
     auto* parteSoportes = new QWidget(division);
     TblSoportes = new QTableWidget(0, 7, parteSoportes);
     TblSoportes->setObjectName(QStringLiteral("TblSoportes"));
-    TblSoportes->setHorizontalHeaderLabels({QStringLiteral("Recibido"), QStringLiteral("Documento"), QStringLiteral("Vigencia"),
-                                            QStringLiteral("Fecha del documento"), QStringLiteral("Recibido el"),
-                                            QStringLiteral("Archivo"), QStringLiteral("Estado")});
+    TblSoportes->setHorizontalHeaderLabels({QStringLiteral("Recibido"), QStringLiteral("Documento"),
+                                            QStringLiteral("Vigencia"), QStringLiteral("Fecha del documento"),
+                                            QStringLiteral("Recibido el"), QStringLiteral("Archivo"),
+                                            QStringLiteral("Estado")});
     TblSoportes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TblSoportes->setSelectionBehavior(QAbstractItemView::SelectRows);
     TblSoportes->setSelectionMode(QAbstractItemView::SingleSelection);
     TblSoportes->verticalHeader()->hide();
     TblSoportes->horizontalHeader()->setStretchLastSection(true);
     TblSoportes->setMinimumHeight(90);
-    LblSoportes = Rotulo(parteSoportes, QStringLiteral("LblSoportes"), QStringLiteral("Doc&umentos del destino"), TblSoportes);
+    LblSoportes =
+        Rotulo(parteSoportes, QStringLiteral("LblSoportes"), QStringLiteral("Doc&umentos del destino"), TblSoportes);
     BtnRecibir = new QPushButton(QString::fromUtf16(u"Recibir soporte…"), parteSoportes);
     BtnRecibir->setObjectName(QStringLiteral("BtnRecibir"));
     BtnAbrir = new QPushButton(QStringLiteral("Abrir soporte"), parteSoportes);
@@ -326,8 +335,9 @@ void TPnlTramite::Construir()
     auto* parteHistoria = new QWidget(division);
     TreHistoria = new QTreeWidget(parteHistoria);
     TreHistoria->setObjectName(QStringLiteral("TreHistoria"));
-    TreHistoria->setHeaderLabels({QString::fromUtf16(u"N.º"), QString::fromUtf16(u"Cuándo"), QString::fromUtf16(u"Quién"),
-                                  QStringLiteral("Estado"), QString::fromUtf16(u"Qué cambió")});
+    TreHistoria->setHeaderLabels({QString::fromUtf16(u"N.º"), QString::fromUtf16(u"Cuándo"),
+                                  QString::fromUtf16(u"Quién"), QStringLiteral("Estado"),
+                                  QString::fromUtf16(u"Qué cambió")});
     TreHistoria->setMinimumHeight(90);
     TreHistoria->setRootIsDecorated(true);
     TreHistoria->setAlternatingRowColors(true);
@@ -364,7 +374,8 @@ void TPnlTramite::Construir()
         Atajo(m.boton, QKeySequence(Qt::CTRL | Qt::SHIFT | m.tecla), [this, destino] { Mover(destino); });
     }
     // The documents' own commands are the window's, with their keys.
-    for (auto [b, accion] : {std::pair{BtnCarta, FForma->CartaVista}, std::pair{BtnComprobante, FForma->ComprobanteVista}}) {
+    for (auto [b, accion] :
+         {std::pair{BtnCarta, FForma->CartaVista}, std::pair{BtnComprobante, FForma->ComprobanteVista}}) {
         if (!accion) continue;
         b->setToolTip(accion->toolTip());
         connect(b, &QPushButton::clicked, accion, &QAction::trigger);
@@ -380,15 +391,17 @@ void TPnlTramite::Construir()
     FForma->addAction(pendientes);
 
     connect(TblSoportes, &QTableWidget::currentCellChanged, this, [this] {
-        const QTableWidgetItem* celda = TblSoportes->currentRow() >= 0 ? TblSoportes->item(TblSoportes->currentRow(), 0) : nullptr;
+        const QTableWidgetItem* celda =
+            TblSoportes->currentRow() >= 0 ? TblSoportes->item(TblSoportes->currentRow(), 0) : nullptr;
         BtnAbrir->setEnabled(celda && celda->data(kNumeroRole).toInt() > 0);
     });
     connect(TblSoportes, &QTableWidget::cellDoubleClicked, this, [this] { AbrirSoporte(); });
 
     // Tab order: the data in reading order, then the documents, the moves, the history.
-    const QList<QWidget*> orden{CmbDestino, DBRRegCesa, DBRPagAnti, DBENitFond, DBENomFond, DBENomBene, DBEDocBene, CmbParBene,
-                                DBERefBien, DBEValSopo, DBEFecSoli, TblSoportes, BtnRecibir, BtnAbrir, BtnVerificar, BtnAprobar,
-                                BtnEntregar, BtnRechazar, BtnAnular, BtnCarta, BtnComprobante, BtnPendientes, TreHistoria};
+    const QList<QWidget*> orden{CmbDestino, DBRRegCesa, DBRPagAnti,     DBENitFond,    DBENomFond,  DBENomBene,
+                                DBEDocBene, CmbParBene, DBERefBien,     DBEValSopo,    DBEFecSoli,  TblSoportes,
+                                BtnRecibir, BtnAbrir,   BtnVerificar,   BtnAprobar,    BtnEntregar, BtnRechazar,
+                                BtnAnular,  BtnCarta,   BtnComprobante, BtnPendientes, TreHistoria};
     for (int i = 1; i < orden.size(); ++i) setTabOrder(orden[i - 1], orden[i]);
 
     if (!t) return;
@@ -436,7 +449,8 @@ void TPnlTramite::Recargar()
         CargarDestinos();
         TdtmNmTramite* t = Tramite();
         // The purposes may have arrived after the record was shown.
-        for (auto [combo, campo] : {std::pair{CmbDestino, t->QryNmAntdeCOD_DEST}, std::pair{CmbParBene, t->QryNmAntdePAR_BENE}}) {
+        for (auto [combo, campo] :
+             {std::pair{CmbDestino, t->QryNmAntdeCOD_DEST}, std::pair{CmbParBene, t->QryNmAntdePAR_BENE}}) {
             const QSignalBlocker quieto(combo);
             if (!t->HayTramite() || !combo->SetCodigo(campo->AsString().trimmed())) combo->setCurrentIndex(-1);
         }
@@ -448,7 +462,8 @@ void TPnlTramite::Recargar()
                                          : QStringLiteral("No hay un anticipo a la vista."));
         LblSinTramite->setVisible(!hay);
         const bool editable = Editable();
-        for (TDBEdit* e : {DBENitFond, DBENomFond, DBENomBene, DBEDocBene, DBERefBien, DBEValSopo, DBEFecSoli}) e->SetReadOnly(!editable);
+        for (TDBEdit* e : {DBENitFond, DBENomFond, DBENomBene, DBEDocBene, DBERefBien, DBEValSopo, DBEFecSoli})
+            e->SetReadOnly(!editable);
         for (TDBRadioGroup* g : {DBRRegCesa, DBRPagAnti}) g->SetReadOnly(!editable);
         CmbDestino->setEnabled(editable && t->Estado() == kSolicitado);
         CmbParBene->setEnabled(editable);
@@ -472,7 +487,8 @@ void TPnlTramite::MostrarEstado()
     const QChar estado = t->Estado();
     QString texto = QString::fromUtf16(u"Anticipo N.º %1: %2").arg(t->Anticipo()).arg(NombreEstado(estado));
     if (!t->QryNmAntdeUSU_APRO->IsNull())
-        texto += QStringLiteral(", aprobado por %1 el %2").arg(t->QryNmAntdeUSU_APRO->AsString().trimmed(), Momento(t->QryNmAntdeFEC_APRO->AsDateTime()));
+        texto += QStringLiteral(", aprobado por %1 el %2")
+                     .arg(t->QryNmAntdeUSU_APRO->AsString().trimmed(), Momento(t->QryNmAntdeFEC_APRO->AsDateTime()));
     if ((estado == kRechazado || estado == kAnulado) && !t->QryNmAntdeMOT_TRAM->AsString().trimmed().isEmpty())
         texto += QStringLiteral(": ") + t->QryNmAntdeMOT_TRAM->AsString().trimmed();
     if (t->Procesado()) texto += QString::fromUtf16(u" (procesado por la nómina)");
@@ -483,15 +499,18 @@ void TPnlTramite::MostrarEstado()
     try {
         const QDate hoy = t->Hoy(), vence = t->Vencimiento();
         const int dias = DiasHabilesEntre(hoy, vence, t->Festivos(std::min(hoy, vence), std::max(hoy, vence)));
-        const QString solicitud = QStringLiteral("Solicitado el %1; ").arg(Fecha(t->QryNmAntdeFEC_SOLI->AsDateTime().date()));
+        const QString solicitud =
+            QStringLiteral("Solicitado el %1; ").arg(Fecha(t->QryNmAntdeFEC_SOLI->AsDateTime().date()));
         if (hoy > vence) {
-            LblPlazo->setText(solicitud + QString::fromUtf16(u"venció el %1, hace %2 días hábiles.").arg(Fecha(vence)).arg(-dias));
+            LblPlazo->setText(
+                solicitud + QString::fromUtf16(u"venció el %1, hace %2 días hábiles.").arg(Fecha(vence)).arg(-dias));
             LblPlazo->setStyleSheet(QStringLiteral("QLabel { color: #a32000; font-weight: bold; }"));
         } else if (dias == 0) {
             LblPlazo->setText(solicitud + QStringLiteral("vence hoy."));
             LblPlazo->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
         } else {
-            LblPlazo->setText(solicitud + QString::fromUtf16(u"vence el %1: faltan %2 días hábiles.").arg(Fecha(vence)).arg(dias));
+            LblPlazo->setText(
+                solicitud + QString::fromUtf16(u"vence el %1: faltan %2 días hábiles.").arg(Fecha(vence)).arg(dias));
         }
     } catch (const Error& e) {
         LblPlazo->setText(e.Message());
@@ -506,7 +525,8 @@ void TPnlTramite::MostrarSoportes()
     TblSoportes->setRowCount(0);
     const QList<EstadoRequisito> estados = t->EstadoSoportes(t->Hoy());
     const QList<SoporteRecibido> recibidos = t->Soportes();
-    const auto fila = [this](const QString& codigo, int numero, bool recibido, const QStringList& celdas, bool problema) {
+    const auto fila = [this](const QString& codigo, int numero, bool recibido, const QStringList& celdas,
+                             bool problema) {
         const int f = TblSoportes->rowCount();
         TblSoportes->insertRow(f);
         auto* marca = new QTableWidgetItem;
@@ -526,7 +546,9 @@ void TPnlTramite::MostrarSoportes()
         QString nombre = Mayuscula(e.requisito.nombre);
         if (!e.exigido) nombre += QStringLiteral(" (si el beneficiario no es el trabajador)");
         else if (!e.requisito.obligatorio) nombre += QStringLiteral(" (opcional)");
-        const QString vigencia = e.requisito.vigenciaDias > 0 ? QString::fromUtf16(u"%1 días").arg(e.requisito.vigenciaDias) : QStringLiteral("—");
+        const QString vigencia = e.requisito.vigenciaDias > 0
+            ? QString::fromUtf16(u"%1 días").arg(e.requisito.vigenciaDias)
+            : QStringLiteral("—");
         bool alguno = false;
         // Newest first: the one that counts on top.
         for (auto s = recibidos.crbegin(); s != recibidos.crend(); ++s) {
@@ -534,27 +556,32 @@ void TPnlTramite::MostrarSoportes()
             const bool ultimo = !alguno;
             alguno = true;
             mostrados.insert(s->numero);
-            const QString estado = !ultimo      ? QStringLiteral("Reemplazado por uno más reciente")
-                                   : e.vigente ? QStringLiteral("Vigente")
-                                               : QString::fromUtf16(u"Vencido: %1 días de expedido").arg(e.diasExpedido);
+            const QString estado = !ultimo ? QStringLiteral("Reemplazado por uno más reciente")
+                : e.vigente                ? QStringLiteral("Vigente")
+                                           : QString::fromUtf16(u"Vencido: %1 días de expedido").arg(e.diasExpedido);
             fila(e.requisito.codigo, s->numero, true,
-                 {nombre, vigencia, Fecha(s->fechaDocumento), QStringLiteral("%1 por %2").arg(Momento(s->recibido), s->usuario), s->archivo, estado},
+                 {nombre, vigencia, Fecha(s->fechaDocumento),
+                  QStringLiteral("%1 por %2").arg(Momento(s->recibido), s->usuario), s->archivo, estado},
                  ultimo && !e.vigente);
         }
         if (!alguno)
-            fila(e.requisito.codigo, 0, false, {nombre, vigencia, QString(), QString(), QString(), e.exigido && e.requisito.obligatorio ? QStringLiteral("Falta") : QString()},
+            fila(e.requisito.codigo, 0, false,
+                 {nombre, vigencia, QString(), QString(), QString(),
+                  e.exigido && e.requisito.obligatorio ? QStringLiteral("Falta") : QString()},
                  e.exigido && e.requisito.obligatorio);
     }
     // Documents of a purpose the advance no longer has stay in sight: they are never lost.
     for (const SoporteRecibido& s : recibidos)
         if (!mostrados.contains(s.numero))
             fila(s.requisito, s.numero, true,
-                 {s.requisito, QString(), Fecha(s.fechaDocumento), QStringLiteral("%1 por %2").arg(Momento(s.recibido), s.usuario), s.archivo,
+                 {s.requisito, QString(), Fecha(s.fechaDocumento),
+                  QStringLiteral("%1 por %2").arg(Momento(s.recibido), s.usuario), s.archivo,
                   QStringLiteral("De otro destino")},
                  false);
     TblSoportes->resizeColumnsToContents();
     if (TblSoportes->rowCount() > 0) TblSoportes->setCurrentCell(std::clamp(antes, 0, TblSoportes->rowCount() - 1), 1);
-    const QTableWidgetItem* actual = TblSoportes->currentRow() >= 0 ? TblSoportes->item(TblSoportes->currentRow(), 0) : nullptr;
+    const QTableWidgetItem* actual =
+        TblSoportes->currentRow() >= 0 ? TblSoportes->item(TblSoportes->currentRow(), 0) : nullptr;
     BtnAbrir->setEnabled(actual && actual->data(kNumeroRole).toInt() > 0);
 }
 
@@ -565,19 +592,26 @@ void TPnlTramite::MostrarHistoria()
     const QList<EventoTramite> eventos = t->Historia();
     for (const EventoTramite& e : eventos) {
         const QString antes = e.estadoAntes.isEmpty() ? QString() : NombreEstado(e.estadoAntes.at(0));
-        const QString despues = e.estadoDespues.isEmpty() ? QStringLiteral("Eliminado") : NombreEstado(e.estadoDespues.at(0));
-        const QString estado = antes.isEmpty() ? despues : antes == despues ? despues : antes + QString::fromUtf16(u" → ") + despues;
+        const QString despues =
+            e.estadoDespues.isEmpty() ? QStringLiteral("Eliminado") : NombreEstado(e.estadoDespues.at(0));
+        const QString estado = antes.isEmpty() ? despues
+            : antes == despues                 ? despues
+                                               : antes + QString::fromUtf16(u" → ") + despues;
         QString que = e.motivo;
         if (que.isEmpty())
-            que = e.cambios.size() == 1 ? QStringLiteral("1 cambio") : QString::fromUtf16(u"%1 cambios").arg(e.cambios.size());
-        auto* evento = new QTreeWidgetItem(TreHistoria, {QString::number(e.numero), e.cuando.date().toString(FormatSettings().ShortDateFormat)
-                                                                                        + e.cuando.time().toString(QStringLiteral(" HH:mm:ss")),
-                                                         e.quien, estado, que});
+            que = e.cambios.size() == 1 ? QStringLiteral("1 cambio")
+                                        : QString::fromUtf16(u"%1 cambios").arg(e.cambios.size());
+        auto* evento = new QTreeWidgetItem(TreHistoria,
+                                           {QString::number(e.numero),
+                                            e.cuando.date().toString(FormatSettings().ShortDateFormat)
+                                                + e.cuando.time().toString(QStringLiteral(" HH:mm:ss")),
+                                            e.quien, estado, que});
         for (const CambioTramite& c : e.cambios) {
             const QString valor = c.antes.isEmpty()    ? c.despues
                                   : c.despues.isEmpty() ? QString(QStringLiteral("era ") + c.antes)
                                                         : QString(c.antes + QString::fromUtf16(u" → ") + c.despues);
-            new QTreeWidgetItem(evento, {QString(), QString(), QString(), QString(), c.que + QStringLiteral(": ") + valor});
+            new QTreeWidgetItem(evento,
+                                {QString(), QString(), QString(), QString(), c.que + QStringLiteral(": ") + valor});
         }
     }
     if (TreHistoria->topLevelItemCount() > 0) {
@@ -605,25 +639,34 @@ void TPnlTramite::ActualizarBotones()
     }
     QString recibir;
     if (!t->HayTramite()) recibir = QStringLiteral("Grabe el anticipo para iniciar su trámite.");
-    else if (t->Procesado()) recibir = QString::fromUtf16(u"El anticipo N.º %1 ya fue procesado por la nómina: su trámite no cambia.").arg(t->Anticipo());
-    else if (!Editable()) recibir = QString::fromUtf16(u"El anticipo N.º %1 está %2: ya no recibe soportes.").arg(t->Anticipo()).arg(NombreEstado(t->Estado()));
+    else if (t->Procesado())
+        recibir = QString::fromUtf16(u"El anticipo N.º %1 ya fue procesado por la nómina: su trámite no cambia.")
+                      .arg(t->Anticipo());
+    else if (!Editable())
+        recibir = QString::fromUtf16(u"El anticipo N.º %1 está %2: ya no recibe soportes.")
+                      .arg(t->Anticipo())
+                      .arg(NombreEstado(t->Estado()));
     else if (t->QryNmAntdeCOD_DEST->AsString().trimmed().isEmpty())
-        recibir = QString::fromUtf16(u"Elija el destino del anticipo N.º %1 antes de recibir sus soportes.").arg(t->Anticipo());
+        recibir = QString::fromUtf16(u"Elija el destino del anticipo N.º %1 antes de recibir sus soportes.")
+                      .arg(t->Anticipo());
     FNoRecibir = recibir;
     // Whether the state and the payer allow a document, the command itself says when pressed.
     for (QPushButton* b : {BtnCarta, BtnComprobante}) b->setEnabled(t->HayTramite());
     BtnRecibir->setEnabled(recibir.isEmpty());
-    BtnRecibir->setToolTip(QStringLiteral("%1 (%2)").arg(recibir.isEmpty() ? QStringLiteral("Recibir un documento desde un archivo") : recibir, FTeclaRecibir));
+    BtnRecibir->setToolTip(QStringLiteral("%1 (%2)").arg(
+        recibir.isEmpty() ? QStringLiteral("Recibir un documento desde un archivo") : recibir, FTeclaRecibir));
     BtnAbrir->setToolTip(QStringLiteral("Abrir el documento con el visor del escritorio (%1)").arg(FTeclaAbrir));
 }
 
 QWidget* TPnlTramite::Control(const QString& pStCampo) const
 {
     const QHash<QString, QWidget*> controles{
-        {QStringLiteral("COD_DEST"), CmbDestino},  {QStringLiteral("REG_CESA"), DBRRegCesa}, {QStringLiteral("PAG_ANTI"), DBRPagAnti},
-        {QStringLiteral("NIT_FOND"), DBENitFond},  {QStringLiteral("NOM_FOND"), DBENomFond}, {QStringLiteral("NOM_BENE"), DBENomBene},
-        {QStringLiteral("DOC_BENE"), DBEDocBene},  {QStringLiteral("PAR_BENE"), CmbParBene}, {QStringLiteral("REF_BIEN"), DBERefBien},
-        {QStringLiteral("VAL_SOPO"), DBEValSopo},  {QStringLiteral("FEC_SOLI"), DBEFecSoli}, {QStringLiteral("SOPORTES"), TblSoportes},
+        {QStringLiteral("COD_DEST"), CmbDestino}, {QStringLiteral("REG_CESA"), DBRRegCesa},
+        {QStringLiteral("PAG_ANTI"), DBRPagAnti}, {QStringLiteral("NIT_FOND"), DBENitFond},
+        {QStringLiteral("NOM_FOND"), DBENomFond}, {QStringLiteral("NOM_BENE"), DBENomBene},
+        {QStringLiteral("DOC_BENE"), DBEDocBene}, {QStringLiteral("PAR_BENE"), CmbParBene},
+        {QStringLiteral("REF_BIEN"), DBERefBien}, {QStringLiteral("VAL_SOPO"), DBEValSopo},
+        {QStringLiteral("FEC_SOLI"), DBEFecSoli}, {QStringLiteral("SOPORTES"), TblSoportes},
     };
     return controles.value(pStCampo);
 }
@@ -655,21 +698,23 @@ void TPnlTramite::Mover(QChar pDestino)
         QString motivo;
         if (pDestino == kRechazado || pDestino == kAnulado) {
             const bool rechazo = pDestino == kRechazado;
-            const std::optional<QString> dado =
-                TDlgMotivo::Pedir(this, QString::fromUtf16(rechazo ? u"Rechazar el anticipo N.º %1" : u"Anular el anticipo N.º %1").arg(numero),
-                                  rechazo ? QStringLiteral("&Motivo del rechazo (lo leerá quien consulte la historia del anticipo):")
-                                          : QString::fromUtf16(u"&Motivo de la anulación (lo leerá quien consulte la historia del anticipo):"));
+            const std::optional<QString> dado = TDlgMotivo::Pedir(
+                this,
+                QString::fromUtf16(rechazo ? u"Rechazar el anticipo N.º %1" : u"Anular el anticipo N.º %1").arg(numero),
+                rechazo ? QStringLiteral("&Motivo del rechazo (lo leerá quien consulte la historia del anticipo):")
+                        : QString::fromUtf16(
+                            u"&Motivo de la anulación (lo leerá quien consulte la historia del anticipo):"));
             if (!dado) return;
             motivo = *dado;
         } else if (pDestino == kAprobado || pDestino == kEntregado) {
             const QString valor = dtmNmAntce->QryNmAntceVAL_ANTI->DisplayText();
             const QString pregunta = pDestino == kAprobado
-                                         ? QString::fromUtf16(u"¿Aprobar el anticipo N.º %1 de %2 por %3?")
-                                               .arg(numero)
-                                               .arg(dtmNmAntce->QryNmAntcedtfNmbEmple->AsString().trimmed(), valor)
-                                         : QString::fromUtf16(u"¿Marcar entregado el anticipo N.º %1 (la carta al fondo entregada o el pago "
-                                                              u"hecho)?")
-                                               .arg(numero);
+                ? QString::fromUtf16(u"¿Aprobar el anticipo N.º %1 de %2 por %3?")
+                      .arg(numero)
+                      .arg(dtmNmAntce->QryNmAntcedtfNmbEmple->AsString().trimmed(), valor)
+                : QString::fromUtf16(u"¿Marcar entregado el anticipo N.º %1 (la carta al fondo entregada o el pago "
+                                     u"hecho)?")
+                      .arg(numero);
             if (Ask(pregunta, {Answer::Yes, Answer::No}, Answer::No) != Answer::Yes) return;
         }
         t->CambiarEstado(pDestino, motivo, t->Hoy());
@@ -685,12 +730,14 @@ void TPnlTramite::RecibirSoporte()
         ActualizarBotones();
         if (!FNoRecibir.isEmpty()) {
             ShowMessage(FNoRecibir, MessageKind::Error);
-            if (t->HayTramite() && t->QryNmAntdeCOD_DEST->AsString().trimmed().isEmpty()) EnfocarCampo(QStringLiteral("COD_DEST"));
+            if (t->HayTramite() && t->QryNmAntdeCOD_DEST->AsString().trimmed().isEmpty())
+                EnfocarCampo(QStringLiteral("COD_DEST"));
             return;
         }
         // What is being typed counts: the purpose chosen is the one whose documents are offered.
         t->QryNmAntde->CheckBrowseMode();
-        const QTableWidgetItem* celda = TblSoportes->currentRow() >= 0 ? TblSoportes->item(TblSoportes->currentRow(), 0) : nullptr;
+        const QTableWidgetItem* celda =
+            TblSoportes->currentRow() >= 0 ? TblSoportes->item(TblSoportes->currentRow(), 0) : nullptr;
         TDlgSoporte dialogo(this, t->Requisitos(t->QryNmAntdeCOD_DEST->AsString().trimmed()),
                             celda ? celda->data(kCodigoRole).toString() : QString());
         dialogo.Recibir = [t](const QString& pStRequisito, QDate pFecha, const QString& pStArchivo) {
@@ -698,8 +745,10 @@ void TPnlTramite::RecibirSoporte()
             if (!archivo.exists()) throw Error(QString::fromUtf16(u"No se encuentra el archivo «%1».").arg(pStArchivo));
             TdtmNmTramite::ComprobarTamano(pStArchivo, archivo.size());
             if (!archivo.open(QIODevice::ReadOnly))
-                throw Error(QString::fromUtf16(u"No se pudo leer el archivo «%1»: %2").arg(pStArchivo, archivo.errorString()));
-            t->RecibirSoporte(pStRequisito, pFecha, pStArchivo, archivo.read(TdtmNmTramite::kMaximoBytes + 1), t->Hoy());
+                throw Error(
+                    QString::fromUtf16(u"No se pudo leer el archivo «%1»: %2").arg(pStArchivo, archivo.errorString()));
+            t->RecibirSoporte(pStRequisito, pFecha, pStArchivo, archivo.read(TdtmNmTramite::kMaximoBytes + 1),
+                              t->Hoy());
         };
         if (dialogo.exec() == QDialog::Accepted)
             FForma->MostrarEstado(QString::fromUtf16(u"Soporte recibido para el anticipo N.º %1.").arg(t->Anticipo()));
@@ -710,7 +759,8 @@ void TPnlTramite::AbrirSoporte()
 {
     Guard([&] {
         TdtmNmTramite* t = Tramite();
-        const QTableWidgetItem* celda = TblSoportes->currentRow() >= 0 ? TblSoportes->item(TblSoportes->currentRow(), 0) : nullptr;
+        const QTableWidgetItem* celda =
+            TblSoportes->currentRow() >= 0 ? TblSoportes->item(TblSoportes->currentRow(), 0) : nullptr;
         const int numero = celda ? celda->data(kNumeroRole).toInt() : 0;
         if (numero <= 0) throw Error(QStringLiteral("Elija en la lista un documento recibido para abrirlo."));
         QString tipo;
@@ -723,15 +773,19 @@ void TPnlTramite::AbrirSoporte()
             }
         }
         const QString extension = tipo == QLatin1String("JPG") ? QStringLiteral("jpg") : tipo.toLower();
-        const QString ruta = FArchivos->filePath(QStringLiteral("anticipo-%1-soporte-%2.%3").arg(t->Anticipo()).arg(numero).arg(extension));
+        const QString ruta = FArchivos->filePath(
+            QStringLiteral("anticipo-%1-soporte-%2.%3").arg(t->Anticipo()).arg(numero).arg(extension));
         QFile archivo(ruta);
         // Readable by this user alone: it is a document of the company.
         if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || !archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || archivo.write(contenido) != contenido.size())
-            throw Error(QString::fromUtf16(u"No se pudo escribir el documento para abrirlo: %1").arg(archivo.errorString()));
+            || !archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || archivo.write(contenido) != contenido.size())
+            throw Error(
+                QString::fromUtf16(u"No se pudo escribir el documento para abrirlo: %1").arg(archivo.errorString()));
         archivo.close();
         if (!AbrirArchivo(ruta))
-            throw Error(QString::fromUtf16(u"El escritorio no tiene un programa para abrir el documento %1 (%2).").arg(ruta, tipo));
+            throw Error(QString::fromUtf16(u"El escritorio no tiene un programa para abrir el documento %1 (%2).")
+                            .arg(ruta, tipo));
         FForma->MostrarEstado(QString::fromUtf16(u"Soporte N.º %1 abierto.").arg(numero));
     });
 }
@@ -743,9 +797,12 @@ void TPnlTramite::VerPendientes()
         TDlgPendientes dialogo(this, t->Pendientes(t->Hoy()), t->Hoy());
         if (dialogo.exec() != QDialog::Accepted || dialogo.Elegido() == 0) return;
         const int numero = dialogo.Elegido();
-        if (!dtmNmAntce->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{Application().Tag(), numero}))
-            throw Error(QString::fromUtf16(u"El anticipo N.º %1 no está en la lista a la vista: vuelva a consultar la lista (F5) sin filtro.")
-                            .arg(numero));
+        if (!dtmNmAntce->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"),
+                                            QVariantList{Application().Tag(), numero}))
+            throw Error(
+                QString::fromUtf16(
+                    u"El anticipo N.º %1 no está en la lista a la vista: vuelva a consultar la lista (F5) sin filtro.")
+                    .arg(numero));
         FForma->PgCFrm->setCurrentWidget(FPagina);
     });
 }
@@ -764,11 +821,13 @@ void TPnlTramite::ContarVencimientos()
         QString texto = vencenHoy == 0   ? QStringLiteral("Trámites: ninguno vence hoy")
                         : vencenHoy == 1 ? QStringLiteral("Trámites: 1 vence hoy")
                                          : QStringLiteral("Trámites: %1 vencen hoy").arg(vencenHoy);
-        if (vencidas > 0) texto += vencidas == 1 ? QStringLiteral(", 1 vencido") : QStringLiteral(", %1 vencidos").arg(vencidas);
+        if (vencidas > 0)
+            texto += vencidas == 1 ? QStringLiteral(", 1 vencido") : QStringLiteral(", %1 vencidos").arg(vencidas);
         LblVencimientos->setText(texto);
-        LblVencimientos->setToolTip(QString::fromUtf16(u"Solicitudes sin aprobar ni rechazar: %1 días hábiles desde su solicitud. "
-                                                       u"Pendientes: F9.")
-                                        .arg(DiasHabilesParaDecidir));
+        LblVencimientos->setToolTip(
+            QString::fromUtf16(u"Solicitudes sin aprobar ni rechazar: %1 días hábiles desde su solicitud. "
+                               u"Pendientes: F9.")
+                .arg(DiasHabilesParaDecidir));
         LblVencimientos->setStyleSheet(vencidas > 0 ? QStringLiteral("QLabel { color: #a32000; }") : QString());
     } catch (const Error& e) {
         LblVencimientos->setText(QStringLiteral("Trámites: plazo sin contar"));

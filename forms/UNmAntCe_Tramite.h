@@ -5,13 +5,12 @@
 // opened with the desktop's viewer; the moves of the procedure, each button disabled with its
 // reason in the tooltip while the rules refuse it; and the advance's history.
 //
-// Keys (anywhere in the window while this tab is in sight; also shown in the buttons' tooltips): Ctrl+Mayús+D receive a document,
-// Ctrl+Mayús+O open it, Ctrl+Mayús+V verify, Ctrl+Mayús+A approve, Ctrl+Mayús+E delivered,
-// Ctrl+Mayús+R reject, Ctrl+Mayús+N annul, F9 the pending requests; the window's Ctrl+Mayús+C
-// and Ctrl+Mayús+L preview the letter to the fund and the voucher. A key whose move the rules
-// refuse says why and puts the focus on what to correct. The window's Ctrl+S / F10 save, and Esc
-// cancels, what is being typed here too. The window's status line says how many requests are due
-// today and how many are overdue.
+// Keys (anywhere in the window while this tab is in sight; also shown in the buttons' tooltips): Ctrl+Mayús+D receive a
+// document, Ctrl+Mayús+O open it, Ctrl+Mayús+V verify, Ctrl+Mayús+A approve, Ctrl+Mayús+E delivered, Ctrl+Mayús+R
+// reject, Ctrl+Mayús+N annul, F9 the pending requests; the window's Ctrl+Mayús+C and Ctrl+Mayús+L preview the letter to
+// the fund and the voucher. A key whose move the rules refuse says why and puts the focus on what to correct. The
+// window's Ctrl+S / F10 save, and Esc cancels, what is being typed here too. The window's status line says how many
+// requests are due today and how many are overdue.
 //
 // Created by the main form (after the data module), which owns it through its tab.
 #include <QDir>

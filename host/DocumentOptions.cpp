@@ -2,19 +2,23 @@
 
 DocumentOptions::DocumentOptions(QCommandLineParser& parser)
     : m_parser(parser),
-      m_advance(QStringLiteral("advance"), QStringLiteral("Número del anticipo de los documentos (--letter-pdf, --voucher-pdf)."),
+      m_advance(QStringLiteral("advance"),
+                QStringLiteral("Número del anticipo de los documentos (--letter-pdf, --voucher-pdf)."),
                 QStringLiteral("número")),
       m_letter(QStringLiteral("letter-pdf"),
-               QString::fromUtf16(u"Exporta la carta al fondo de cesantías del anticipo a este archivo PDF y termina, sin ventana "
-                                  u"(requiere --advance y ZENTRA_PASSWORD). La primera impresión la numera y entrega el anticipo."),
+               QString::fromUtf16(
+                   u"Exporta la carta al fondo de cesantías del anticipo a este archivo PDF y termina, sin ventana "
+                   u"(requiere --advance y ZENTRA_PASSWORD). La primera impresión la numera y entrega el anticipo."),
                QStringLiteral("archivo")),
       m_voucher(QStringLiteral("voucher-pdf"),
-                QString::fromUtf16(u"Exporta el comprobante de liquidación parcial de cesantías del anticipo a este archivo PDF y "
-                                   u"termina, sin ventana (requiere --advance y ZENTRA_PASSWORD)."),
+                QString::fromUtf16(
+                    u"Exporta el comprobante de liquidación parcial de cesantías del anticipo a este archivo PDF y "
+                    u"termina, sin ventana (requiere --advance y ZENTRA_PASSWORD)."),
                 QStringLiteral("archivo")),
       m_summary(QStringLiteral("summary-pdf"),
-                QString::fromUtf16(u"Exporta el resumen de los anticipos de la empresa (totales por destinación, por empleado y "
-                                   u"por estado, y por mes) a este archivo PDF y termina, sin ventana (requiere ZENTRA_PASSWORD)."),
+                QString::fromUtf16(
+                    u"Exporta el resumen de los anticipos de la empresa (totales por destinación, por empleado y "
+                    u"por estado, y por mes) a este archivo PDF y termina, sin ventana (requiere ZENTRA_PASSWORD)."),
                 QStringLiteral("archivo"))
 {
     parser.addOptions({m_advance, m_letter, m_voucher, m_summary});
@@ -22,13 +26,15 @@ DocumentOptions::DocumentOptions(QCommandLineParser& parser)
 
 bool DocumentOptions::IsSet() const
 {
-    return m_parser.isSet(m_advance) || m_parser.isSet(m_letter) || m_parser.isSet(m_voucher) || m_parser.isSet(m_summary);
+    return m_parser.isSet(m_advance) || m_parser.isSet(m_letter) || m_parser.isSet(m_voucher)
+        || m_parser.isSet(m_summary);
 }
 
 DocumentRequest DocumentOptions::Read(QString* error) const
 {
     DocumentRequest request;
-    const bool letter = m_parser.isSet(m_letter), voucher = m_parser.isSet(m_voucher), summary = m_parser.isSet(m_summary);
+    const bool letter = m_parser.isSet(m_letter), voucher = m_parser.isSet(m_voucher),
+               summary = m_parser.isSet(m_summary);
     if (int(letter) + int(voucher) + int(summary) != 1) {
         *error = QStringLiteral("Indique un documento: --letter-pdf o --voucher-pdf con --advance, o --summary-pdf.");
         return {};
@@ -36,7 +42,8 @@ DocumentRequest DocumentOptions::Read(QString* error) const
     if (summary) {
         request.kind = DocumentRequest::Kind::Summary;
         request.file = m_parser.value(m_summary);
-        if (m_parser.isSet(m_advance)) *error = QStringLiteral("--summary-pdf resume todos los anticipos de la empresa: no lleva --advance.");
+        if (m_parser.isSet(m_advance))
+            *error = QStringLiteral("--summary-pdf resume todos los anticipos de la empresa: no lleva --advance.");
         else if (request.file.isEmpty()) *error = QStringLiteral("Falta el nombre del archivo PDF del documento.");
         return *error == QString() ? request : DocumentRequest{};
     }

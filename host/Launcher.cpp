@@ -171,7 +171,8 @@ QWidget* Launcher::LoadModule(const LoginRequest& request)
         throw Error(QStringLiteral("El archivo %1 no es el módulo de anticipos.").arg(path));
 
     const std::array<QString, 8> t = SessionTexts(request);
-    const std::uint32_t id = load(0, U16(t[0]), U16(t[1]), U16(t[2]), U16(t[3]), U16(t[4]), U16(t[5]), U16(t[6]), U16(t[7]));
+    const std::uint32_t id =
+        load(0, U16(t[0]), U16(t[1]), U16(t[2]), U16(t[3]), U16(t[4]), U16(t[5]), U16(t[6]), U16(t[7]));
     QWidget* form = id ? QWidget::find(WId(id)) : nullptr;
     if (!form) {
         unload();  // frees whatever a failed load left
@@ -192,12 +193,13 @@ void Launcher::ShowModule(QWidget* form)
 void Launcher::ExportReport(const LoginRequest& request)
 {
     const QString path = OpenLibrary();
-    const auto exportPdf = reinterpret_cast<decltype(&ZVeExportarReportePdfW)>(m_library.resolve("ZVeExportarReportePdfW"));
+    const auto exportPdf =
+        reinterpret_cast<decltype(&ZVeExportarReportePdfW)>(m_library.resolve("ZVeExportarReportePdfW"));
     if (!exportPdf) throw Error(QStringLiteral("El archivo %1 no es el módulo de anticipos.").arg(path));
     const std::array<QString, 8> t = SessionTexts(request);
     char16_t* message = nullptr;
-    const std::int32_t result = exportPdf(U16(t[0]), U16(t[1]), U16(t[2]), U16(t[3]), U16(t[4]), U16(t[5]), U16(t[6]), U16(t[7]),
-                                          U16(m_options.reportPdf), &message);
+    const std::int32_t result = exportPdf(U16(t[0]), U16(t[1]), U16(t[2]), U16(t[3]), U16(t[4]), U16(t[5]), U16(t[6]),
+                                          U16(t[7]), U16(m_options.reportPdf), &message);
     const QString why = ComStringToQString(message);
     ComStringFree(message);
     if (result != 0) throw Error(why);
@@ -232,16 +234,17 @@ int Launcher::Run()
             if (Headless()) {
                 if (!m_options.reportPdf.isEmpty()) {
                     ExportReport(request);
-                    std::fprintf(stdout, "zentra: reporte de anticipos en %s\n", m_options.reportPdf.toLocal8Bit().constData());
+                    std::fprintf(stdout, "zentra: reporte de anticipos en %s\n",
+                                 m_options.reportPdf.toLocal8Bit().constData());
                     std::fflush(stdout);
                 }
                 ExportList(request);
-                return 0;
-            }
-            if (m_options.document.kind != DocumentRequest::Kind::None) {
-                ExportDocument(request);
-                std::fprintf(stdout, "zentra: documento en %s\n", m_options.document.file.toLocal8Bit().constData());
-                std::fflush(stdout);
+                if (m_options.document.kind != DocumentRequest::Kind::None) {
+                    ExportDocument(request);
+                    std::fprintf(stdout, "zentra: documento en %s\n",
+                                 m_options.document.file.toLocal8Bit().constData());
+                    std::fflush(stdout);
+                }
                 return 0;
             }
             ShowModule(LoadModule(request));

@@ -22,8 +22,8 @@ struct LauncherOptions {
     QString moduleDir;    // empty: ZENTRA_MODULE_DIR, else ../lib beside the executable
     bool exitAfterLoad = false;  // print the window title and quit (scripts, tests)
     QString reportPdf;           // export the advance report to this PDF file and quit (no window)
-    DocumentRequest document;    // export a document of an advance and quit (no window)
     QString listCsv, listXlsx;   // export the advances' list to these files and quit (no window)
+    DocumentRequest document;    // export a document of an advance and quit (no window)
 };
 
 // What the user asked for at the login.
@@ -56,13 +56,17 @@ private:
     // The advance report of the company's list, as the module's window lists it, to reportPdf,
     // through the module's export: no window is built. Throws zentra::Error with the module's reason.
     void ExportReport(const LoginRequest& request);
-    // The document of options.document through the module's export (LauncherDocuments.cpp).
-    void ExportDocument(const LoginRequest& request);
     // The company's advances' list, as the module's window lists it, to listCsv and listXlsx
     // (those given), through the module's exports (Launcher_Lista.cpp). Throws zentra::Error with
     // the module's reason.
     void ExportList(const LoginRequest& request);
-    bool Headless() const { return !m_options.reportPdf.isEmpty() || !m_options.listCsv.isEmpty() || !m_options.listXlsx.isEmpty(); }
+    bool Headless() const
+    {
+        return !m_options.reportPdf.isEmpty() || !m_options.listCsv.isEmpty() || !m_options.listXlsx.isEmpty()
+               || m_options.document.kind != DocumentRequest::Kind::None;
+    }
+    // The document of options.document through the module's export (LauncherDocuments.cpp).
+    void ExportDocument(const LoginRequest& request);
     void Report(const QString& message);
 
     LauncherOptions m_options;

@@ -9,7 +9,8 @@ using namespace zentra;
 void Launcher::ExportDocument(const LoginRequest& request)
 {
     const QString path = OpenLibrary();
-    const auto exportPdf = reinterpret_cast<decltype(&ZVeExportarDocumentoPdfW)>(m_library.resolve("ZVeExportarDocumentoPdfW"));
+    const auto exportPdf =
+        reinterpret_cast<decltype(&ZVeExportarDocumentoPdfW)>(m_library.resolve("ZVeExportarDocumentoPdfW"));
     if (!exportPdf) throw Error(QStringLiteral("El archivo %1 no es el módulo de anticipos.").arg(path));
     const std::array<QString, 8> t = SessionTexts(request);
     const auto u16 = [](const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); };
@@ -17,8 +18,9 @@ void Launcher::ExportDocument(const LoginRequest& request)
                                   : m_options.document.kind == DocumentRequest::Kind::Voucher ? 1
                                                                                               : 2;
     char16_t* message = nullptr;
-    const std::int32_t result = exportPdf(u16(t[0]), u16(t[1]), u16(t[2]), u16(t[3]), u16(t[4]), u16(t[5]), u16(t[6]), u16(t[7]),
-                                          document, m_options.document.advance, u16(m_options.document.file), &message);
+    const std::int32_t result =
+        exportPdf(u16(t[0]), u16(t[1]), u16(t[2]), u16(t[3]), u16(t[4]), u16(t[5]), u16(t[6]), u16(t[7]), document,
+                  m_options.document.advance, u16(m_options.document.file), &message);
     const QString why = ComStringToQString(message);
     ComStringFree(message);
     if (result != 0) throw Error(why);

@@ -21,8 +21,8 @@ void Launcher::ExportList(const LoginRequest& request)
         const std::array<QString, 8> t = SessionTexts(request);
         const auto u16 = [](const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); };
         char16_t* message = nullptr;
-        const std::int32_t result = exportList(u16(t[0]), u16(t[1]), u16(t[2]), u16(t[3]), u16(t[4]), u16(t[5]), u16(t[6]),
-                                               u16(t[7]), u16(e.file), &message);
+        const std::int32_t result = exportList(u16(t[0]), u16(t[1]), u16(t[2]), u16(t[3]), u16(t[4]), u16(t[5]),
+                                               u16(t[6]), u16(t[7]), u16(e.file), &message);
         const QString why = ComStringToQString(message);
         ComStringFree(message);
         if (result != 0) throw Error(why);

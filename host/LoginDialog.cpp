@@ -47,7 +47,9 @@ LoginDialog::LoginDialog(const LoginRequest& initial, QWidget* parent)
     setLayout(form);
     setMinimumWidth(440);
     // The server only means something to PostgreSQL.
-    const auto protocolChosen = [this] { m_server->setEnabled(m_protocol->currentText() == QLatin1String("POSTGRESQL")); };
+    const auto protocolChosen = [this] {
+        m_server->setEnabled(m_protocol->currentText() == QLatin1String("POSTGRESQL"));
+    };
     connect(m_protocol, &QComboBox::currentTextChanged, this, protocolChosen);
     protocolChosen();
     (initial.user.isEmpty() ? m_user : m_password)->setFocus();

@@ -25,27 +25,38 @@ struct Options {
     QCommandLineParser parser;
     QCommandLineOption help = parser.addHelpOption();
     QCommandLineOption version = parser.addVersionOption();
-    QCommandLineOption protocol{QStringLiteral("protocol"), QStringLiteral("SQLITE o POSTGRESQL."), QStringLiteral("protocolo")};
-    QCommandLineOption database{QStringLiteral("database"), QStringLiteral("Archivo SQLite o base de datos de PostgreSQL."),
+    QCommandLineOption protocol{QStringLiteral("protocol"), QStringLiteral("SQLITE o POSTGRESQL."),
+                                QStringLiteral("protocolo")};
+    QCommandLineOption database{QStringLiteral("database"),
+                                QStringLiteral("Archivo SQLite o base de datos de PostgreSQL."),
                                 QStringLiteral("base")};
-    QCommandLineOption server{QStringLiteral("server"), QStringLiteral("Servidor PostgreSQL, servidor:puerto; o la lista del principal y sus réplicas, servidor1:puerto,servidor2:puerto."), QStringLiteral("servidor")};
+    QCommandLineOption server{QStringLiteral("server"),
+                              QStringLiteral("Servidor PostgreSQL, servidor:puerto; o la lista del principal y sus "
+                                             "réplicas, servidor1:puerto,servidor2:puerto."),
+                              QStringLiteral("servidor")};
     QCommandLineOption user{QStringLiteral("user"), QStringLiteral("Código del usuario."), QStringLiteral("usuario")};
-    QCommandLineOption company{QStringLiteral("company"), QStringLiteral("Código de la empresa."), QStringLiteral("empresa")};
-    QCommandLineOption moduleDir{QStringLiteral("module-dir"), QStringLiteral("Carpeta de CNmAntce.zmod (también ZENTRA_MODULE_DIR)."),
+    QCommandLineOption company{QStringLiteral("company"), QStringLiteral("Código de la empresa."),
+                               QStringLiteral("empresa")};
+    QCommandLineOption moduleDir{QStringLiteral("module-dir"),
+                                 QStringLiteral("Carpeta de CNmAntce.zmod (también ZENTRA_MODULE_DIR)."),
                                  QStringLiteral("carpeta")};
-    QCommandLineOption exitAfterLoad{QStringLiteral("exit-after-load"), QStringLiteral("Escribe el título de la ventana y termina.")};
-    QCommandLineOption reportPdf{QStringLiteral("report-pdf"),
-                                 QStringLiteral("Exporta el reporte de anticipos de la empresa a este archivo PDF y termina, sin "
-                                                "ventana (requiere ZENTRA_PASSWORD)."),
-                                 QStringLiteral("archivo")};
-    QCommandLineOption listCsv{QStringLiteral("list-csv"),
-                               QStringLiteral("Exporta la lista de anticipos de la empresa a este archivo CSV y termina, sin "
-                                              "ventana (requiere ZENTRA_PASSWORD)."),
-                               QStringLiteral("archivo")};
-    QCommandLineOption listXlsx{QStringLiteral("list-xlsx"),
-                                QStringLiteral("Exporta la lista de anticipos de la empresa a este libro de Excel y termina, sin "
-                                               "ventana (requiere ZENTRA_PASSWORD)."),
-                                QStringLiteral("archivo")};
+    QCommandLineOption exitAfterLoad{QStringLiteral("exit-after-load"),
+                                     QStringLiteral("Escribe el título de la ventana y termina.")};
+    QCommandLineOption reportPdf{
+        QStringLiteral("report-pdf"),
+        QStringLiteral("Exporta el reporte de anticipos de la empresa a este archivo PDF y termina, sin "
+                       "ventana (requiere ZENTRA_PASSWORD)."),
+        QStringLiteral("archivo")};
+    QCommandLineOption listCsv{
+        QStringLiteral("list-csv"),
+        QStringLiteral("Exporta la lista de anticipos de la empresa a este archivo CSV y termina, sin "
+                       "ventana (requiere ZENTRA_PASSWORD)."),
+        QStringLiteral("archivo")};
+    QCommandLineOption listXlsx{
+        QStringLiteral("list-xlsx"),
+        QStringLiteral("Exporta la lista de anticipos de la empresa a este libro de Excel y termina, sin "
+                       "ventana (requiere ZENTRA_PASSWORD)."),
+        QStringLiteral("archivo")};
 
     // The exports that run without a window, and whether any was asked for.
     QList<const QCommandLineOption*> Headless() const { return {&reportPdf, &listCsv, &listXlsx}; }
@@ -64,7 +75,8 @@ struct Options {
             "carpeta de datos del usuario) y la crea la primera vez.\n"
             "La contraseña se pide en la ventana de ingreso; ZENTRA_PASSWORD la da sin preguntar (y "
             "entonces cualquier fallo termina el programa con su mensaje)."));
-        parser.addOptions({protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf, listCsv, listXlsx});
+        parser.addOptions(
+            {protocol, database, server, user, company, moduleDir, exitAfterLoad, reportPdf, listCsv, listXlsx});
     }
     DocumentOptions documents{parser};
 };
@@ -95,7 +107,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     // The report's export needs no display: batch jobs run it on machines without one.
-    if ((o.AnyHeadless() || o.documents.IsSet()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if ((o.AnyHeadless() || o.documents.IsSet()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     NameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Zentra"));
@@ -126,8 +139,9 @@ int main(int argc, char* argv[])
         options.document = o.documents.Read(&why);
         if (!why.isEmpty() || interactive || o.AnyHeadless()) {
             std::fprintf(stderr, "zentra: %s\n",
-                         (why.isEmpty() ? QStringLiteral("--letter-pdf, --voucher-pdf y --summary-pdf necesitan la contraseña en ZENTRA_PASSWORD "
-                                                         "y no van con --report-pdf, --list-csv ni --list-xlsx.")
+                         (why.isEmpty() ? QStringLiteral(
+                              "--letter-pdf, --voucher-pdf y --summary-pdf necesitan la contraseña en ZENTRA_PASSWORD "
+                              "y no van con --report-pdf, --list-csv ni --list-xlsx.")
                                         : why)
                              .toLocal8Bit()
                              .constData());

@@ -97,9 +97,10 @@ int32_t ZVeExportarReportePdfW(const char16_t* pProtocolo, const char16_t* pAlia
 {
     return SinExcepcion([&] {
         QString mensaje;
-        const int resultado = ExportarReporte({DesdeW(pProtocolo), DesdeW(pAlias), DesdeW(pServidor), DesdeW(pUsuario),
-                                               DesdeW(pPassword), DesdeW(pEmpresa), DesdeW(pParametros), DesdeW(pVersion)},
-                                              DesdeW(pArchivo), &mensaje);
+        const int resultado =
+            ExportarReporte({DesdeW(pProtocolo), DesdeW(pAlias), DesdeW(pServidor), DesdeW(pUsuario), DesdeW(pPassword),
+                             DesdeW(pEmpresa), DesdeW(pParametros), DesdeW(pVersion)},
+                            DesdeW(pArchivo), &mensaje);
         if (pMensaje) {
             ComStringFree(*pMensaje);
             *pMensaje = resultado == 0 ? nullptr : ComStringFromQString(mensaje);
@@ -117,11 +118,14 @@ int32_t ZVeExportarDocumentoPdfW(const char16_t* pProtocolo, const char16_t* pAl
         QString mensaje;
         int resultado = 1;
         if (pDocumento >= 0 && pDocumento <= 2)
-            resultado = ExportarDocumento({DesdeW(pProtocolo), DesdeW(pAlias), DesdeW(pServidor), DesdeW(pUsuario),
-                                           DesdeW(pPassword), DesdeW(pEmpresa), DesdeW(pParametros), DesdeW(pVersion)},
-                                          static_cast<DocumentoExportado>(pDocumento), pAnticipo, DesdeW(pArchivo), &mensaje);
+            resultado =
+                ExportarDocumento({DesdeW(pProtocolo), DesdeW(pAlias), DesdeW(pServidor), DesdeW(pUsuario),
+                                   DesdeW(pPassword), DesdeW(pEmpresa), DesdeW(pParametros), DesdeW(pVersion)},
+                                  static_cast<DocumentoExportado>(pDocumento), pAnticipo, DesdeW(pArchivo), &mensaje);
         else
-            mensaje = QStringLiteral("El documento %1 no existe: 0 es la carta al fondo, 1 el comprobante, 2 el resumen.").arg(pDocumento);
+            mensaje =
+                QStringLiteral("El documento %1 no existe: 0 es la carta al fondo, 1 el comprobante, 2 el resumen.")
+                    .arg(pDocumento);
         if (pMensaje) {
             ComStringFree(*pMensaje);
             *pMensaje = resultado == 0 ? nullptr : ComStringFromQString(mensaje);

@@ -5,13 +5,13 @@
  * caller keeps the texts it passes; the module copies them.
  *
  * No export lets an exception out. A failed load shows its message through the suite's message
- * service (a host that installed none gets message boxes from its first load on) and returns 0; the objects created before the failure stay alive until ZVeUnLoadDll.
- * A load while the module is loaded (also after a failed load) shows a message, changes nothing
- * and returns the handle of the form already there (0 when there is none). ZVeUnLoadDll frees
- * whatever exists and is a no-op when nothing does; with an advance or a concept line being edited it
- * first asks whether to save, discard or cancel, and when the user cancels (or the save is refused)
- * it frees nothing and the window stays: the host may call it again. The resize exports do nothing outside a load.
- * The host must have created its QApplication before it loads the module. */
+ * service (a host that installed none gets message boxes from its first load on) and returns 0; the objects created
+ * before the failure stay alive until ZVeUnLoadDll. A load while the module is loaded (also after a failed load) shows
+ * a message, changes nothing and returns the handle of the form already there (0 when there is none). ZVeUnLoadDll
+ * frees whatever exists and is a no-op when nothing does; with an advance or a concept line being edited it first asks
+ * whether to save, discard or cancel, and when the user cancels (or the save is refused) it frees nothing and the
+ * window stays: the host may call it again. The resize exports do nothing outside a load. The host must have created
+ * its QApplication before it loads the module. */
 #ifndef CNMANTCE_H
 #define CNMANTCE_H
 
@@ -76,6 +76,23 @@ CNMANTCE_EXPORT int32_t ZVeExportarReportePdfW(const char16_t* pProtocolo, const
                                                const char16_t* pParametros, const char16_t* pVersion,
                                                const char16_t* pArchivo, char16_t** pMensaje);
 
+/* The session company's advances' list, as the window's list shows it (its columns, titles and
+ * the words of its coded flags, the company's advances in the window's order, the calculated
+ * name and balance of each), to pArchivo: a CSV file (UTF-8 with a byte-order mark, ';' between
+ * fields, decimal comma, amounts without thousands separators) or an Excel workbook (typed cells,
+ * a header row that stays in place, a totals row). Session, company, result, message and the
+ * file's placement as for ZVeExportarReportePdfW; no QGuiApplication is needed, a
+ * QCoreApplication is. Refused while the module is loaded. */
+CNMANTCE_EXPORT int32_t ZVeExportarListaCsvW(const char16_t* pProtocolo, const char16_t* pAlias,
+                                             const char16_t* pServidor, const char16_t* pUsuario,
+                                             const char16_t* pPassword, const char16_t* pEmpresa,
+                                             const char16_t* pParametros, const char16_t* pVersion,
+                                             const char16_t* pArchivo, char16_t** pMensaje);
+CNMANTCE_EXPORT int32_t ZVeExportarListaXlsxW(const char16_t* pProtocolo, const char16_t* pAlias,
+                                              const char16_t* pServidor, const char16_t* pUsuario,
+                                              const char16_t* pPassword, const char16_t* pEmpresa,
+                                              const char16_t* pParametros, const char16_t* pVersion,
+                                              const char16_t* pArchivo, char16_t** pMensaje);
 /* A document of one advance to the PDF file pArchivo, without building the window, with the session
  * and the company of ZVeExportarReportePdfW. pDocumento: 0 the letter to the severance fund ("Carta
  * al fondo de cesantías", for an advance the fund pays), 1 the voucher of the partial settlement
@@ -94,24 +111,6 @@ CNMANTCE_EXPORT int32_t ZVeExportarDocumentoPdfW(const char16_t* pProtocolo, con
                                                  const char16_t* pParametros, const char16_t* pVersion,
                                                  int32_t pDocumento, int32_t pAnticipo, const char16_t* pArchivo,
                                                  char16_t** pMensaje);
-
-/* The session company's advances' list, as the window's list shows it (its columns, titles and
- * the words of its coded flags, the company's advances in the window's order, the calculated
- * name and balance of each), to pArchivo: a CSV file (UTF-8 with a byte-order mark, ';' between
- * fields, decimal comma, amounts without thousands separators) or an Excel workbook (typed cells,
- * a header row that stays in place, a totals row). Session, company, result, message and the
- * file's placement as for ZVeExportarReportePdfW; no QGuiApplication is needed, a
- * QCoreApplication is. Refused while the module is loaded. */
-CNMANTCE_EXPORT int32_t ZVeExportarListaCsvW(const char16_t* pProtocolo, const char16_t* pAlias,
-                                             const char16_t* pServidor, const char16_t* pUsuario,
-                                             const char16_t* pPassword, const char16_t* pEmpresa,
-                                             const char16_t* pParametros, const char16_t* pVersion,
-                                             const char16_t* pArchivo, char16_t** pMensaje);
-CNMANTCE_EXPORT int32_t ZVeExportarListaXlsxW(const char16_t* pProtocolo, const char16_t* pAlias,
-                                              const char16_t* pServidor, const char16_t* pUsuario,
-                                              const char16_t* pPassword, const char16_t* pEmpresa,
-                                              const char16_t* pParametros, const char16_t* pVersion,
-                                              const char16_t* pArchivo, char16_t** pMensaje);
 
 #ifdef __cplusplus
 }

@@ -43,7 +43,8 @@ int32_t ZVeExportarListaCsvW(const char16_t* pProtocolo, const char16_t* pAlias,
                              char16_t** pMensaje)
 {
     return Exportar(nmantce::FormatoLista::Csv,
-                    {pProtocolo, pAlias, pServidor, pUsuario, pPassword, pEmpresa, pParametros, pVersion}, pArchivo, pMensaje);
+                    {pProtocolo, pAlias, pServidor, pUsuario, pPassword, pEmpresa, pParametros, pVersion}, pArchivo,
+                    pMensaje);
 }
 
 int32_t ZVeExportarListaXlsxW(const char16_t* pProtocolo, const char16_t* pAlias, const char16_t* pServidor,
@@ -52,7 +53,8 @@ int32_t ZVeExportarListaXlsxW(const char16_t* pProtocolo, const char16_t* pAlias
                               char16_t** pMensaje)
 {
     return Exportar(nmantce::FormatoLista::Xlsx,
-                    {pProtocolo, pAlias, pServidor, pUsuario, pPassword, pEmpresa, pParametros, pVersion}, pArchivo, pMensaje);
+                    {pProtocolo, pAlias, pServidor, pUsuario, pPassword, pEmpresa, pParametros, pVersion}, pArchivo,
+                    pMensaje);
 }
 
 }  // extern "C"

@@ -21,19 +21,23 @@ int ExportarDocumento(const std::array<QString, 8>& pSesion, DocumentoExportado 
     QString mensaje;
     try {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            throw Error(QStringLiteral("No se puede exportar el documento: el programa anfitrión no ha creado su aplicación."));
+            throw Error(
+                QStringLiteral("No se puede exportar el documento: el programa anfitrión no ha creado su aplicación."));
         if (dtmNmAntce)
-            throw Error(QStringLiteral("El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar "
-                                       "documentos sin ventana."));
+            throw Error(
+                QStringLiteral("El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar "
+                               "documentos sin ventana."));
         if (pArchivo.isEmpty()) throw Error(QStringLiteral("Falta el nombre del archivo PDF del documento."));
-        const nmantce::TipoDocumento tipo =
-            pDocumento == DocumentoExportado::Carta ? nmantce::TipoDocumento::Carta : nmantce::TipoDocumento::Comprobante;
+        const nmantce::TipoDocumento tipo = pDocumento == DocumentoExportado::Carta
+            ? nmantce::TipoDocumento::Carta
+            : nmantce::TipoDocumento::Comprobante;
         GuardarSesion(pSesion);
         TProveedorReporte proveedor;
         TdtmNmAntce modulo;
         proveedor.AbrirEmpresa(Application().Tag());
         if (!Guard([&] { proveedor.AbrirAnticipos(modulo); }) || !modulo.QryNmAntce->Active())
-            throw Error(QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó el documento."));
+            throw Error(
+                QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó el documento."));
 
         if (pDocumento == DocumentoExportado::Resumen) {
             nmantce::TResumenImpreso resumen(nmantce::LeerResumen(modulo), proveedor.CdsGnEmpre);

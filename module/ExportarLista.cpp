@@ -15,11 +15,13 @@ int ExportarLista(const std::array<QString, 8>& pSesion, nmantce::FormatoLista p
     QString mensaje;
     try {
         if (!QCoreApplication::instance())
-            throw Error(QStringLiteral("No se puede exportar la lista de anticipos: el programa anfitrión no ha creado su aplicación."));
+            throw Error(QStringLiteral(
+                "No se puede exportar la lista de anticipos: el programa anfitrión no ha creado su aplicación."));
         // The session globals are the loaded window's while it lives.
         if (dtmNmAntce)
-            throw Error(QStringLiteral("El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar la lista "
-                                       "sin ventana."));
+            throw Error(QStringLiteral(
+                "El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar la lista "
+                "sin ventana."));
         if (pArchivo.trimmed().isEmpty()) throw Error(QStringLiteral("No se indicó el nombre del archivo."));
         GuardarSesion(pSesion);
         // The company's row and its advances as the window has them: the report's windowless

@@ -16,18 +16,21 @@ int ExportarReporte(const std::array<QString, 8>& pSesion, const QString& pArchi
     try {
         // Fonts and the PDF writer need the host's application.
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            throw Error(QStringLiteral("No se puede exportar el reporte de anticipos: el programa anfitrión no ha creado su aplicación."));
+            throw Error(QStringLiteral(
+                "No se puede exportar el reporte de anticipos: el programa anfitrión no ha creado su aplicación."));
         // The session globals are the loaded window's while it lives.
         if (dtmNmAntce)
-            throw Error(QStringLiteral("El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar el reporte "
-                                       "sin ventana."));
+            throw Error(QStringLiteral(
+                "El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar el reporte "
+                "sin ventana."));
         GuardarSesion(pSesion);
         TProveedorReporte proveedor;
         TdtmNmAntce modulo;
         proveedor.AbrirEmpresa(Application().Tag());
         // Told as the window tells it; an empty report would look like a company without advances.
         if (!Guard([&] { proveedor.AbrirAnticipos(modulo); }) || !modulo.QryNmAntce->Active())
-            throw Error(QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó el reporte."));
+            throw Error(
+                QStringLiteral("No se pudo leer la lista de anticipos de la empresa; no se exportó el reporte."));
         nmantce::CrearReporteAnticipos(modulo, proveedor.CdsGnEmpre)->ExportToPdf(pArchivo);
         if (pMensaje) pMensaje->clear();
         return 0;

@@ -47,7 +47,8 @@ std::uint32_t CargarModulo(const std::array<QString, 8>& a) noexcept
     std::uint32_t manejador = 0;
     Guard([&] {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            throw Error(QStringLiteral("No se puede cargar el módulo: el programa anfitrión no ha creado su aplicación."));
+            throw Error(
+                QStringLiteral("No se puede cargar el módulo: el programa anfitrión no ha creado su aplicación."));
         // The window speaks Spanish also in a host that did not ask for it.
         InstallSpanish();
         // A host that chose no way of telling the user gets message boxes, as the suite's own host.

@@ -38,7 +38,8 @@ void TProveedorReporte::AbrirEmpresa(int pInEmpresa)
                     ErrorCode::Login);
     FEmpresas.Load(gStCodiUsua);
     if (!FEmpresas.Locate(pInEmpresa))
-        throw Error(QStringLiteral("El usuario %1 no puede abrir la empresa %2.").arg(gStCodiUsua).arg(pInEmpresa), ErrorCode::Login);
+        throw Error(QStringLiteral("El usuario %1 no puede abrir la empresa %2.").arg(gStCodiUsua).arg(pInEmpresa),
+                    ErrorCode::Login);
     // The company current for the data module's rules too, as the master form makes it.
     Application().SetTag(pInEmpresa);
     gStCodiEmpr = QString::number(pInEmpresa);
@@ -53,9 +54,11 @@ void TProveedorReporte::AbrirAnticipos(TdtmNmAntce& d)
     // The company's advances, as the master form's query by example opens its list.
     SClientDataSet* lista = d.QryNmAntce;
     const QString base = lista->CommandText();
-    const QString condicion = (SqlAnalyzer(base).HasTopLevelWord(QLatin1String("WHERE")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
-                              + QStringLiteral("COD_EMPR = :QBEEMPR");
-    lista->Requery(ListStatement::WithCondition(base, condicion, *lista), {{QStringLiteral("QBEEMPR"), Application().Tag()}});
+    const QString condicion = (SqlAnalyzer(base).HasTopLevelWord(QLatin1String("WHERE")) ? QStringLiteral(" AND ")
+                                                                                         : QStringLiteral(" WHERE "))
+        + QStringLiteral("COD_EMPR = :QBEEMPR");
+    lista->Requery(ListStatement::WithCondition(base, condicion, *lista),
+                   {{QStringLiteral("QBEEMPR"), Application().Tag()}});
 }
 
 QString TProveedorReporte::CodiUsua()

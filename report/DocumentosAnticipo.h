@@ -16,7 +16,8 @@ class TDocumentoImpreso : public QObject {
 public:
     // pCdsGnEmpre: the company's dataset standing on the company (its BMP_REPO is the logo); not
     // owned, it must outlive this object. Throws zentra::Error when the definition cannot be read.
-    TDocumentoImpreso(const DocumentoAnticipo& pDocumento, zentra::SClientDataSet* pCdsGnEmpre, QObject* pOwner = nullptr);
+    TDocumentoImpreso(const DocumentoAnticipo& pDocumento, zentra::SClientDataSet* pCdsGnEmpre,
+                      QObject* pOwner = nullptr);
     zentra::TfrxReport& Reporte() { return *FReporte; }
 
     // "Medellín, 26 de diciembre de 2026"; the date alone when the company has no city.

@@ -23,13 +23,18 @@ TfrxReport* CrearReporteAnticipos(TdtmNmAntce& d, SClientDataSet* pCdsGnEmpre)
     auto reporte = std::make_unique<TfrxReport>(nullptr, QStringLiteral("frxReporte"));
     reporte->LoadFromResource(QStringLiteral(":/report/frxReporte.xml"));
     reporte->setParent(&d);
-    reporte->SetDataSet(QStringLiteral("QryGnEmpre"),
-                        new TfrxDBDataset(&d, QStringLiteral("frxDBQryGnEmpre"), pCdsGnEmpre, TfrxDBDataset::Range::CurrentRow));
-    reporte->SetDataSet(QStringLiteral("QryNmAntce"), new TfrxDBDataset(&d, QStringLiteral("frxDBNmAntce"), d.QryNmAntce));
-    reporte->SetDataSet(QStringLiteral("QryNmDAntc"), new TfrxDBDataset(&d, QStringLiteral("frxDBNmDAntc"), d.QryNmDAntc));
+    reporte->SetDataSet(
+        QStringLiteral("QryGnEmpre"),
+        new TfrxDBDataset(&d, QStringLiteral("frxDBQryGnEmpre"), pCdsGnEmpre, TfrxDBDataset::Range::CurrentRow));
+    reporte->SetDataSet(QStringLiteral("QryNmAntce"),
+                        new TfrxDBDataset(&d, QStringLiteral("frxDBNmAntce"), d.QryNmAntce));
+    reporte->SetDataSet(QStringLiteral("QryNmDAntc"),
+                        new TfrxDBDataset(&d, QStringLiteral("frxDBNmDAntc"), d.QryNmDAntc));
     // The report is the data module's child: the module outlives every call of the event.
     TdtmNmAntce* modulo = &d;
-    reporte->OnGetValue = [modulo](const QString& VarName, QVariant& Value) { modulo->frxReporteGetValue(VarName, Value); };
+    reporte->OnGetValue = [modulo](const QString& VarName, QVariant& Value) {
+        modulo->frxReporteGetValue(VarName, Value);
+    };
     return reporte.release();
 }
 

@@ -11,12 +11,11 @@ using namespace zentra;
 namespace nmantce {
 
 TResumenImpreso::TResumenImpreso(const ResumenAnticipos& r, SClientDataSet* pCdsGnEmpre, QObject* pOwner)
-    : QObject(pOwner),
-      FSecciones({QStringLiteral("TITULO")}),
+    : QObject(pOwner), FSecciones({QStringLiteral("TITULO")}),
       FTotales({QStringLiteral("ANTICIPOS"), QStringLiteral("VALOR"), QStringLiteral("LINEAS"), QStringLiteral("ANO")}),
-      FMeses({QStringLiteral("MES"), QStringLiteral("VALOR")}),
-      FFilas(FSecciones),
-      FEmpresa(new TfrxDBDataset(this, QStringLiteral("frxDBQryGnEmpre"), pCdsGnEmpre, TfrxDBDataset::Range::CurrentRow)),
+      FMeses({QStringLiteral("MES"), QStringLiteral("VALOR")}), FFilas(FSecciones),
+      FEmpresa(
+          new TfrxDBDataset(this, QStringLiteral("frxDBQryGnEmpre"), pCdsGnEmpre, TfrxDBDataset::Range::CurrentRow)),
       FReporte(new TfrxReport(this, QStringLiteral("frxResumen")))
 {
     RegistrarDefinicionDelResumen();
@@ -34,7 +33,8 @@ TResumenImpreso::TResumenImpreso(const ResumenAnticipos& r, SClientDataSet* pCds
     seccion(QString::fromUtf16(u"Por estado del trámite"), r.porEstado);
     FTotales.Append({r.anticipos, r.totalAnticipos, r.totalLineas, r.ano == 0 ? QString() : QString::number(r.ano)});
     static const QLocale colombia(QLocale::Spanish, QLocale::Colombia);
-    for (int mes = 1; mes <= 12; ++mes) FMeses.Append({colombia.monthName(mes, QLocale::ShortFormat), r.porMes[mes - 1]});
+    for (int mes = 1; mes <= 12; ++mes)
+        FMeses.Append({colombia.monthName(mes, QLocale::ShortFormat), r.porMes[mes - 1]});
     FReporte->SetDataSet(QStringLiteral("QryGnEmpre"), FEmpresa);
     FReporte->SetDataSet(QStringLiteral("Secciones"), &FSecciones);
     FReporte->SetDataSet(QStringLiteral("Filas"), &FFilas);

@@ -38,7 +38,8 @@ private:
         zentra::ReportRows& Actual() const
         {
             const int i = FSecciones.Current();
-            return i >= 0 && i < secciones.size() ? const_cast<zentra::ReportRows&>(secciones[i]) : const_cast<zentra::ReportRows&>(FVacia);
+            return i >= 0 && i < secciones.size() ? const_cast<zentra::ReportRows&>(secciones[i])
+                                                  : const_cast<zentra::ReportRows&>(FVacia);
         }
         const zentra::ReportRows& FSecciones;
     };

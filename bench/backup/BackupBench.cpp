@@ -39,13 +39,15 @@ Figures Run(bool postgres, int advances)
     const QString rows = QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ")
                              .arg(advances);
     db.Admin()->RunScript(
-        rows + QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, "
-                              "COD_EMPL, NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, "
-                              "EST_ANTI, OBS_ERVA, PAG_MENS) SELECT 'ADMIN', CURRENT_TIMESTAMP, 'A', 1, 100 + I, "
-                              "CURRENT_TIMESTAMP, 2026, 52345678, '2020-007', 10, 0, 1000 + I, 1000 + I, 2000000, 'A', "
-                              "'N', 'N', 'ANTICIPO PARA EDUCACION', 'N' FROM N;\n")
-        + rows + QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, "
-                                "VAL_CONC) SELECT 'ADMIN', CURRENT_TIMESTAMP, 'A', 1, 100 + I, 120, 0, 1000 + I FROM N;"));
+        rows
+        + QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, "
+                         "COD_EMPL, NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, "
+                         "EST_ANTI, OBS_ERVA, PAG_MENS) SELECT 'ADMIN', CURRENT_TIMESTAMP, 'A', 1, 100 + I, "
+                         "CURRENT_TIMESTAMP, 2026, 52345678, '2020-007', 10, 0, 1000 + I, 1000 + I, 2000000, 'A', "
+                         "'N', 'N', 'ANTICIPO PARA EDUCACION', 'N' FROM N;\n")
+        + rows
+        + QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, "
+                         "VAL_CONC) SELECT 'ADMIN', CURRENT_TIMESTAMP, 'A', 1, 100 + I, 120, 0, 1000 + I FROM N;"));
     QTemporaryDir folder;
     BackupRequest request;
     request.to = folder.path() + QLatin1Char('/');
@@ -64,7 +66,8 @@ Figures Run(bool postgres, int advances)
     if (postgres) {
         ServerConfig maintenance = db.AdminConfig();
         maintenance.database = QStringLiteral("postgres");
-        AdminConnection::Open(maintenance)->RunScript(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(restored.previous));
+        AdminConnection::Open(maintenance)
+            ->RunScript(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(restored.previous));
     }
     return {advances, databaseMB, done.bytes / 1e6, Seconds(made - start), Seconds(back - made), copySeconds};
 }
@@ -85,11 +88,14 @@ int main(int argc, char** argv)
     try {
         std::vector<Figures> figures;
         for (int advances : sizes) figures.push_back(Run(postgres, advances));
-        bench::Table table(std::string("Backup and restore on ") + (postgres ? "PostgreSQL" : "SQLite") + ", advances with a line each");
+        bench::Table table(std::string("Backup and restore on ") + (postgres ? "PostgreSQL" : "SQLite")
+                           + ", advances with a line each");
         for (const Figures& f : figures) {
             const std::string n = QLocale(QLocale::English).toString(f.advances).toStdString() + " advances: ";
-            table.Add(n + (postgres ? "backup file (no baseline)" : "backup file vs the database file"), "MB", f.backupMB, f.databaseMB);
-            table.Add(n + (postgres ? "backup (no baseline)" : "backup vs a plain copy of the file"), "s", f.backupSeconds, f.copySeconds);
+            table.Add(n + (postgres ? "backup file (no baseline)" : "backup file vs the database file"), "MB",
+                      f.backupMB, f.databaseMB);
+            table.Add(n + (postgres ? "backup (no baseline)" : "backup vs a plain copy of the file"), "s",
+                      f.backupSeconds, f.copySeconds);
             table.Add(n + "restore (no baseline)", "s", f.restoreSeconds, -1);
         }
         table.Print();
@@ -97,7 +103,8 @@ int main(int argc, char** argv)
             const Figures &small = figures.front(), &large = figures.back();
             bench::Growth growth("time per advance", "ms");
             growth.Add("backup", small.advances, small.backupSeconds * 1e3, large.advances, large.backupSeconds * 1e3);
-            growth.Add("restore", small.advances, small.restoreSeconds * 1e3, large.advances, large.restoreSeconds * 1e3);
+            growth.Add("restore", small.advances, small.restoreSeconds * 1e3, large.advances,
+                       large.restoreSeconds * 1e3);
             growth.Print();
         }
     } catch (const std::exception& e) {

@@ -73,8 +73,8 @@ public:
             }
             if (r.goal.kind != Goal::Kind::None) goal += met ? ": met" : ": NOT met";
             all = all && met;
-            std::printf("  %-58s %-5s %13.*f %13s %9s   %s\n", r.figure.c_str(), r.unit.c_str(), Decimals(r.project), r.project, baseline,
-                        ratioText, goal.c_str());
+            std::printf("  %-58s %-5s %13.*f %13s %9s   %s\n", r.figure.c_str(), r.unit.c_str(), Decimals(r.project),
+                        r.project, baseline, ratioText, goal.c_str());
         }
         return all;
     }
@@ -109,11 +109,12 @@ public:
     void Print() const
     {
         std::printf("\nCost growth: %s, at the largest size against the smallest\n", m_what.c_str());
-        std::printf("  %-32s %14s %14s %14s %14s %9s\n", "side", "rows (small)", "per row", "rows (large)", "per row", "growth");
+        std::printf("  %-32s %14s %14s %14s %14s %9s\n", "side", "rows (small)", "per row", "rows (large)", "per row",
+                    "growth");
         for (const Row& r : m_rows) {
             const double small = r.smallCost / r.smallRows, large = r.largeCost / r.largeRows;
-            std::printf("  %-32s %14.0f %11.5f %-2s %14.0f %11.5f %-2s %8.2fx\n", r.side.c_str(), r.smallRows, small, m_unit.c_str(),
-                        r.largeRows, large, m_unit.c_str(), small > 0 ? large / small : 0.0);
+            std::printf("  %-32s %14.0f %11.5f %-2s %14.0f %11.5f %-2s %8.2fx\n", r.side.c_str(), r.smallRows, small,
+                        m_unit.c_str(), r.largeRows, large, m_unit.c_str(), small > 0 ? large / small : 0.0);
         }
     }
 

@@ -10,9 +10,16 @@
 //   4. opening a session on that file, whose tables are checked first (PRAGMA quick_check of each
 //      table the window reads before it shows), and that check alone (goal: the check <= 0.25 s)
 //
-//   bench_dataset                        all figures
+//   5. rows by column and type: the list's open time and peak memory at 100,000 and 1,000,000
+//      rows against a plain typed-column loop and the engine's floor (TypedColumnsBench.h)
+//
+//   bench_dataset [--postgres] [--columns] [rounds]
+//                                        all figures; --postgres: the 5th on PostgreSQL too (the
+//                                        ZENTRA_TEST_PG* cluster, see bench/dataset/run);
+//                                        --columns: the 5th alone; rounds: its runs (5)
 //   bench_dataset --peak dataset|bare F  (internal) one load of database F in this fresh process;
 //                                        prints the peak resident memory it added, in KiB
+//   bench_dataset --peak-columns E S N   (internal) the same for the 5th figure
 #include "AppServer.h"
 #include "DtmGnLibre.h"
 #include "Passwords.h"
@@ -20,6 +27,7 @@
 #include "SDCOMConnection.h"
 #include "Schema.h"
 #include "SqliteDriver.h"
+#include "TypedColumnsBench.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -49,7 +57,8 @@ const QString kPassword = QStringLiteral("bench-only");
 
 const char* kSelect =
     "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
-    "COD_REGI, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, CAS_CONT, ADJ_GUID, PAG_MENS FROM NM_ANTCE";
+    "COD_REGI, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, CAS_CONT, ADJ_GUID, PAG_MENS FROM "
+    "NM_ANTCE";
 
 struct AdvanceRow {
     QString actUsua;
@@ -101,7 +110,8 @@ long PeakKiB(const char* side, const QString& file)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QString::fromLatin1(side), file});
-    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return -1;
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
     bool ok = false;
     const long kib = child.readAllStandardOutput().trimmed().toLong(&ok);
     return ok ? kib : -1;
@@ -117,7 +127,8 @@ QDateTime SqlDate(const unsigned char* t)
         for (int i = 0; i < len; ++i) v = v * 10 + (t[at + i] - '0');
         return v;
     };
-    return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2), num(20, 3)), Qt::UTC);
+    return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2), num(20, 3)),
+                     Qt::UTC);
 }
 
 QString Text(sqlite3_stmt* st, int col)
@@ -192,22 +203,30 @@ void Populate(const QString& file, const QString& password)
     SqliteDriver driver(file, SqliteDriver::OpenMode::CreateNew, 5000);
     ApplySchema(driver);
     driver.Begin();
-    driver.Run(ParsedSql(QStringLiteral("INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, CLA_USUA) VALUES (:u, 'BENCH', 'AD', :h)")),
+    driver.Run(ParsedSql(QStringLiteral(
+                   "INSERT INTO GN_USUAR (COD_USUA, NOM_USUA, TIP_USUA, CLA_USUA) VALUES (:u, 'BENCH', 'AD', :h)")),
                {kUser, HashPassword(password, HashStrength::Minimal)}, nullptr);
     const ParsedSql insert(QStringLiteral(
-        "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, "
+        "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
+        "NRO_CONT, "
         "COD_PROT, COD_REGI, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, TOT_ANTI, CES_CONS, PAG_MENS) VALUES "
         "(:u, :h, 'A', 1, :r, :f, 2026, :e, :c, 10, 0, :v, 'A', 'N', 'N', :o, :t, 1000000, 'N')"));
     const QDateTime now(QDate(2026, 12, 22), QTime(9, 15, 30, 125));
     for (int i = 1; i <= kRows; ++i) {
-        driver.Run(insert, {QStringLiteral("ADMIN   "), now, i, now.addDays(-(i % 300)), double(1000000 + i % 5000),
-                            QStringLiteral("C-%1").arg(i % 5000), 1000.0 * (i % 700), QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES").leftJustified(100),
-                            150000.5}, nullptr);
+        driver.Run(insert,
+                   {QStringLiteral("ADMIN   "), now, i, now.addDays(-(i % 300)), double(1000000 + i % 5000),
+                    QStringLiteral("C-%1").arg(i % 5000), 1000.0 * (i % 700),
+                    QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES").leftJustified(100), 150000.5},
+                   nullptr);
     }
     for (int e = 0; e < 5000; ++e)
-        driver.Run(ParsedSql(QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (1, :e, 'NOMBRE', 'APELLIDO')")),
-                   {double(1000000 + e)}, nullptr);
-    driver.Run(ParsedSql(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 10, 'ANTICIPO', 'A')")), {}, nullptr);
+        driver.Run(
+            ParsedSql(QStringLiteral(
+                "INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (1, :e, 'NOMBRE', 'APELLIDO')")),
+            {double(1000000 + e)}, nullptr);
+    driver.Run(ParsedSql(QStringLiteral(
+                   "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 10, 'ANTICIPO', 'A')")),
+               {}, nullptr);
     driver.Run(ParsedSql(QStringLiteral("INSERT INTO NM_PACES (COD_EMPR, PRO_ANTI) VALUES (1, 10)")), {}, nullptr);
     driver.Commit();
 }
@@ -215,13 +234,17 @@ void Populate(const QString& file, const QString& password)
 void AddAdvanceFields(SClientDataSet* ds)
 {
     struct F { const char* name; FieldType type; int size; };
-    const F fields[] = {{"ACT_USUA", FieldType::String, 8}, {"ACT_HORA", FieldType::DateTime, 0}, {"ACT_ESTA", FieldType::FixedChar, 1},
-                        {"COD_EMPR", FieldType::SmallInt, 0}, {"RMT_ANTI", FieldType::Integer, 0}, {"FEC_LIQU", FieldType::DateTime, 0},
-                        {"ANO_LIQU", FieldType::SmallInt, 0}, {"COD_EMPL", FieldType::Float, 0}, {"NRO_CONT", FieldType::String, 12},
-                        {"COD_PROT", FieldType::SmallInt, 0}, {"COD_REGI", FieldType::Integer, 0}, {"VAL_ANTI", FieldType::Float, 0},
-                        {"TOT_ANTI", FieldType::Float, 0}, {"CES_CONS", FieldType::Float, 0}, {"TIP_ANTI", FieldType::FixedChar, 1},
-                        {"PRO_CESA", FieldType::FixedChar, 1}, {"EST_ANTI", FieldType::FixedChar, 1}, {"OBS_ERVA", FieldType::FixedChar, 100},
-                        {"CAS_CONT", FieldType::Integer, 0}, {"ADJ_GUID", FieldType::String, 36}, {"PAG_MENS", FieldType::String, 1}};
+    const F fields[] = {{"ACT_USUA", FieldType::String, 8},    {"ACT_HORA", FieldType::DateTime, 0},
+                        {"ACT_ESTA", FieldType::FixedChar, 1}, {"COD_EMPR", FieldType::SmallInt, 0},
+                        {"RMT_ANTI", FieldType::Integer, 0},   {"FEC_LIQU", FieldType::DateTime, 0},
+                        {"ANO_LIQU", FieldType::SmallInt, 0},  {"COD_EMPL", FieldType::Float, 0},
+                        {"NRO_CONT", FieldType::String, 12},   {"COD_PROT", FieldType::SmallInt, 0},
+                        {"COD_REGI", FieldType::Integer, 0},   {"VAL_ANTI", FieldType::Float, 0},
+                        {"TOT_ANTI", FieldType::Float, 0},     {"CES_CONS", FieldType::Float, 0},
+                        {"TIP_ANTI", FieldType::FixedChar, 1}, {"PRO_CESA", FieldType::FixedChar, 1},
+                        {"EST_ANTI", FieldType::FixedChar, 1}, {"OBS_ERVA", FieldType::FixedChar, 100},
+                        {"CAS_CONT", FieldType::Integer, 0},   {"ADJ_GUID", FieldType::String, 36},
+                        {"PAG_MENS", FieldType::String, 1}};
     for (const F& f : fields) new SField(ds, QString::fromLatin1(f.name), f.type, f.size);
 }
 
@@ -274,9 +297,19 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--peak") return PeakOfOneLoad(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--peak-columns") return typedcolumns::PeakChild(argv[2], argv[3], argv[4]);
+    typedcolumns::Options columns;
+    bool columnsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--postgres") columns.postgres = true;
+        else if (QByteArray(argv[i]) == "--columns") columnsOnly = true;
+        else columns.rounds = std::max(1, std::atoi(argv[i]));
+    }
+    if (columnsOnly) return typedcolumns::Run(columns) ? 0 : 1;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
-    std::printf("preparing %d advance rows (TZ %s)...\n", kRows, qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "unset");
+    std::printf("preparing %d advance rows (TZ %s)...\n", kRows,
+                qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "unset");
     Populate(file, kPassword);
     SDCOMConnection connection;
     Connect(connection, file);
@@ -297,8 +330,8 @@ int main(int argc, char** argv)
             tData.push_back(Seconds(openDataSet));
         }
         const std::string n = QLocale(QLocale::English).toString(count).toStdString();
-        table.Add("1. open " + n + " rows, both sides keeping connection and statement", "s", Median(tData), Median(tBare),
-                  count == kRows ? bench::Goal::RatioAtMost(1.5) : bench::Goal::None());
+        table.Add("1. open " + n + " rows, both sides keeping connection and statement", "s", Median(tData),
+                  Median(tBare), count == kRows ? bench::Goal::RatioAtMost(1.5) : bench::Goal::None());
         if (count == kRows) {
             growth.Add("dataset", kRows / 10, firstOpen[0] * 1e6, kRows, Median(tData) * 1e6);
             growth.Add("bare C API", kRows / 10, firstOpen[1] * 1e6, kRows, Median(tBare) * 1e6);
@@ -334,7 +367,8 @@ int main(int argc, char** argv)
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT VAL_ANTI FROM NM_ANTCE\r\nWHERE COD_EMPR = ?1\r\n  AND RMT_ANTI = ?2\r\n", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT VAL_ANTI FROM NM_ANTCE\r\nWHERE COD_EMPR = ?1\r\n  AND RMT_ANTI = ?2\r\n", -1, &st,
+                       nullptr);
     // Reset after each read, as the driver does: a statement left stepping keeps a read
     // transaction open, which would spare the dataset side's reads their locking.
     auto bareLookups = [&] {
@@ -359,8 +393,9 @@ int main(int argc, char** argv)
 
     // ---- 3. requests for a list with three look-up calculated fields
     SClientDataSet list, emple, proto, paces;
-    for (auto [ds, name, provider] : {std::tuple{&list, "QryNmAntce", "DtsPNmAntce"}, std::tuple{&emple, "QrEmple", "DtsPEmple"},
-                                      std::tuple{&proto, "QrProto", "DtsPProto"}, std::tuple{&paces, "QryTemporal", "DtsPTemporal"}}) {
+    for (auto [ds, name, provider] :
+         {std::tuple{&list, "QryNmAntce", "DtsPNmAntce"}, std::tuple{&emple, "QrEmple", "DtsPEmple"},
+          std::tuple{&proto, "QrProto", "DtsPProto"}, std::tuple{&paces, "QryTemporal", "DtsPTemporal"}}) {
         ds->setObjectName(QString::fromLatin1(name));
         ds->SetRemoteServer(&connection);
         ds->SetProviderName(QString::fromLatin1(provider));
@@ -368,9 +403,11 @@ int main(int argc, char** argv)
     AddAdvanceFields(&list);
     auto* name = new SField(&list, QStringLiteral("dtfNmbEmple"), FieldType::String, 120, FieldKind::Calculated);
     auto* protoName = new SField(&list, QStringLiteral("DtfNmbProto"), FieldType::String, 40, FieldKind::Calculated);
-    auto* prototype = new SField(&list, QStringLiteral("DtfProtoAnticipo"), FieldType::Integer, 0, FieldKind::Calculated);
+    auto* prototype =
+        new SField(&list, QStringLiteral("DtfProtoAnticipo"), FieldType::Integer, 0, FieldKind::Calculated);
     list.SQL().Add(QString::fromLatin1(kSelect));
-    emple.SQL().Add(QStringLiteral("select nom_empl, ape_empl from bi_emple where cod_empr = :CODEMPR and cod_empl = :CODEMPL"));
+    emple.SQL().Add(
+        QStringLiteral("select nom_empl, ape_empl from bi_emple where cod_empr = :CODEMPR and cod_empl = :CODEMPL"));
     proto.SQL().Add(QStringLiteral("select nom_prot from nm_tprot where cod_empr = :CODEMPR and cod_prot = :CODPROT"));
     paces.SQL().Add(QStringLiteral("select pro_anti from nm_paces where cod_empr = :CODEMPR and pro_anti = :CODPROT"));
     list.OnCalcFields = [&](SClientDataSet* ds) {
@@ -410,10 +447,12 @@ int main(int argc, char** argv)
         c1.push_back(Seconds(session));
         c0.push_back(Seconds(check));
     }
-    table.Add("4. opening a session vs checking the tables it reads first, of " + std::to_string(QFileInfo(file).size() / 1024) + " KiB", "s",
-              Median(c1), Median(c0));
+    table.Add("4. opening a session vs checking the tables it reads first, of "
+                  + std::to_string(QFileInfo(file).size() / 1024) + " KiB",
+              "s", Median(c1), Median(c0));
     table.Add("4. checking the tables alone (no baseline)", "s", Median(c0), -1, bench::Goal::AtMost(0.25));
     table.Print();
     growth.Print();
+    if (!typedcolumns::Run(columns)) return 1;
     return sink < 0 ? 1 : 0;
 }

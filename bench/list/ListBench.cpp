@@ -26,13 +26,15 @@ int main(int argc, char* argv[])
     const test::TestUser admin = db.InstallDemo();
     QString script;
     for (int i = 0; i < n; ++i)
-        script += QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
-                                 "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
-                                 "PAG_MENS) VALUES ('ADMIN', '2026-02-10 09:15:00.000', 'A', 1, %1, '2026-02-10 00:00:00.000', 2026, "
-                                 "%2, '%3', 10, 0, 1000.5, 1000.5, 3480000, 'A', 'N', 'N', 'ANTICIPO DE PRUEBA', 'N');\n")
-                      .arg(100 + i)
-                      .arg(i % 2 ? QStringLiteral("1010123456") : QStringLiteral("52345678"))
-                      .arg(i % 2 ? QStringLiteral("2022-014") : QStringLiteral("2020-007"));
+        script +=
+            QStringLiteral(
+                "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
+                "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
+                "PAG_MENS) VALUES ('ADMIN', '2026-02-10 09:15:00.000', 'A', 1, %1, '2026-02-10 00:00:00.000', 2026, "
+                "%2, '%3', 10, 0, 1000.5, 1000.5, 3480000, 'A', 'N', 'N', 'ANTICIPO DE PRUEBA', 'N');\n")
+                .arg(100 + i)
+                .arg(i % 2 ? QStringLiteral("1010123456") : QStringLiteral("52345678"))
+                .arg(i % 2 ? QStringLiteral("2022-014") : QStringLiteral("2020-007"));
     db.Admin()->RunScript(script);
 
     const std::shared_ptr<IAppServer> session = SessionRegistry::Process().Connect(db.ConfigFor(admin));
@@ -42,8 +44,9 @@ int main(int argc, char* argv[])
     gStCodiEmpr = QStringLiteral("1");
     gStTipoUsuario = session->UserType();
     Application().SetTag(1);
-    const std::array<QString, 8> sesion{QStringLiteral("SQLITE"), db.SqliteFile(), QString(), admin.code, admin.password,
-                                        QStringLiteral("1"), QString(), QStringLiteral("1.0;2026-05-04")};
+    const std::array<QString, 8> sesion{
+        QStringLiteral("SQLITE"), db.SqliteFile(),     QString(), admin.code,
+        admin.password,           QStringLiteral("1"), QString(), QStringLiteral("1.0;2026-05-04")};
     QTemporaryDir carpeta;
     std::printf("list export, %d advances of the company (+3 of the demo), SQLite\n", n);
     for (const auto& [formato, nombre] : {std::pair{nmantce::FormatoLista::Csv, "anticipos.csv"},
@@ -66,8 +69,8 @@ int main(int argc, char* argv[])
                 return 1;
             }
         }
-        std::printf("  %-15s %7.2f s  %8.0f rows/s  %6.1f us/row  %8.1f KiB   (goal: 100,000 advances in under 60 s)\n", nombre, s,
-                    (n + 3) / s, 1e6 * s / (n + 3), QFileInfo(archivo).size() / 1024.0);
+        std::printf("  %-15s %7.2f s  %8.0f rows/s  %6.1f us/row  %8.1f KiB   (goal: 100,000 advances in under 60 s)\n",
+                    nombre, s, (n + 3) / s, 1e6 * s / (n + 3), QFileInfo(archivo).size() / 1024.0);
     }
     return 0;
 }

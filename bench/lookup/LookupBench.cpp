@@ -41,16 +41,18 @@ double MedianMs(int rounds, const std::function<void()>& work)
 
 QString Surname(int i)
 {
-    static const char* const names[] = {"PÉREZ", "GÓMEZ", "NÚÑEZ", "PEÑA", "RAMÍREZ", "LÓPEZ", "DÍAZ", "TORRES", "ROJAS", "VARGAS",
-                                        "CASTRO", "MUÑOZ", "ÁLVAREZ", "JIMÉNEZ", "MARTÍNEZ", "RUIZ", "HERNÁNDEZ", "SÁNCHEZ",
-                                        "GARCÍA", "RODRÍGUEZ", "MORENO", "CARDONA", "OSPINA", "QUINTERO", "MEJÍA", "BETANCUR",
-                                        "ARANGO", "RESTREPO", "GIRALDO", "CORREA"};
+    static const char* const names[] = {"PÉREZ",   "GÓMEZ",     "NÚÑEZ",    "PEÑA",     "RAMÍREZ",   "LÓPEZ",
+                                        "DÍAZ",    "TORRES",    "ROJAS",    "VARGAS",   "CASTRO",    "MUÑOZ",
+                                        "ÁLVAREZ", "JIMÉNEZ",   "MARTÍNEZ", "RUIZ",     "HERNÁNDEZ", "SÁNCHEZ",
+                                        "GARCÍA",  "RODRÍGUEZ", "MORENO",   "CARDONA",  "OSPINA",    "QUINTERO",
+                                        "MEJÍA",   "BETANCUR",  "ARANGO",   "RESTREPO", "GIRALDO",   "CORREA"};
     return QString::fromUtf8(names[i % 30]);
 }
 
 void Fill(AdminConnection& admin, int kEmployees)
 {
-    static const char* const first[] = {"JOSÉ", "MARÍA", "ANDRÉS", "LUCÍA", "IÑAKI", "CARLOS", "ANA", "LUIS", "JULIÁN", "SOFÍA"};
+    static const char* const first[] = {"JOSÉ",   "MARÍA", "ANDRÉS", "LUCÍA",  "IÑAKI",
+                                        "CARLOS", "ANA",   "LUIS",   "JULIÁN", "SOFÍA"};
     admin.Begin();
     for (int from = 0; from < kEmployees; from += 1000) {
         QString employees = QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES ");
@@ -116,7 +118,8 @@ Figures Measure(test::Backend engine, int employees, int rounds)
     f.zuluaga = MedianMs(rounds, [&] { query(QStringLiteral("Zuluaga")); });
     f.zuluagaRows = found;
     f.zuluagaOld = MedianMs(rounds, [&] {
-        list.Requery(base + QStringLiteral(" AND UPPER(a.ape_empl) LIKE :P"), QVariantMap{{QStringLiteral("P"), QStringLiteral("ZULUAGA%")}});
+        list.Requery(base + QStringLiteral(" AND UPPER(a.ape_empl) LIKE :P"),
+                     QVariantMap{{QStringLiteral("P"), QStringLiteral("ZULUAGA%")}});
     });
     f.fullList = MedianMs(rounds, [&] { list.Requery(base); });
     f.rows = list.RecordCount();
@@ -145,7 +148,8 @@ Figures Measure(test::Backend engine, int employees, int rounds)
         if (row >= 0) list.SetRecNo(row + 1);
     };
     const auto byScan = [&](const QString& text) {
-        list.Locate(QStringLiteral("ape_empl"), QVariantList{text}, loPartialKey | loCaseInsensitive | loAccentInsensitive);
+        list.Locate(QStringLiteral("ape_empl"), QVariantList{text},
+                    loPartialKey | loCaseInsensitive | loAccentInsensitive);
     };
     f.keyIndex = perKey(QStringLiteral("ultim"), byIndex);
     const int indexRow = list.RecNo();
@@ -180,12 +184,16 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < all.size(); ++i) {
         const Figures& f = all[i];
         const std::string n = QLocale(QLocale::English).toString(sizes[i]).toStdString() + ": ";
-        table.Add(n + "query by example \"gomez\" vs old UPPER LIKE prefix", "ms", f.gomez, f.zuluagaOld, bench::Goal::AtMost(300));
-        table.Add(n + "query by example \"Zuluaga\" vs old UPPER LIKE prefix", "ms", f.zuluaga, f.zuluagaOld, bench::Goal::AtMost(300));
+        table.Add(n + "query by example \"gomez\" vs old UPPER LIKE prefix", "ms", f.gomez, f.zuluagaOld,
+                  bench::Goal::AtMost(300));
+        table.Add(n + "query by example \"Zuluaga\" vs old UPPER LIKE prefix", "ms", f.zuluaga, f.zuluagaOld,
+                  bench::Goal::AtMost(300));
         table.Add(n + "the full list (" + std::to_string(f.rows) + " rows), no baseline", "ms", f.fullList, -1);
         table.Add(n + "index of the column, once per opening, vs the list", "ms", f.build, f.fullList);
-        table.Add(n + "keystroke \"ultim\" (found last): index vs scan", "ms", f.keyIndex, f.keyScan, bench::Goal::AtMost(1));
-        table.Add(n + "keystroke found nowhere: index vs scan", "ms", f.keyIndexNowhere, f.keyScanNowhere, bench::Goal::AtMost(1));
+        table.Add(n + "keystroke \"ultim\" (found last): index vs scan", "ms", f.keyIndex, f.keyScan,
+                  bench::Goal::AtMost(1));
+        table.Add(n + "keystroke found nowhere: index vs scan", "ms", f.keyIndexNowhere, f.keyScanNowhere,
+                  bench::Goal::AtMost(1));
     }
     table.Print();
     bench::Growth growth("cost per employee listed", "us");

@@ -50,8 +50,8 @@ int main()
     const auto porCaracter = [](const Medida& m) { return m.segundos * 1e9 / m.caracteres; };
     bench::Table tabla("Host-parameter split");
     for (const Medida& m : {corto, largo})
-        tabla.Add(std::to_string(m.caracteres) + " characters, " + std::to_string(m.valores) + " values (no baseline)", "ms",
-                  m.segundos * 1e3, -1);
+        tabla.Add(std::to_string(m.caracteres) + " characters, " + std::to_string(m.valores) + " values (no baseline)",
+                  "ms", m.segundos * 1e3, -1);
     tabla.Add("time per character: 1,000,000 against 40,000", "ns", porCaracter(largo), porCaracter(corto),
               bench::Goal::RatioAtMost(2.0));
     tabla.Print();

@@ -58,7 +58,8 @@ using namespace zentra;
 namespace {
 
 constexpr int kLines = 3;
-const QString kConceptos[kLines] = {QStringLiteral("ANTICIPO CESANTIAS"), QStringLiteral("RETENCION FUENTE"), QStringLiteral("AJUSTE AL PESO")};
+const QString kConceptos[kLines] = {QStringLiteral("ANTICIPO CESANTIAS"), QStringLiteral("RETENCION FUENTE"),
+                                    QStringLiteral("AJUSTE AL PESO")};
 const QString kUser = QStringLiteral("ADMIN");
 const QString kPassword = QStringLiteral("bench-only");
 
@@ -96,9 +97,9 @@ Data MakeData(int count)
     d.logo = QString::fromLatin1(png.toBase64());
     const QString* conceptos = kConceptos;
     for (int i = 0; i < count; ++i) {
-        d.advances.push_back({1000.0 + i, QStringLiteral("EMPLEADO NUMERO %1 DE PRUEBA").arg(i), QStringLiteral("C-%1").arg(i % 7),
-                              1000000 + 10.5 * i, 100000 + 3.25 * i, 2024, QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(0, 0)),
-                              QStringLiteral("N"), i + 1});
+        d.advances.push_back({1000.0 + i, QStringLiteral("EMPLEADO NUMERO %1 DE PRUEBA").arg(i),
+                              QStringLiteral("C-%1").arg(i % 7), 1000000 + 10.5 * i, 100000 + 3.25 * i, 2024,
+                              QDateTime(QDate(2024, 1 + i % 12, 1 + i % 28), QTime(0, 0)), QStringLiteral("N"), i + 1});
         std::vector<Line> l;
         for (int k = 0; k < kLines; ++k) l.push_back({120 + k, conceptos[k], 1000.5 * (k + 1) + i});
         d.lines.push_back(std::move(l));
@@ -120,8 +121,9 @@ public:
     bool KnowsFields() const override { return true; }
     bool HasField(const QString& f) const override
     {
-        static const QStringList names = {QStringLiteral("COD_EMPL"), QStringLiteral("dtfNmbEmple"), QStringLiteral("NRO_CONT"),
-                                          QStringLiteral("CES_CONS"), QStringLiteral("VAL_ANTI"), QStringLiteral("ANO_LIQU"),
+        static const QStringList names = {QStringLiteral("COD_EMPL"), QStringLiteral("dtfNmbEmple"),
+                                          QStringLiteral("NRO_CONT"), QStringLiteral("CES_CONS"),
+                                          QStringLiteral("VAL_ANTI"), QStringLiteral("ANO_LIQU"),
                                           QStringLiteral("FEC_LIQU"), QStringLiteral("PAG_MENS")};
         return names.contains(f, Qt::CaseInsensitive);
     }
@@ -170,8 +172,8 @@ public:
     bool KnowsFields() const override { return true; }
     bool HasField(const QString& f) const override
     {
-        static const QStringList names = {QStringLiteral("RMT_ANTI"), QStringLiteral("COD_CONC"), QStringLiteral("DtfNmbConce"),
-                                          QStringLiteral("VAL_CONC")};
+        static const QStringList names = {QStringLiteral("RMT_ANTI"), QStringLiteral("COD_CONC"),
+                                          QStringLiteral("DtfNmbConce"), QStringLiteral("VAL_CONC")};
         return names.contains(f, Qt::CaseInsensitive);
     }
     QVariant Value(const QString& f) const override
@@ -205,11 +207,18 @@ public:
     bool KnowsFields() const override { return true; }
     bool HasField(const QString& f) const override
     {
-        static const QStringList names = {QStringLiteral("NOM_EMPR"), QStringLiteral("NIT_EMPR"), QStringLiteral("BMP_REPO")};
+        static const QStringList names = {QStringLiteral("NOM_EMPR"), QStringLiteral("NIT_EMPR"),
+                                          QStringLiteral("BMP_REPO")};
         return names.contains(f, Qt::CaseInsensitive);
     }
-    QVariant Value(const QString& f) const override { return f == QLatin1String("BMP_REPO") ? QVariant(m_d.logo) : QVariant(DisplayText(f)); }
-    QString DisplayText(const QString& f) const override { return f == QLatin1String("NOM_EMPR") ? m_d.empresa : m_d.nit; }
+    QVariant Value(const QString& f) const override
+    {
+        return f == QLatin1String("BMP_REPO") ? QVariant(m_d.logo) : QVariant(DisplayText(f));
+    }
+    QString DisplayText(const QString& f) const override
+    {
+        return f == QLatin1String("NOM_EMPR") ? m_d.empresa : m_d.nit;
+    }
     QString FormatSum(const QString&, double sum) const override { return QVariant(sum).toString(); }
 
 private:
@@ -355,8 +364,10 @@ private:
         m_p.drawImage(QRectF(10 * kDots, 10 * kDots, 40 * kDots, 25 * kDots), m_logo);
         Text(m_title, 40, 3, 120, 22, Qt::AlignLeft | Qt::AlignTop, m_d.empresa);
         Text(m_bold, 110, 8, 50, 4, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("NIT: ") + m_d.nit);
-        Text(m_bold, 40, 11.97, 120, 13.03, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("NOMINA - ANTICIPOS SOBRE CESANTIAS"));
-        Text(m_small, 170, 8, 26, 4, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Página: ") + QString::number(m_page));
+        Text(m_bold, 40, 11.97, 120, 13.03, Qt::AlignLeft | Qt::AlignTop,
+             QStringLiteral("NOMINA - ANTICIPOS SOBRE CESANTIAS"));
+        Text(m_small, 170, 8, 26, 4, Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Página: ") + QString::number(m_page));
         Text(m_small, 170, 12, 26, 4, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Fecha: ") + m_date);
         Text(m_small, 170, 16, 26, 4, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Hora: ") + m_time);
         m_y = 35;
@@ -431,12 +442,14 @@ void MakeDatabase(const QString& file, int count)
     config.database = file;
     std::unique_ptr<AdminConnection> db = AdminConnection::Open(config, AdminConnection::SqliteFile::CreateNew);
     db->ApplySchema();
-    const QString n = QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ").arg(count - 1);
-    QString script = QStringLiteral(
-                         "INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO) VALUES (1, '%1', '%2', '%3');\n"
-                         "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 10, 'ANTICIPO CESANTIAS', 'A');\n"
-                         "INSERT INTO NM_PACES (COD_EMPR, PRO_ANTI) VALUES (1, 10);\n")
-                         .arg(d.empresa, d.nit, d.logo);
+    const QString n =
+        QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ").arg(count - 1);
+    QString script =
+        QStringLiteral(
+            "INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO) VALUES (1, '%1', '%2', '%3');\n"
+            "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 10, 'ANTICIPO CESANTIAS', 'A');\n"
+            "INSERT INTO NM_PACES (COD_EMPR, PRO_ANTI) VALUES (1, 10);\n")
+            .arg(d.empresa, d.nit, d.logo);
     for (int k = 0; k < kLines; ++k)
         script += QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, %1, '%2');\n"
                                  "INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 10, %1);\n"
@@ -445,17 +458,22 @@ void MakeDatabase(const QString& file, int count)
                       .arg(kConceptos[k]);
     script += n + QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) "
                                  "SELECT 1, 1000 + I, 'EMPLEADO NUMERO ' || I, 'DE PRUEBA' FROM N;\n");
-    script += n + QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
-                                 "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
-                                 "PAG_MENS) SELECT 'ADMIN', '2024-06-01 08:00:00.000', 'A', 1, I + 1, "
-                                 "printf('2024-%02d-%02d 00:00:00.000', 1 + I % 12, 1 + I % 28), 2024, 1000 + I, 'C-' || (I % 7), 10, "
-                                 "0, 100000 + 3.25 * I, 100000 + 3.25 * I, 1000000 + 10.5 * I, 'A', 'N', 'N', '', 'N' FROM N;\n");
+    script +=
+        n
+        + QStringLiteral(
+            "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
+            "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
+            "PAG_MENS) SELECT 'ADMIN', '2024-06-01 08:00:00.000', 'A', 1, I + 1, "
+            "printf('2024-%02d-%02d 00:00:00.000', 1 + I % 12, 1 + I % 28), 2024, 1000 + I, 'C-' || (I % 7), 10, "
+            "0, 100000 + 3.25 * I, 100000 + 3.25 * I, 1000000 + 10.5 * I, 'A', 'N', 'N', '', 'N' FROM N;\n");
     for (int k = 0; k < kLines; ++k)
-        script += n + QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
-                                     "SELECT 'ADMIN', '2024-06-01 08:00:00.000', 'A', 1, I + 1, %1, %2, %3 + I FROM N;\n")
-                          .arg(120 + k)
-                          .arg(k)
-                          .arg(1000.5 * (k + 1), 0, 'f', 1);
+        script += n
+            + QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, "
+                             "SEC_CONC, VAL_CONC) "
+                             "SELECT 'ADMIN', '2024-06-01 08:00:00.000', 'A', 1, I + 1, %1, %2, %3 + I FROM N;\n")
+                  .arg(120 + k)
+                  .arg(k)
+                  .arg(1000.5 * (k + 1), 0, 'f', 1);
     db->RunScript(script);
     NewUser admin;
     admin.code = kUser;
@@ -497,8 +515,8 @@ Figures RunReal(const QString& database, const QString& pdf)
     Application().SetTag(1);
     char16_t* mensaje = nullptr;
     const QString none, version = QStringLiteral("1.0;2026-05-04");
-    const int result = exportar(U(QStringLiteral("SQLITE")), U(database), U(none), U(kUser), U(kPassword), U(gStCodiEmpr), U(none),
-                                U(version), U(pdf), &mensaje);
+    const int result = exportar(U(QStringLiteral("SQLITE")), U(database), U(none), U(kUser), U(kPassword),
+                                U(gStCodiEmpr), U(none), U(version), U(pdf), &mensaje);
     f.seconds = Since(t0);
     if (result != 0) {
         std::fprintf(stderr, "bench_report: %s\n", qPrintable(ComStringToQString(mensaje)));
@@ -521,7 +539,10 @@ int PdfPages(const QString& path)
 }
 
 enum class Lado { Bare, Engine, Real };
-const char* Nombre(Lado lado) { return lado == Lado::Bare ? "bare loop" : lado == Lado::Engine ? "engine" : "real path"; }
+const char* Nombre(Lado lado)
+{
+    return lado == Lado::Bare ? "bare loop" : lado == Lado::Engine ? "engine" : "real path";
+}
 
 // One side in a child process: Qt and the data are made there, the figures come back through a pipe.
 Figures Side(Lado lado, int advances, const QString& folder, const QString& database)
@@ -602,9 +623,10 @@ int main(int argc, char** argv)
             lados = {only == "bare" ? Lado::Bare : only == "engine" ? Lado::Engine : Lado::Real};
         }
     QTemporaryDir folder;
-    std::printf("Advance report, %d concept lines per advance, exported to PDF (each side in a fresh process)\n\n", kLines);
-    std::printf("%9s %-10s %7s %9s %10s %11s %11s %9s\n", "advances", "side", "pages", "time s", "pages/s", "peak MB", "added MB",
-                "file MB");
+    std::printf("Advance report, %d concept lines per advance, exported to PDF (each side in a fresh process)\n\n",
+                kLines);
+    std::printf("%9s %-10s %7s %9s %10s %11s %11s %9s\n", "advances", "side", "pages", "time s", "pages/s", "peak MB",
+                "added MB", "file MB");
     struct Row {
         int n;
         Figures side[3];
@@ -632,8 +654,9 @@ int main(int argc, char** argv)
             Figures f = all[all.size() / 2];
             f.addedMb = added[added.size() / 2];
             row.side[static_cast<int>(lado)] = f;
-            std::printf("%9d %-10s %7d %9.2f %10.0f %11.1f %11.1f %9.2f%s\n", n, Nombre(lado), f.pages, f.seconds, f.pages / f.seconds,
-                        f.peakKb / 1024.0, f.addedMb, f.fileMb, times > 1 ? "   (median of the rounds)" : "");
+            std::printf("%9d %-10s %7d %9.2f %10.0f %11.1f %11.1f %9.2f%s\n", n, Nombre(lado), f.pages, f.seconds,
+                        f.pages / f.seconds, f.peakKb / 1024.0, f.addedMb, f.fileMb,
+                        times > 1 ? "   (median of the rounds)" : "");
         }
         QFile::remove(database);
         rows.push_back(row);
@@ -643,8 +666,10 @@ int main(int argc, char** argv)
     bench::Table memory("Memory the export adds to its process (peak)");
     for (const Row& r : rows) {
         const std::string n = QLocale(QLocale::English).toString(r.n).toStdString();
-        time.Add(n + " advances: engine against the bare loop", "s", r.side[1].seconds, r.side[0].seconds, bench::Goal::RatioAtMost(2.0));
-        time.Add(n + " advances: real path against the engine", "s", r.side[2].seconds, r.side[1].seconds, bench::Goal::RatioAtMost(1.3));
+        time.Add(n + " advances: engine against the bare loop", "s", r.side[1].seconds, r.side[0].seconds,
+                 bench::Goal::RatioAtMost(2.0));
+        time.Add(n + " advances: real path against the engine", "s", r.side[2].seconds, r.side[1].seconds,
+                 bench::Goal::RatioAtMost(1.3));
         memory.Add(n + " advances: engine against the bare loop", "MB", mb(r.side[1]), mb(r.side[0]));
         memory.Add(n + " advances: real path against the engine", "MB", mb(r.side[2]), mb(r.side[1]));
     }
@@ -653,10 +678,11 @@ int main(int argc, char** argv)
         const Row& large = rows.back();
         const std::string span = QLocale(QLocale::English).toString(small.n).toStdString() + " to " +
                                  QLocale(QLocale::English).toString(large.n).toStdString();
-        memory.Add("engine's growth from " + span + " (baseline: bare loop's)", "MB", mb(large.side[1]) - mb(small.side[1]),
-                   mb(large.side[0]) - mb(small.side[0]), bench::Goal::AtMost(10));
-        memory.Add("real path's growth from " + span + " (baseline: engine's)", "MB", mb(large.side[2]) - mb(small.side[2]),
-                   mb(large.side[1]) - mb(small.side[1]));
+        memory.Add("engine's growth from " + span + " (baseline: bare loop's)", "MB",
+                   mb(large.side[1]) - mb(small.side[1]), mb(large.side[0]) - mb(small.side[0]),
+                   bench::Goal::AtMost(10));
+        memory.Add("real path's growth from " + span + " (baseline: engine's)", "MB",
+                   mb(large.side[2]) - mb(small.side[2]), mb(large.side[1]) - mb(small.side[1]));
     }
     if (lados.size() < 3) return 0;
     time.Print();
@@ -664,12 +690,13 @@ int main(int argc, char** argv)
     if (rows.size() >= 2) {
         bench::Growth growth("time per advance", "ms");
         for (Lado lado : {Lado::Bare, Lado::Engine, Lado::Real})
-            growth.Add(Nombre(lado), rows.front().n, rows.front().side[static_cast<int>(lado)].seconds * 1e3, rows.back().n,
-                       rows.back().side[static_cast<int>(lado)].seconds * 1e3);
+            growth.Add(Nombre(lado), rows.front().n, rows.front().side[static_cast<int>(lado)].seconds * 1e3,
+                       rows.back().n, rows.back().side[static_cast<int>(lado)].seconds * 1e3);
         growth.Print();
     }
     bool samePages = true;
-    for (const Row& r : rows) samePages = samePages && r.side[0].pages == r.side[1].pages && r.side[1].pages == r.side[2].pages;
+    for (const Row& r : rows)
+        samePages = samePages && r.side[0].pages == r.side[1].pages && r.side[1].pages == r.side[2].pages;
     std::printf("\nThe same pages on the three sides at every size: %s\n", samePages ? "yes" : "NO");
     return 0;
 }

@@ -93,7 +93,8 @@ PGresult* PQexec(PGconn* conn, const char* query)
 }
 
 PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
-                       const char* const* paramValues, const int* paramLengths, const int* paramFormats, int resultFormat)
+                       const char* const* paramValues, const int* paramLengths, const int* paramFormats,
+                       int resultFormat)
 {
     static const auto real = Real<PGresult* (*)(PGconn*, const char*, int, const Oid*, const char* const*, const int*,
                                                 const int*, int)>("PQexecParams");
@@ -106,7 +107,8 @@ PGresult* PQexecPrepared(PGconn* conn, const char* stmtName, int nParams, const 
                          const int* paramLengths, const int* paramFormats, int resultFormat)
 {
     static const auto real =
-        Real<PGresult* (*)(PGconn*, const char*, int, const char* const*, const int*, const int*, int)>("PQexecPrepared");
+        Real<PGresult* (*)(PGconn*, const char*, int, const char* const*, const int*, const int*, int)>(
+            "PQexecPrepared");
     Call c(true, true);
     Trace("exec", Named(stmtName));
     return real(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
@@ -136,11 +138,13 @@ int PQsendQuery(PGconn* conn, const char* query)
     return real(conn, query);
 }
 
-int PQsendQueryParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes, const char* const* paramValues,
-                      const int* paramLengths, const int* paramFormats, int resultFormat)
+int PQsendQueryParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
+                      const char* const* paramValues, const int* paramLengths, const int* paramFormats,
+                      int resultFormat)
 {
-    static const auto real = Real<int (*)(PGconn*, const char*, int, const Oid*, const char* const*, const int*, const int*,
-                                          int)>("PQsendQueryParams");
+    static const auto real =
+        Real<int (*)(PGconn*, const char*, int, const Oid*, const char* const*, const int*, const int*, int)>(
+            "PQsendQueryParams");
     Call c(rt::Outside(conn), true);
     Trace(rt::Outside(conn) ? "send" : "pipe", command);
     return real(conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat);
@@ -149,8 +153,8 @@ int PQsendQueryParams(PGconn* conn, const char* command, int nParams, const Oid*
 int PQsendQueryPrepared(PGconn* conn, const char* stmtName, int nParams, const char* const* paramValues,
                         const int* paramLengths, const int* paramFormats, int resultFormat)
 {
-    static const auto real =
-        Real<int (*)(PGconn*, const char*, int, const char* const*, const int*, const int*, int)>("PQsendQueryPrepared");
+    static const auto real = Real<int (*)(PGconn*, const char*, int, const char* const*, const int*, const int*, int)>(
+        "PQsendQueryPrepared");
     Call c(rt::Outside(conn), true);
     Trace(rt::Outside(conn) ? "send" : "pipe", Named(stmtName));
     return real(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);

@@ -104,26 +104,35 @@ QString Extra()
     s += QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0.5 WHERE COD_EMPR = 1 AND COD_CONC IN (121, 122);\n");
     for (int i = 0; i < kListEmployees; ++i) {
         const int e = 3000 + i;
-        s += QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (1, %1, 'NOMBRE %1', 'APELLIDO');\n").arg(e);
-        s += QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, %1, 'L-%1', 1);\n").arg(e);
-        s += QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, FEC_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
-                            "VALUES (1, %1, 'L-%1', %2, '%2-12-31 00:00:00.000', 'A', 2000000, 100000);\n")
-                 .arg(e)
-                 .arg(y - 1);
-        s += QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
-                            "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
-                            "PAG_MENS) VALUES ('SEMILLA', '%2-01-15 00:00:00.000', 'A', 1, %3, '%2-01-15 00:00:00.000', %2, %1, "
-                            "'L-%1', 10, 0, 1000, 1000, 2000000, 'A', 'N', 'N', 'LISTA', 'N');\n")
-                 .arg(e)
-                 .arg(y)
-                 .arg(1000 + i);
+        s += QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (1, %1, 'NOMBRE %1', "
+                            "'APELLIDO');\n")
+                 .arg(e);
+        s +=
+            QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, %1, 'L-%1', 1);\n")
+                .arg(e);
+        s +=
+            QStringLiteral(
+                "INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, FEC_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                "VALUES (1, %1, 'L-%1', %2, '%2-12-31 00:00:00.000', 'A', 2000000, 100000);\n")
+                .arg(e)
+                .arg(y - 1);
+        s +=
+            QStringLiteral(
+                "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
+                "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
+                "PAG_MENS) VALUES ('SEMILLA', '%2-01-15 00:00:00.000', 'A', 1, %3, '%2-01-15 00:00:00.000', %2, %1, "
+                "'L-%1', 10, 0, 1000, 1000, 2000000, 'A', 'N', 'N', 'LISTA', 'N');\n")
+                .arg(e)
+                .arg(y)
+                .arg(1000 + i);
     }
     return s;
 }
 
 void PrintLine(const char* what, double figure, double baseline, const char* unit, const char* goal)
 {
-    std::printf("  %-52s %10.1f %10.1f %8.2f %-4s  %s\n", what, figure, baseline, baseline > 0 ? figure / baseline : 0.0, unit, goal);
+    std::printf("  %-52s %10.1f %10.1f %8.2f %-4s  %s\n", what, figure, baseline,
+                baseline > 0 ? figure / baseline : 0.0, unit, goal);
 }
 
 }  // namespace
@@ -173,21 +182,25 @@ int main(int argc, char** argv)
         }
         auto refused = [&](const char* where) {
             if (messages.messages.isEmpty()) return false;
-            std::fprintf(stderr, "bench_roundtrips: %s: %s\n", where, qPrintable(messages.messages.join(QLatin1Char('\n'))));
+            std::fprintf(stderr, "bench_roundtrips: %s: %s\n", where,
+                         qPrintable(messages.messages.join(QLatin1Char('\n'))));
             return true;
         };
         if (refused("opening the window")) return 1;
 
         const int y = zt::AnoActual();
-        const ParsedSql direct(QStringLiteral(
-            "SELECT e.NOM_EMPL, e.APE_EMPL, c.NRO_CONT,"
-            " (SELECT s.CES_CONS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT AND s.ANO_LIQU = :ANT),"
-            " (SELECT SUM(a.VAL_ANTI) FROM NM_ANTCE a WHERE a.COD_EMPR = c.COD_EMPR AND a.COD_EMPL = c.COD_EMPL AND a.NRO_CONT = c.NRO_CONT AND a.ANO_LIQU = :ANO),"
-            " (SELECT s.CES_CAUS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT"
-            "    ORDER BY s.FEC_LIQU DESC LIMIT 1),"
-            " (SELECT p.NOM_PROT FROM NM_TPROT p WHERE p.COD_EMPR = c.COD_EMPR AND p.COD_PROT = :PROT)"
-            " FROM BI_EMPLE e JOIN NM_CONTR c ON c.COD_EMPR = e.COD_EMPR AND c.COD_EMPL = e.COD_EMPL"
-            " WHERE e.COD_EMPR = :EMPR AND e.COD_EMPL = :EMPL ORDER BY c.IND_ACTI LIMIT 1"));
+        const ParsedSql direct(
+            QStringLiteral("SELECT e.NOM_EMPL, e.APE_EMPL, c.NRO_CONT,"
+                           " (SELECT s.CES_CONS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = "
+                           "c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT AND s.ANO_LIQU = :ANT),"
+                           " (SELECT SUM(a.VAL_ANTI) FROM NM_ANTCE a WHERE a.COD_EMPR = c.COD_EMPR AND a.COD_EMPL = "
+                           "c.COD_EMPL AND a.NRO_CONT = c.NRO_CONT AND a.ANO_LIQU = :ANO),"
+                           " (SELECT s.CES_CAUS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = "
+                           "c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT"
+                           "    ORDER BY s.FEC_LIQU DESC LIMIT 1),"
+                           " (SELECT p.NOM_PROT FROM NM_TPROT p WHERE p.COD_EMPR = c.COD_EMPR AND p.COD_PROT = :PROT)"
+                           " FROM BI_EMPLE e JOIN NM_CONTR c ON c.COD_EMPR = e.COD_EMPR AND c.COD_EMPL = e.COD_EMPL"
+                           " WHERE e.COD_EMPR = :EMPR AND e.COD_EMPL = :EMPL ORDER BY c.IND_ACTI LIMIT 1"));
 
         Sample choose, chooseDirect, save, list;
         for (int round = 0; round < rounds; ++round) {
@@ -203,11 +216,13 @@ int main(int argc, char** argv)
                     QTest::keyClick(w->DbEdtCOD_EMPL, Qt::Key_Return);
                     Draw(w);
                 });
-                if (refused("choosing an employee") || d->QryNmAntceNRO_CONT->AsString() != QLatin1String("C-1")) return 1;
+                if (refused("choosing an employee") || d->QryNmAntceNRO_CONT->AsString() != QLatin1String("C-1"))
+                    return 1;
                 d->QryNmAntce->Cancel();
                 Draw(w);
                 Measure(chooseDirect, k, [&] {
-                    if (server->Open(QStringLiteral("DtsPTemporal"), direct, {y - 1, y, 10, 1, 1001.0}).rows.size() != 1)
+                    if (server->Open(QStringLiteral("DtsPTemporal"), direct, {y - 1, y, 10, 1, 1001.0}).rows.size()
+                        != 1)
                         throw Error(QStringLiteral("the direct statement found no contract"));
                 });
 
@@ -225,7 +240,8 @@ int main(int argc, char** argv)
                     w->ZNvgdrFrm->BtnClick(TDBNavigator::nbPost);
                     Draw(w);
                 });
-                if (refused("saving the advance") || d->QryNmAntce->State() != DataSetState::Browse || d->QryNmDAntc->RecordCount() != 3) {
+                if (refused("saving the advance") || d->QryNmAntce->State() != DataSetState::Browse
+                    || d->QryNmDAntc->RecordCount() != 3) {
                     std::fprintf(stderr, "bench_roundtrips: the save did not store three lines\n");
                     return 1;
                 }
@@ -242,7 +258,9 @@ int main(int argc, char** argv)
         }
         const int shown = w->DBGFrm->rowAt(w->DBGFrm->viewport()->height() - 1) + 1;
 
-        std::printf("Round trips of the window's work on PostgreSQL, %d interleaved rounds per delay (relay on loopback)\n", rounds);
+        std::printf(
+            "Round trips of the window's work on PostgreSQL, %d interleaved rounds per delay (relay on loopback)\n",
+            rounds);
         std::printf("  %-52s %10s %10s %8s %-4s  %s\n", "", "project", "limit", "ratio", "", "goal");
         struct Row {
             const char* what;
@@ -254,7 +272,8 @@ int main(int argc, char** argv)
         };
         const Row rows[] = {
             {"(a) choosing an employee by typing the code", &choose, &chooseDirect, -1, "<= 8", 300},
-            {"(b) saving an advance with three concept lines", &save, nullptr, 3, "<= 12 (BEGIN and COMMIT included)", 400},
+            {"(b) saving an advance with three concept lines", &save, nullptr, 3, "<= 12 (BEGIN and COMMIT included)",
+             400},
             {"(c) opening the list, first 30 advances shown", &list, nullptr, 1, "<= 4", 0},
         };
         for (const Row& r : rows) {
@@ -264,12 +283,14 @@ int main(int argc, char** argv)
             PrintLine("round trips", double(trips), double(limit), "", r.goalTrips);
             if (MinOf(r.s->roundTrips) != trips)
                 std::printf("  (round trips differ between rounds: %lld to %lld)\n", MinOf(r.s->roundTrips), trips);
-            PrintLine("statements sent", double(MaxOf(r.s->statements)), r.limit ? double(MaxOf(r.limit->statements)) : double(limit), "", "");
+            PrintLine("statements sent", double(MaxOf(r.s->statements)),
+                      r.limit ? double(MaxOf(r.limit->statements)) : double(limit), "", "");
             for (int k = 0; k < kDelayCount; ++k) {
                 const Stats s = Of(r.s->ms[k]);
                 const Stats l = r.limit ? Of(r.limit->ms[k]) : Stats{0, 0, 0};
                 char what[96], goal[96] = "";
-                std::snprintf(what, sizeof what, "time at %s a round trip, ms (min %.1f, max %.1f)", kDelays[k].name, s.min, s.max);
+                std::snprintf(what, sizeof what, "time at %s a round trip, ms (min %.1f, max %.1f)", kDelays[k].name,
+                              s.min, s.max);
                 if (k == kDelayCount - 1 && r.goalMs20 > 0) std::snprintf(goal, sizeof goal, "<= %.0f", r.goalMs20);
                 PrintLine(what, s.median, r.limit ? l.median : 0.0, "", goal);
             }

@@ -68,7 +68,8 @@ struct Conteo {
         if (s.startsWith(QLatin1String("select nom_empl,ape_empl"))) return "empleado: existe";
         if (s.startsWith(QLatin1String("select nro_cont from nm_contr"))) return "empleado: contratos";
         if (s.startsWith(QLatin1String("select ces_cons,ces_caus"))) return "ultima liquidacion (causadas)";
-        if (s.startsWith(QLatin1String("select ces_cons from nm_cesen where cod_empr= :"))) return "consolidado del ano anterior";
+        if (s.startsWith(QLatin1String("select ces_cons from nm_cesen where cod_empr= :")))
+            return "consolidado del ano anterior";
         if (s.startsWith(QLatin1String("select ces_cons from nm_cesen"))) return "definitiva";
         if (s.startsWith(QLatin1String("select sum(val_anti)"))) return "suma de anticipos del ano";
         if (s.startsWith(QLatin1String("select cod_empl, nom_empl"))) return "nombre del empleado (QrEmple)";
@@ -97,7 +98,10 @@ struct Ronda {
     }
     double Mediana() const { return ::Mediana(tiempos); }
     double Peticiones() const { return double(*std::max_element(requests.begin(), requests.end())); }
-    bool Parejas() const { return std::adjacent_find(requests.begin(), requests.end(), std::not_equal_to<>()) == requests.end(); }
+    bool Parejas() const
+    {
+        return std::adjacent_find(requests.begin(), requests.end(), std::not_equal_to<>()) == requests.end();
+    }
     std::string Rango() const
     {
         const auto [lo, hi] = std::minmax_element(requests.begin(), requests.end());
@@ -114,7 +118,9 @@ void Imprimir(const char* titulo, const Conteo& c, long total, const std::map<st
         std::printf("  %-40s %4ld   %s\n", clase.c_str(), n, o == origen.end() ? "" : o->second);
         contados += n;
     }
-    if (total > contados) std::printf("  %-40s %4ld   %s\n", "transaccion (BEGIN, COMMIT)", total - contados, "one save, one transaction");
+    if (total > contados)
+        std::printf("  %-40s %4ld   %s\n", "transaccion (BEGIN, COMMIT)", total - contados,
+                    "one save, one transaction");
 }
 
 }  // namespace
@@ -203,15 +209,18 @@ int main(int argc, char** argv)
         }
         // The same result in one statement: contract, consolidated severance, sum, accrued, names; an
         // employee without a contract is refused as the rules refuse it.
-        const ParsedSql sqlA(QStringLiteral(
-            "SELECT e.NOM_EMPL, e.APE_EMPL, c.NRO_CONT,"
-            " (SELECT s.CES_CONS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT AND s.ANO_LIQU = :ANT),"
-            " (SELECT SUM(a.VAL_ANTI) FROM NM_ANTCE a WHERE a.COD_EMPR = c.COD_EMPR AND a.COD_EMPL = c.COD_EMPL AND a.NRO_CONT = c.NRO_CONT AND a.ANO_LIQU = :ANO),"
-            " (SELECT s.CES_CAUS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT"
-            "    ORDER BY s.FEC_LIQU DESC LIMIT 1),"
-            " (SELECT p.NOM_PROT FROM NM_TPROT p WHERE p.COD_EMPR = c.COD_EMPR AND p.COD_PROT = :PROT)"
-            " FROM BI_EMPLE e JOIN NM_CONTR c ON c.COD_EMPR = e.COD_EMPR AND c.COD_EMPL = e.COD_EMPL"
-            " WHERE e.COD_EMPR = :EMPR AND e.COD_EMPL = :EMPL ORDER BY c.IND_ACTI LIMIT 1"));
+        const ParsedSql sqlA(
+            QStringLiteral("SELECT e.NOM_EMPL, e.APE_EMPL, c.NRO_CONT,"
+                           " (SELECT s.CES_CONS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = "
+                           "c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT AND s.ANO_LIQU = :ANT),"
+                           " (SELECT SUM(a.VAL_ANTI) FROM NM_ANTCE a WHERE a.COD_EMPR = c.COD_EMPR AND a.COD_EMPL = "
+                           "c.COD_EMPL AND a.NRO_CONT = c.NRO_CONT AND a.ANO_LIQU = :ANO),"
+                           " (SELECT s.CES_CAUS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = "
+                           "c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT"
+                           "    ORDER BY s.FEC_LIQU DESC LIMIT 1),"
+                           " (SELECT p.NOM_PROT FROM NM_TPROT p WHERE p.COD_EMPR = c.COD_EMPR AND p.COD_PROT = :PROT)"
+                           " FROM BI_EMPLE e JOIN NM_CONTR c ON c.COD_EMPR = e.COD_EMPR AND c.COD_EMPL = e.COD_EMPL"
+                           " WHERE e.COD_EMPR = :EMPR AND e.COD_EMPL = :EMPL ORDER BY c.IND_ACTI LIMIT 1"));
         for (int i = 0; i < vueltas; ++i) {
             rondaDA.Medir(*servidor, [&] {
                 const ResultSet r = servidor->Open(QStringLiteral("DtsPTemporal"), sqlA, {y - 1, y, 10, 1, 1001.0});
@@ -238,30 +247,39 @@ int main(int argc, char** argv)
         // and the lines read back with their concepts' names, as the rules show them.
         // The direct side knows its engine: only PostgreSQL needs the contract's row lock.
         const bool bloqueo = postgres;
-        const ParsedSql sqlBloqueo(QStringLiteral(
-            "SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT FOR UPDATE"));
-        const ParsedSql sqlCifras(QStringLiteral(
-            "SELECT (SELECT COALESCE(SUM(VAL_ANTI), 0) FROM NM_ANTCE WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT AND ANO_LIQU = :ANO),"
-            " (SELECT CES_CONS FROM NM_CESEN WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT AND ANO_LIQU = :ANT),"
-            " (SELECT CES_CAUS FROM NM_CESEN WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT ORDER BY FEC_LIQU DESC LIMIT 1),"
-            " (SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = :EMPR AND NOM_TABL = 'NM_ANTCE'),"
-            " (SELECT COALESCE(MAX(RMT_ANTI), 0) FROM NM_ANTCE WHERE COD_EMPR = :EMPR)"));
-        const ParsedSql sqlContador(QStringLiteral(
-            "UPDATE GN_CORMT SET RMT_MAXI = :NUEVO WHERE COD_EMPR = :EMPR AND NOM_TABL = 'NM_ANTCE' AND RMT_MAXI = :LEIDO RETURNING RMT_MAXI"));
-        const ParsedSql sqlConceptos(QStringLiteral(
-            "SELECT p.COD_CONC, f.FAC_CONC FROM NM_PROTO p LEFT JOIN NM_FACON f ON f.COD_EMPR = p.COD_EMPR AND f.COD_CONC = p.COD_CONC"
-            " WHERE p.COD_EMPR = :EMPR AND p.COD_PROT = :PROT ORDER BY p.COD_CONC"));
-        const ParsedSql sqlLeidas(QStringLiteral(
-            "SELECT l.COD_CONC, l.VAL_CONC, c.NOM_CONC FROM NM_DANTC l LEFT JOIN NM_CONCE c ON c.COD_EMPR = l.COD_EMPR AND c.COD_CONC = l.COD_CONC"
-            " WHERE l.COD_EMPR = :EMPR AND l.RMT_ANTI = :RMT"));
+        const ParsedSql sqlBloqueo(QStringLiteral("SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = "
+                                                  ":EMPL AND NRO_CONT = :CONT FOR UPDATE"));
+        const ParsedSql sqlCifras(
+            QStringLiteral("SELECT (SELECT COALESCE(SUM(VAL_ANTI), 0) FROM NM_ANTCE WHERE COD_EMPR = :EMPR AND "
+                           "COD_EMPL = :EMPL AND NRO_CONT = :CONT AND ANO_LIQU = :ANO),"
+                           " (SELECT CES_CONS FROM NM_CESEN WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = "
+                           ":CONT AND ANO_LIQU = :ANT),"
+                           " (SELECT CES_CAUS FROM NM_CESEN WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = "
+                           ":CONT ORDER BY FEC_LIQU DESC LIMIT 1),"
+                           " (SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = :EMPR AND NOM_TABL = 'NM_ANTCE'),"
+                           " (SELECT COALESCE(MAX(RMT_ANTI), 0) FROM NM_ANTCE WHERE COD_EMPR = :EMPR)"));
+        const ParsedSql sqlContador(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = :NUEVO WHERE COD_EMPR = :EMPR AND "
+                                                   "NOM_TABL = 'NM_ANTCE' AND RMT_MAXI = :LEIDO RETURNING RMT_MAXI"));
+        const ParsedSql sqlConceptos(
+            QStringLiteral("SELECT p.COD_CONC, f.FAC_CONC FROM NM_PROTO p LEFT JOIN NM_FACON f ON f.COD_EMPR = "
+                           "p.COD_EMPR AND f.COD_CONC = p.COD_CONC"
+                           " WHERE p.COD_EMPR = :EMPR AND p.COD_PROT = :PROT ORDER BY p.COD_CONC"));
+        const ParsedSql sqlLeidas(QStringLiteral("SELECT l.COD_CONC, l.VAL_CONC, c.NOM_CONC FROM NM_DANTC l LEFT JOIN "
+                                                 "NM_CONCE c ON c.COD_EMPR = l.COD_EMPR AND c.COD_CONC = l.COD_CONC"
+                                                 " WHERE l.COD_EMPR = :EMPR AND l.RMT_ANTI = :RMT"));
         const ParsedSql sqlLineas(QStringLiteral(
             "INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC)"
-            " SELECT :USUA, :HORA, 'A', p.COD_EMPR, :RMT, p.COD_CONC, 0, :VAL * f.FAC_CONC FROM NM_PROTO p JOIN NM_FACON f"
-            " ON f.COD_EMPR = p.COD_EMPR AND f.COD_CONC = p.COD_CONC WHERE p.COD_EMPR = :EMPR AND p.COD_PROT = :PROT AND :VAL * f.FAC_CONC > 0"));
-        const ParsedSql sqlAnticipo(QStringLiteral(
-            "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT,"
-            " COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, CAS_CONT, ADJ_GUID, PAG_MENS)"
-            " VALUES (:USUA, :HORA, 'A', :EMPR, :RMT, :FECHA, :ANO, :EMPL, :CONT, :PROT, 0, :VAL, :TOT, :CONS, 'A', 'N', 'N', :OBS, NULL, NULL, 'N')"));
+            " SELECT :USUA, :HORA, 'A', p.COD_EMPR, :RMT, p.COD_CONC, 0, :VAL * f.FAC_CONC FROM NM_PROTO p JOIN "
+            "NM_FACON f"
+            " ON f.COD_EMPR = p.COD_EMPR AND f.COD_CONC = p.COD_CONC WHERE p.COD_EMPR = :EMPR AND p.COD_PROT = :PROT "
+            "AND :VAL * f.FAC_CONC > 0"));
+        const ParsedSql sqlAnticipo(
+            QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, "
+                           "ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT,"
+                           " COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, CAS_CONT, "
+                           "ADJ_GUID, PAG_MENS)"
+                           " VALUES (:USUA, :HORA, 'A', :EMPR, :RMT, :FECHA, :ANO, :EMPL, :CONT, :PROT, 0, :VAL, :TOT, "
+                           ":CONS, 'A', 'N', 'N', :OBS, NULL, NULL, 'N')"));
         const QString usuario = gStCodiUsua, contrato = QStringLiteral("K-1");
         const double empleado = 1002, valor = 1;
         for (int i = 0; i < vueltas; ++i) {
@@ -270,21 +288,25 @@ int main(int argc, char** argv)
                 servidor->BeginTransaction();
                 try {
                     if (bloqueo) servidor->Open(proveedor, sqlBloqueo, {1, empleado, contrato});
-                    const QVariantList c = servidor->Open(proveedor, sqlCifras, {1, empleado, contrato, y, y - 1}).rows.value(0);
+                    const QVariantList c =
+                        servidor->Open(proveedor, sqlCifras, {1, empleado, contrato, y, y - 1}).rows.value(0);
                     const double tomado = c.value(0).toDouble(), tope = c.value(1).toDouble() + c.value(2).toDouble();
-                    if (valor + tomado > tope) throw Error(QStringLiteral("direct (b): the advance exceeds the ceiling"));
+                    if (valor + tomado > tope)
+                        throw Error(QStringLiteral("direct (b): the advance exceeds the ceiling"));
                     if (!c.value(3).isValid()) throw Error(QStringLiteral("direct (b): company 1 has no counter"));
                     const int leido = c.value(3).toInt(), n = std::max(leido, c.value(4).toInt() + 1);
                     if (servidor->Open(proveedor, sqlContador, {n + 1, 1, leido}).rows.size() != 1)
                         throw Error(QStringLiteral("direct (b): the counter changed meanwhile"));
                     for (const QVariantList& concepto : servidor->Open(proveedor, sqlConceptos, {1, 10}).rows)
                         if (!concepto.value(1).isValid())
-                            throw Error(QStringLiteral("direct (b): concept %1 has no factor").arg(concepto.value(0).toInt()));
+                            throw Error(
+                                QStringLiteral("direct (b): concept %1 has no factor").arg(concepto.value(0).toInt()));
                     const QDateTime ahora = QDateTime::currentDateTime();
                     servidor->Open(proveedor, sqlLineas, {usuario, ahora, n, valor, 1, 10});
                     servidor->Open(proveedor, sqlAnticipo,
-                                   {usuario, ahora, 1, n, QDate::currentDate().startOfDay(), y, empleado, contrato, 10, valor,
-                                    tomado + valor, c.value(1), QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES")});
+                                   {usuario, ahora, 1, n, QDate::currentDate().startOfDay(), y, empleado, contrato, 10,
+                                    valor, tomado + valor, c.value(1),
+                                    QStringLiteral(" DESCRIPCION PARA ANTICIPOS/REMANENTES")});
                     if (servidor->Open(proveedor, sqlLeidas, {1, n}).rows.empty())
                         throw Error(QStringLiteral("direct (b): the advance has no lines"));
                     servidor->CommitTransaction();
@@ -296,11 +318,14 @@ int main(int argc, char** argv)
         }
 
         std::printf("Advance rules on %s, %d rounds, medians\n", postgres ? "PostgreSQL" : "SQLite", vueltas);
-        Imprimir("(a) choosing an employee (type A, outside SENA mode), first round", conteoA, rondaA.requests.front(), origen);
-        Imprimir("(b) saving a new advance, prototype of three concepts, first round", conteoB, rondaB.requests.front(), origen);
+        Imprimir("(a) choosing an employee (type A, outside SENA mode), first round", conteoA, rondaA.requests.front(),
+                 origen);
+        Imprimir("(b) saving a new advance, prototype of three concepts, first round", conteoB, rondaB.requests.front(),
+                 origen);
         // One line per figure; a goal is printed beside the figure it belongs to.
         bench::Table tabla("Figures: the rules against the direct statements");
-        tabla.Add("(a) requests per round", "req", rondaA.Peticiones(), rondaDA.Peticiones(), bench::Goal::Equal(kRequestsDeLasReglas));
+        tabla.Add("(a) requests per round", "req", rondaA.Peticiones(), rondaDA.Peticiones(),
+                  bench::Goal::Equal(kRequestsDeLasReglas));
         tabla.Add("(a) time", "us", rondaA.Mediana(), rondaDA.Mediana());
         tabla.Add("(b) requests per round", "req", rondaB.Peticiones(), rondaDB.Peticiones());
         tabla.Add("(b) time", "us", rondaB.Mediana(), rondaDB.Mediana());
@@ -319,8 +344,8 @@ int main(int argc, char** argv)
             crecimiento.Print();
         }
         if (!rondaA.Parejas() || !rondaDA.Parejas() || !rondaB.Parejas() || !rondaDB.Parejas())
-            std::printf("requests differ between rounds: (a) %s / %s, (b) %s / %s\n", rondaA.Rango().c_str(), rondaDA.Rango().c_str(),
-                        rondaB.Rango().c_str(), rondaDB.Rango().c_str());
+            std::printf("requests differ between rounds: (a) %s / %s, (b) %s / %s\n", rondaA.Rango().c_str(),
+                        rondaDA.Rango().c_str(), rondaB.Rango().c_str(), rondaDB.Rango().c_str());
 
     } catch (const Error& e) {
         std::fprintf(stderr, "bench_rules: %s\n", qPrintable(e.Message()));

@@ -108,7 +108,8 @@ QString NotANumberText(const QString& typed, const QString& label)
 {
     const QString example = FormatFloat(QStringLiteral("#,##0.00"), 1234567.89) + QStringLiteral(" o ")
                             + FormatFloat(QStringLiteral("0.00"), 1234567.89);
-    return QStringLiteral("«%1» no es un número válido para '%2'. Escríbalo como %3.").arg(typed.trimmed(), label, example);
+    return QStringLiteral("«%1» no es un número válido para '%2'. Escríbalo como %3.")
+        .arg(typed.trimmed(), label, example);
 }
 
 }  // namespace zentra

@@ -59,7 +59,8 @@ const std::array<QByteArray, kTableEnd - 0x80>& LatinFolds()
 {
     static const auto table = [] {
         std::array<QByteArray, kTableEnd - 0x80> t;
-        for (char32_t c = 0x80; c < kTableEnd; ++c) t[c - 0x80] = FoldText(QString(QChar(static_cast<char16_t>(c)))).toUtf8();
+        for (char32_t c = 0x80; c < kTableEnd; ++c)
+            t[c - 0x80] = FoldText(QString(QChar(static_cast<char16_t>(c)))).toUtf8();
         return t;
     }();
     return table;

@@ -94,8 +94,8 @@ void ReusedAnswers::KeepFailure(const QByteArray& key, const QString& statement,
     Keep(key, statement, std::move(a));
 }
 
-void ReusedAnswers::KeepFunction(const QByteArray& key, int functionResult, const QVariant& result, const QString& error,
-                                 const QStringList& tables)
+void ReusedAnswers::KeepFunction(const QByteArray& key, int functionResult, const QVariant& result,
+                                 const QString& error, const QStringList& tables)
 {
     Answer a;
     a.function = true;
@@ -164,7 +164,10 @@ std::vector<Reply> ClientAppServer::AskMany(const std::vector<Question>& questio
 }
 
 bool ClientAppServer::IsQueryFunction(const QString& name) const { return Server().IsQueryFunction(name); }
-QStringList ClientAppServer::QueryFunctionTables(const QString& name) const { return Server().QueryFunctionTables(name); }
+QStringList ClientAppServer::QueryFunctionTables(const QString& name) const
+{
+    return Server().QueryFunctionTables(name);
+}
 
 qint64 ClientAppServer::ApplyUpdate(const QString& provider, const RowDelta& delta)
 {
@@ -189,8 +192,8 @@ QVariant ClientAppServer::EjecutarSQL(QVariant& sql, QVariant& rowsAffected, QSt
     return Server().EjecutarSQL(sql, rowsAffected, error);
 }
 
-void ClientAppServer::BuscarPathProgramaArreglo(QVariant& names, const QString& user, QString& userType, QString& userCode,
-                                                QVariant& result)
+void ClientAppServer::BuscarPathProgramaArreglo(QVariant& names, const QString& user, QString& userType,
+                                                QString& userCode, QVariant& result)
 {
     Writing();
     Server().BuscarPathProgramaArreglo(names, user, userType, userCode, result);

@@ -17,7 +17,8 @@ QString ListStatement::KeyOrder(const QString& base, const SClientDataSet& dataS
     const QMap<QString, QString> expressions = statement.SelectExpressions();
     QStringList keys;
     for (SField* f : dataSet.Fields())
-        if (!f->IsCalculated() && (f->ProviderFlags() & pfInKey)) keys << expressions.value(f->FieldName().toUpper(), f->FieldName());
+        if (!f->IsCalculated() && (f->ProviderFlags() & pfInKey))
+            keys << expressions.value(f->FieldName().toUpper(), f->FieldName());
     return keys.isEmpty() ? QString() : QStringLiteral("\r\nORDER BY ") + keys.join(QStringLiteral(", "));
 }
 

@@ -24,11 +24,14 @@ NoteStore::NoteStore(SDCOMConnection* connection, NoteKey key)
     (new SField(&m_notes, QStringLiteral("NOM_CAMP"), FieldType::String, 30))->SetProviderFlags(keyFlags);
     (new SField(&m_notes, QStringLiteral("VAL_CAMP"), FieldType::String, 60))->SetProviderFlags(keyFlags);
     // The text as read is part of the WHERE: a text changed meanwhile matches no row.
-    (new SField(&m_notes, QStringLiteral("TEX_NOTA"), FieldType::String, 4000))->SetProviderFlags(pfInUpdate | pfInWhere);
+    (new SField(&m_notes, QStringLiteral("TEX_NOTA"), FieldType::String, 4000))
+        ->SetProviderFlags(pfInUpdate | pfInWhere);
     (new SField(&m_notes, QStringLiteral("ACT_USUA"), FieldType::String, 8))->SetProviderFlags(pfInUpdate);
     (new SField(&m_notes, QStringLiteral("ACT_HORA"), FieldType::DateTime))->SetProviderFlags(pfInUpdate);
-    m_notes.SQL().Add(QStringLiteral("SELECT COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP, TEX_NOTA, ACT_USUA, ACT_HORA FROM GN_NOTAS"));
-    m_notes.SQL().Add(QStringLiteral("WHERE COD_EMPR = :CODEMPR AND NOM_FORM = :NOMFORM AND NOM_CAMP = :NOMCAMP AND VAL_CAMP = :VALCAMP"));
+    m_notes.SQL().Add(
+        QStringLiteral("SELECT COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP, TEX_NOTA, ACT_USUA, ACT_HORA FROM GN_NOTAS"));
+    m_notes.SQL().Add(QStringLiteral(
+        "WHERE COD_EMPR = :CODEMPR AND NOM_FORM = :NOMFORM AND NOM_CAMP = :NOMCAMP AND VAL_CAMP = :VALCAMP"));
     m_notes.ParamByName(QStringLiteral("CODEMPR")).SetAsInteger(m_key.company);
     m_notes.ParamByName(QStringLiteral("NOMFORM")).SetAsString(m_key.form);
     m_notes.ParamByName(QStringLiteral("NOMCAMP")).SetAsString(m_key.field);

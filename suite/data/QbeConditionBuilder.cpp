@@ -46,7 +46,8 @@ QString QbeConditionBuilder::Build(const QMap<QString, QString>& criterios, QVar
             if (it.key().compare(f.name, Qt::CaseInsensitive) == 0) text = it.value().trimmed();
         if (text.isEmpty()) continue;
         if (text.contains(QChar(0)))
-            throw Error(QStringLiteral("El criterio de '%1' contiene un carácter nulo.").arg(f.label), ErrorCode::Validation);
+            throw Error(QStringLiteral("El criterio de '%1' contiene un carácter nulo.").arg(f.label),
+                        ErrorCode::Validation);
         const QString column = expressions.value(f.name.toUpper(), f.name);
         QString op;
         if (m_permiteFiltro) {
@@ -62,20 +63,23 @@ QString QbeConditionBuilder::Build(const QMap<QString, QString>& criterios, QVar
         if (IsText(type)) {
             const QString lhs = QStringLiteral("ZFOLD(%1)").arg(column);
             if (op.isEmpty())
-                parts << lhs + QStringLiteral(" LIKE ZFOLD(") + bind(QString(QLatin1Char('%') + text + QLatin1Char('%'))) + QLatin1Char(')');
+                parts << lhs + QStringLiteral(" LIKE ZFOLD(")
+                        + bind(QString(QLatin1Char('%') + text + QLatin1Char('%'))) + QLatin1Char(')');
             else
                 parts << lhs + QLatin1Char(' ') + op + QStringLiteral(" ZFOLD(") + bind(text) + QLatin1Char(')');
         } else if (type == FieldType::DateTime) {
             const QDate day = QDate::fromString(text, m_dateFormat);
             if (!day.isValid())
-                throw Error(QStringLiteral("'%1' no es una fecha válida para '%2' (formato %3).").arg(text, f.label, m_dateFormat),
+                throw Error(QStringLiteral("'%1' no es una fecha válida para '%2' (formato %3).")
+                                .arg(text, f.label, m_dateFormat),
                             ErrorCode::Validation);
             const QVariant start(day.startOfDay()), next(day.addDays(1).startOfDay());
             if (op.isEmpty() || op == QLatin1String("=") || op == QLatin1String("<>")) {
                 // Bound one after the other: the order in which arguments are evaluated is not fixed.
                 const QString from = bind(start);
                 const QString to = bind(next);
-                parts << (op == QLatin1String("<>") ? QStringLiteral("(%1 < %2 OR %1 >= %3)") : QStringLiteral("%1 >= %2 AND %1 < %3"))
+                parts << (op == QLatin1String("<>") ? QStringLiteral("(%1 < %2 OR %1 >= %3)")
+                                                    : QStringLiteral("%1 >= %2 AND %1 < %3"))
                              .arg(column, from, to);
             } else if (op == QLatin1String(">"))
                 parts << column + QStringLiteral(" >= ") + bind(next);
@@ -88,8 +92,11 @@ QString QbeConditionBuilder::Build(const QMap<QString, QString>& criterios, QVar
         } else {
             if (!ParseFloat(text, &number))
                 throw Error(NotANumberText(text, f.label), ErrorCode::Validation);
-            const QVariant value = IsInteger(type) && number == std::floor(number) ? QVariant(static_cast<qlonglong>(number)) : QVariant(number);
-            parts << column + QLatin1Char(' ') + (op.isEmpty() ? QStringLiteral("=") : op) + QLatin1Char(' ') + bind(value);
+            const QVariant value = IsInteger(type) && number == std::floor(number)
+                ? QVariant(static_cast<qlonglong>(number))
+                : QVariant(number);
+            parts << column + QLatin1Char(' ') + (op.isEmpty() ? QStringLiteral("=") : op) + QLatin1Char(' ')
+                    + bind(value);
         }
     }
     if (parts.isEmpty()) return QString();

@@ -162,7 +162,8 @@ void SClientDataSet::BindFields(const ResultSet& result)
         for (int i = 0; i < result.columns.size(); ++i)
             if (result.columns[i].name.compare(f->FieldName(), Qt::CaseInsensitive) == 0) { found = i; break; }
         if (found < 0)
-            throw Error(QStringLiteral("%1: Campo '%2' no encontrado.").arg(objectName(), f->FieldName()), ErrorCode::NotFound);
+            throw Error(QStringLiteral("%1: Campo '%2' no encontrado.").arg(objectName(), f->FieldName()),
+                        ErrorCode::NotFound);
         f->m_slot = found;
     }
 }
@@ -210,7 +211,8 @@ void SClientDataSet::StoreFieldValue(SField* field, const QVariant& value)
         into[field->m_slot] = value;
         return;
     }
-    if (!IsEditing(m_state)) throw Error(QStringLiteral("'%1' no está en modo de edición o inserción.").arg(objectName()));
+    if (!IsEditing(m_state))
+        throw Error(QStringLiteral("'%1' no está en modo de edición o inserción.").arg(objectName()));
     if (field->m_slot < 0 || field->m_slot >= m_buffer.size()) return;
     m_buffer[field->m_slot] = value;
     m_modified = true;
@@ -245,7 +247,8 @@ QVariant SClientDataSet::LookupRowValue(const QStringList& keyFields, const QVar
             const QVariant v = LocalValue(StoredValue(r, keys[i]->m_slot));
             const QVariant& k = keyValues.value(static_cast<qsizetype>(i));
             if (v.isNull() || !v.isValid() || k.isNull() || !k.isValid()) match = false;
-            else if (v.typeId() == QMetaType::QString || k.typeId() == QMetaType::QString) match = v.toString().trimmed() == k.toString().trimmed();
+            else if (v.typeId() == QMetaType::QString || k.typeId() == QMetaType::QString)
+                match = v.toString().trimmed() == k.toString().trimmed();
             else match = v.toDouble() == k.toDouble();
         }
         if (match) return StoredValue(r, result->m_slot);
@@ -295,8 +298,8 @@ void SClientDataSet::ComputeCalcFor(int row, std::vector<QVariant>& into)
             SField* kf = FindField(k);
             keys << (kf ? kf->Value() : QVariant());
         }
-        into[f->m_slot] = f->LookupDataSet()->LookupRowValue(f->LookupKeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts),
-                                                             keys, f->LookupResultField());
+        into[f->m_slot] = f->LookupDataSet()->LookupRowValue(
+            f->LookupKeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts), keys, f->LookupResultField());
     }
     if (OnCalcFields) OnCalcFields(this);
 }
@@ -636,7 +639,8 @@ int SClientDataSet::FetchMore()
     m_nextPage = limit * 2;
     QVariantList values = m_params.Values();
     values += m_lastKey;
-    return AppendPage(m_remoteServer->AppServer()->Open(m_providerName, ParsedSql(PageText(true, limit)), values), limit);
+    return AppendPage(m_remoteServer->AppServer()->Open(m_providerName, ParsedSql(PageText(true, limit)), values),
+                      limit);
 }
 
 void SClientDataSet::FetchAll()
@@ -866,7 +870,8 @@ bool SClientDataSet::Locate(const QString& fieldNames, const QVariant& values, i
 {
     RequireActive(this);
     std::vector<SField*> fields;
-    for (const QString& n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) fields.push_back(FieldByName(n.trimmed()));
+    for (const QString& n : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        fields.push_back(FieldByName(n.trimmed()));
     QVariantList wanted;
     if (fields.size() == 1 && values.typeId() != QMetaType::QVariantList) wanted << values;
     else wanted = values.toList();

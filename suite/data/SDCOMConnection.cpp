@@ -85,8 +85,9 @@ void SDCOMConnection::EndReuse()
 
 bool SDCOMConnection::NoteIfUnknown(const Question& question)
 {
-    const QByteArray key = question.IsFunction() ? ReusedAnswers::FunctionKey(question.function, question.args)
-                                                 : ReusedAnswers::OpenKey(question.provider, question.sql, question.values);
+    const QByteArray key = question.IsFunction()
+        ? ReusedAnswers::FunctionKey(question.function, question.args)
+        : ReusedAnswers::OpenKey(question.provider, question.sql, question.values);
     if (m_answers.Find(key)) return false;
     if (!m_notedKeys.contains(key)) {
         m_notedKeys.insert(key);
@@ -194,7 +195,9 @@ void SDCOMConnection::EndSave(bool ok)
     if (m_failed) {
         RollbackAndReopen();
         // A caller that swallowed an inner failure must not believe the save went through.
-        if (ok) throw Error(QStringLiteral("La grabación fue cancelada por un error anterior; no se guardó ningún cambio."));
+        if (ok)
+            throw Error(
+                QStringLiteral("La grabación fue cancelada por un error anterior; no se guardó ningún cambio."));
         return;
     }
     try {

@@ -123,7 +123,10 @@ public:
     // RAII form of BeginSave/EndSave: EndSave(false) unless Commit() was called.
     class Save {
     public:
-        explicit Save(SDCOMConnection* connection) : m_connection(connection) { if (m_connection) m_connection->BeginSave(); }
+        explicit Save(SDCOMConnection* connection) : m_connection(connection)
+        {
+            if (m_connection) m_connection->BeginSave();
+        }
         ~Save() { if (m_connection && !m_done) m_connection->EndSave(false); }
         void Commit() { if (m_connection && !m_done) { m_done = true; m_connection->EndSave(true); } }
         Save(const Save&) = delete;

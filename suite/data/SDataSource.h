@@ -4,7 +4,8 @@
 // (SClientDataSet::DisableControls) nothing is forwarded, the events included; when they are
 // enabled again the controls are refreshed once: rowsReset when rows were read anew, inserted or
 // removed meanwhile (else currentChanged when another record became current, rowChanged of each
-// row whose values changed, and of the current row when a field was assigned), stateChanged when the state changed, then dataChanged(null).
+// row whose values changed, and of the current row when a field was assigned), stateChanged when the state changed,
+// then dataChanged(null).
 #include "SClientDataSet.h"
 #include <QObject>
 #include <QPointer>

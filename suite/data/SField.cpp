@@ -33,7 +33,8 @@ QString WithoutPadding(QString text)
 QDateTime ParseDateText(const QString& text)
 {
     const QString t = text.trimmed();
-    const QString fmt = FormatSettings().ShortDateFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy") : FormatSettings().ShortDateFormat;
+    const QString fmt =
+        FormatSettings().ShortDateFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy") : FormatSettings().ShortDateFormat;
     const QStringList formats{QString(fmt + QStringLiteral(" HH:mm:ss")), QString(fmt + QStringLiteral(" HH:mm")), fmt};
     for (const QString& f : formats) {
         const QDateTime dt = QDateTime::fromString(t, f);
@@ -182,7 +183,8 @@ QVariant SField::Coerce(const QVariant& value) const
         QString s = value.typeId() == QMetaType::Double ? FormatGeneral(value.toDouble()) : value.toString();
         // Engines cut a text at a NUL (PostgreSQL drops the rest without a word): never store one.
         if (s.contains(QChar(0)))
-            throw Error(QStringLiteral("El texto de '%1' contiene un carácter nulo, que no se puede guardar.").arg(DisplayLabel()),
+            throw Error(QStringLiteral("El texto de '%1' contiene un carácter nulo, que no se puede guardar.")
+                            .arg(DisplayLabel()),
                         ErrorCode::Validation);
         // Half a UTF-16 pair would reach the engine as "?".
         if (!QStringView(s).isValidUtf16())
@@ -195,11 +197,14 @@ QVariant SField::Coerce(const QVariant& value) const
             QString content = s;
             while (content.size() > m_size && content.endsWith(QLatin1Char(' '))) content.chop(1);
             if (content.size() > m_size)
-                throw Error(QStringLiteral("El texto de '%1' no puede tener más de %2 caracteres.").arg(DisplayLabel()).arg(m_size),
+                throw Error(QStringLiteral("El texto de '%1' no puede tener más de %2 caracteres.")
+                                .arg(DisplayLabel())
+                                .arg(m_size),
                             ErrorCode::Validation);
             s = content;
         }
-        if (m_type == FieldType::FixedChar && m_size > 0 && s.size() < m_size) s = s.leftJustified(m_size, QLatin1Char(' '));
+        if (m_type == FieldType::FixedChar && m_size > 0 && s.size() < m_size)
+            s = s.leftJustified(m_size, QLatin1Char(' '));
         return QVariant(s);
     }
     case FieldType::SmallInt:
@@ -218,10 +223,16 @@ QVariant SField::Coerce(const QVariant& value) const
             if (!ok) throw Invalid(this, value.toString());
         }
         if (m_type == FieldType::LargeInt) return QVariant(n);
-        const qlonglong lo = m_type == FieldType::SmallInt ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
-        const qlonglong hi = m_type == FieldType::SmallInt ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+        const qlonglong lo =
+            m_type == FieldType::SmallInt ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
+        const qlonglong hi =
+            m_type == FieldType::SmallInt ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
         if (n < lo || n > hi)
-            throw Error(QStringLiteral("El valor %1 está fuera del rango de '%2' (%3 a %4).").arg(n).arg(DisplayLabel()).arg(lo).arg(hi),
+            throw Error(QStringLiteral("El valor %1 está fuera del rango de '%2' (%3 a %4).")
+                            .arg(n)
+                            .arg(DisplayLabel())
+                            .arg(lo)
+                            .arg(hi),
                         ErrorCode::Validation);
         return QVariant(static_cast<int>(n));
     }
@@ -243,7 +254,8 @@ QVariant SField::Coerce(const QVariant& value) const
         else if (value.typeId() == QMetaType::QDate) dt = value.toDate().startOfDay();
         else dt = ParseDateText(value.toString());
         if (!dt.isValid())
-            throw Error(QStringLiteral("'%1' no es una fecha válida para '%2'.").arg(value.toString(), DisplayLabel()), ErrorCode::Validation);
+            throw Error(QStringLiteral("'%1' no es una fecha válida para '%2'.").arg(value.toString(), DisplayLabel()),
+                        ErrorCode::Validation);
         // Stored as the rows hold what was read, so a post compares like with like.
         return QVariant(WallClock(dt));
     }
@@ -318,7 +330,8 @@ void SField::SetEditText(const QString& text)
     case FieldType::DateTime: {
         const QDateTime dt = ParseDateText(text);
         if (!dt.isValid())
-            throw Error(QStringLiteral("'%1' no es una fecha válida para '%2'.").arg(text, DisplayLabel()), ErrorCode::Validation);
+            throw Error(QStringLiteral("'%1' no es una fecha válida para '%2'.").arg(text, DisplayLabel()),
+                        ErrorCode::Validation);
         SetValue(QVariant(dt));
         return;
     }

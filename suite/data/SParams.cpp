@@ -15,8 +15,10 @@ void SParam::SetValue(const QVariant& value)
     case FieldType::SmallInt:
     case FieldType::Integer: {
         const qlonglong v = value.toLongLong(&ok);
-        const qlonglong lo = m_type == FieldType::SmallInt ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
-        const qlonglong hi = m_type == FieldType::SmallInt ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
+        const qlonglong lo =
+            m_type == FieldType::SmallInt ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint32>::min();
+        const qlonglong hi =
+            m_type == FieldType::SmallInt ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint32>::max();
         if (!ok || v < lo || v > hi)
             throw Error(QStringLiteral("Valor no válido para el parámetro '%1'.").arg(m_name), ErrorCode::Validation);
         m_value = QVariant(static_cast<int>(v));
@@ -24,7 +26,8 @@ void SParam::SetValue(const QVariant& value)
     }
     case FieldType::Float: {
         const double d = value.toDouble(&ok);
-        if (!ok) throw Error(QStringLiteral("Valor no válido para el parámetro '%1'.").arg(m_name), ErrorCode::Validation);
+        if (!ok)
+            throw Error(QStringLiteral("Valor no válido para el parámetro '%1'.").arg(m_name), ErrorCode::Validation);
         m_value = QVariant(d);
         return;
     }
@@ -37,10 +40,26 @@ void SParam::SetValue(const QVariant& value)
     }
 }
 
-void SParam::SetAsInteger(int value) { m_value = QVariant(value); if (m_type == FieldType::Unknown) m_type = FieldType::Integer; }
-void SParam::SetAsFloat(double value) { m_value = QVariant(value); if (m_type == FieldType::Unknown) m_type = FieldType::Float; }
-void SParam::SetAsString(const QString& value) { m_value = QVariant(value); if (m_type == FieldType::Unknown) m_type = FieldType::String; }
-void SParam::SetAsDateTime(const QDateTime& value) { m_value = QVariant(value); if (m_type == FieldType::Unknown) m_type = FieldType::DateTime; }
+void SParam::SetAsInteger(int value)
+{
+    m_value = QVariant(value);
+    if (m_type == FieldType::Unknown) m_type = FieldType::Integer;
+}
+void SParam::SetAsFloat(double value)
+{
+    m_value = QVariant(value);
+    if (m_type == FieldType::Unknown) m_type = FieldType::Float;
+}
+void SParam::SetAsString(const QString& value)
+{
+    m_value = QVariant(value);
+    if (m_type == FieldType::Unknown) m_type = FieldType::String;
+}
+void SParam::SetAsDateTime(const QDateTime& value)
+{
+    m_value = QVariant(value);
+    if (m_type == FieldType::Unknown) m_type = FieldType::DateTime;
+}
 
 SParam* SParams::FindParam(const QString& name) const
 {

@@ -86,7 +86,8 @@ ServerAddress ServerAddress::FromLists(const QString& hosts, const QString& port
         ServerHost one;
         one.host = names.at(i).trimmed();
         if (one.host.isEmpty() && names.size() > 1) throw BadAddress(hosts.trimmed());
-        if (!numbers.isEmpty()) one.port = Port(ports.trimmed(), QStringView(numbers.at(numbers.size() == 1 ? 0 : i)).trimmed());
+        if (!numbers.isEmpty())
+            one.port = Port(ports.trimmed(), QStringView(numbers.at(numbers.size() == 1 ? 0 : i)).trimmed());
         list.append(one);
     }
     return FromHosts(list);

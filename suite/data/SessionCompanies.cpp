@@ -38,7 +38,9 @@ QStringList SessionCompanies::Captions() const
     SField* name = m_list->Active() ? m_list->FindField(QStringLiteral("NOM_EMPR")) : nullptr;
     if (!code || !name) return captions;
     for (int row = 0; row < m_list->RowCount(); ++row)
-        captions << QStringLiteral("%1 - %2").arg(m_list->RowValue(row, code).toInt()).arg(m_list->RowValue(row, name).toString().trimmed());
+        captions << QStringLiteral("%1 - %2")
+                        .arg(m_list->RowValue(row, code).toInt())
+                        .arg(m_list->RowValue(row, name).toString().trimmed());
     return captions;
 }
 

@@ -70,10 +70,12 @@ std::shared_ptr<IAppServer> SessionRegistry::FindFingerprint(const QByteArray& f
 {
     if (fingerprint.isEmpty()) return nullptr;
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.server.expired(); }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.server.expired(); }),
+        m_entries.end());
     for (const Entry& e : m_entries)
-        if (sodium_memcmp(e.fingerprint.constData(), fingerprint.constData(), static_cast<size_t>(fingerprint.size())) == 0)
+        if (sodium_memcmp(e.fingerprint.constData(), fingerprint.constData(), static_cast<size_t>(fingerprint.size()))
+            == 0)
             return e.server.lock();
     return nullptr;
 }

@@ -56,7 +56,9 @@ void AddExpression(const QString& sql, Item item, QMap<QString, QString>& out)
         item.spaced.removeFirst();
     }
     if (t.isEmpty()) return;
-    auto text = [&](qsizetype first, qsizetype last) { return sql.mid(t[first].start, t[last].End() - t[first].start); };
+    auto text = [&](qsizetype first, qsizetype last) {
+        return sql.mid(t[first].start, t[last].End() - t[first].start);
+    };
     auto word = [&](qsizetype i) {
         return t[i].kind == SqlTokenKind::Word && IsIdentifier(QStringView(sql).mid(t[i].start, t[i].length));
     };
@@ -85,7 +87,8 @@ qsizetype SqlAnalyzer::ConditionPoint() const
 {
     const QList<SqlToken> words = TopLevelWords(m_sql);
     for (qsizetype i = words.size() - 2; i >= 0; --i)
-        if (Is(m_sql, words[i], QLatin1String("ORDER")) && Is(m_sql, words[i + 1], QLatin1String("BY"))) return words[i].start;
+        if (Is(m_sql, words[i], QLatin1String("ORDER")) && Is(m_sql, words[i + 1], QLatin1String("BY")))
+            return words[i].start;
     return -1;
 }
 

@@ -22,7 +22,8 @@ QByteArray Cents(qint64 cents)
 {
     const bool negative = cents < 0;
     const quint64 magnitude = negative ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    QByteArray text = QByteArray::number(magnitude / 100) + ',' + QByteArray::number(magnitude % 100).rightJustified(2, '0');
+    QByteArray text =
+        QByteArray::number(magnitude / 100) + ',' + QByteArray::number(magnitude % 100).rightJustified(2, '0');
     return negative ? '-' + text : text;
 }
 

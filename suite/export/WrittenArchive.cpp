@@ -55,7 +55,8 @@ bool WholeXml(const QByteArray& content)
         }
     if (start < 0) return false;
     qsizetype nameEnd = start + 1;
-    while (nameEnd < content.size() && content[nameEnd] != '\0' && !std::strchr(" \t\r\n/>", content[nameEnd])) ++nameEnd;
+    while (nameEnd < content.size() && content[nameEnd] != '\0' && !std::strchr(" \t\r\n/>", content[nameEnd]))
+        ++nameEnd;
     const QByteArray name = content.mid(start + 1, nameEnd - start - 1);
     const qsizetype startEnd = content.indexOf('>', nameEnd);
     if (name.isEmpty() || startEnd < 0) return false;
@@ -82,7 +83,8 @@ QString Damage(const QString& fileName)
     if (end < 0) return incomplete;
     const quint32 entries = U16(archive, end + 10);
     qint64 at = U32(archive, end + 16);
-    if (entries == 0 || !Fits(archive, at, U32(archive, end + 12)) || at + U32(archive, end + 12) > end) return incomplete;
+    if (entries == 0 || !Fits(archive, at, U32(archive, end + 12)) || at + U32(archive, end + 12) > end)
+        return incomplete;
     for (quint32 i = 0; i < entries; ++i) {
         if (!Fits(archive, at, 46) || U32(archive, at) != kDirectoryEntry) return incomplete;
         const quint32 method = U16(archive, at + 10);
@@ -100,7 +102,8 @@ QString Damage(const QString& fileName)
         if (!Fits(archive, data, compressed)) return incomplete;
         bool ok = false;
         const QByteArray content = Inflate(archive, data, compressed, size, method, ok);
-        if (!ok || crc32(0, reinterpret_cast<const Bytef*>(content.constData()), static_cast<uInt>(content.size())) != crc)
+        if (!ok
+            || crc32(0, reinterpret_cast<const Bytef*>(content.constData()), static_cast<uInt>(content.size())) != crc)
             return incomplete;
         if ((name.endsWith(".xml") || name.endsWith(".rels")) && !WholeXml(content)) return incomplete;
     }

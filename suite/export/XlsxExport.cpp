@@ -63,7 +63,8 @@ QString LibraryReason(lxw_error error, int systemError, const QString& fileName)
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
         if (diskFull || systemError == EIO) return Reason(systemError, fileName);
-        return QStringLiteral("falló la escritura del libro comprimido (%1)").arg(QString::fromUtf8(lxw_strerror(error)));
+        return QStringLiteral("falló la escritura del libro comprimido (%1)")
+            .arg(QString::fromUtf8(lxw_strerror(error)));
     default: return QStringLiteral("la biblioteca de Excel respondió «%1»").arg(QString::fromUtf8(lxw_strerror(error)));
     }
 }
@@ -115,10 +116,11 @@ public:
     {
         const lxw_error error = worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), format);
         if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
-            Fail(m_fileName, QStringLiteral("el texto de la fila %1 en la columna «%2» pasa de 32.767 caracteres, lo más "
-                                            "que cabe en una celda")
-                                 .arg(row)
-                                 .arg(columnTitle));
+            Fail(m_fileName,
+                 QStringLiteral("el texto de la fila %1 en la columna «%2» pasa de 32.767 caracteres, lo más "
+                                "que cabe en una celda")
+                     .arg(row)
+                     .arg(columnTitle));
         Check(error);
     }
 
@@ -187,8 +189,9 @@ bool WriteXlsx(const ExportTable& table, const QString& fileName, const ExportPr
     const qsizetype sheetRows = rows + 1 + (table.HasTotals() ? 1 : 0);
     if (sheetRows > LXW_ROW_MAX || columns.size() > LXW_COL_MAX) {
         const QLocale colombia(QLocale::Spanish, QLocale::Colombia);
-        throw Error(QStringLiteral("La lista no cabe en una hoja de Excel, que admite a lo sumo %1 filas y %2 columnas.")
-                        .arg(colombia.toString(LXW_ROW_MAX), colombia.toString(LXW_COL_MAX)));
+        throw Error(
+            QStringLiteral("La lista no cabe en una hoja de Excel, que admite a lo sumo %1 filas y %2 columnas.")
+                .arg(colombia.toString(LXW_ROW_MAX), colombia.toString(LXW_COL_MAX)));
     }
     const QFileInfo target(fileName);
     if (target.isDir()) Fail(fileName, Reason(EISDIR, fileName));
@@ -224,7 +227,8 @@ bool WriteXlsx(const ExportTable& table, const QString& fileName, const ExportPr
         for (qsizetype c = 0; c < columns.size(); ++c) {
             const ExportColumn& column = columns.at(c);
             if (column.total) {
-                writer.Total(row, static_cast<lxw_col_t>(c), 1, static_cast<lxw_row_t>(rows), table.Total(c), column.kind);
+                writer.Total(row, static_cast<lxw_col_t>(c), 1, static_cast<lxw_row_t>(rows), table.Total(c),
+                             column.kind);
                 widths[c] = std::max(widths[c], ShownLength(qlonglong(table.Total(c)), column.kind));
             } else if (c == 0) {
                 writer.Text(row, 0, QStringLiteral("Total"), writer.TotalText(), column.title);

@@ -30,7 +30,9 @@ struct ChartSettings {
 
 class ChartRun : public ReportItemRun {
 public:
-    ChartRun(const ReportDefinition::Object& object, const ChartSettings& s, int style) : m_object(object), m_s(s), m_style(style) {}
+    ChartRun(const ReportDefinition::Object& object, const ChartSettings& s, int style)
+        : m_object(object), m_s(s), m_style(style)
+    {}
 
     void Measure(ReportLayoutContext& run, ReportPlacement& p) override
     {
@@ -111,8 +113,8 @@ public:
 
     std::shared_ptr<const ReportItem> Read(ReportElementReader& r, ReportDefinition::Object& o) const override
     {
-        r.AllowItem({QStringLiteral("dataset"), QStringLiteral("label"), QStringLiteral("value"), QStringLiteral("size"),
-                     QStringLiteral("color")});
+        r.AllowItem({QStringLiteral("dataset"), QStringLiteral("label"), QStringLiteral("value"),
+                     QStringLiteral("size"), QStringLiteral("color")});
         auto item = std::make_shared<ChartItem>();
         r.ReadPlace(o);
         item->s.dataSet = r.Required(QStringLiteral("dataset"));

@@ -98,7 +98,8 @@ private:
         bool ok = false;
         const double t = v.toDouble(&ok);
         if (!ok || t <= 0)
-            r.Fail(QStringLiteral("el grosor «%1» no es válido (un número positivo en mm o px: 0.53mm, 2px)").arg(r.Optional(QStringLiteral("thickness"))));
+            r.Fail(QStringLiteral("el grosor «%1» no es válido (un número positivo en mm o px: 0.53mm, 2px)")
+                       .arg(r.Optional(QStringLiteral("thickness"))));
         return t * factor;
     }
 };

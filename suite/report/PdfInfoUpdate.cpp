@@ -45,7 +45,8 @@ QByteArray PdfInfoUpdate::PdfDate(const QDateTime& moment)
     if (offset == 0) return out + 'Z';
     const int minutes = std::abs(offset) / 60;
     out += offset > 0 ? '+' : '-';
-    out += QByteArray::number(minutes / 60).rightJustified(2, '0') + '\'' + QByteArray::number(minutes % 60).rightJustified(2, '0') + '\'';
+    out += QByteArray::number(minutes / 60).rightJustified(2, '0') + '\''
+        + QByteArray::number(minutes % 60).rightJustified(2, '0') + '\'';
     return out;
 }
 
@@ -57,7 +58,8 @@ void PdfInfoUpdate::Append(QIODevice& device, const Info& info)
     const QByteArray tail = device.read(tailSize);
     const qsizetype startxref = tail.lastIndexOf("startxref");
     const qsizetype trailerAt = tail.lastIndexOf("trailer");
-    if (startxref < 0 || trailerAt < 0 || trailerAt > startxref) Unreadable("el archivo no tiene la tabla de referencias esperada");
+    if (startxref < 0 || trailerAt < 0 || trailerAt > startxref)
+        Unreadable("el archivo no tiene la tabla de referencias esperada");
     bool ok = false;
     const qint64 previous = tail.mid(startxref + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
     if (!ok || previous <= 0 || previous >= size) Unreadable("la posición de la tabla de referencias no es válida");
@@ -98,9 +100,10 @@ void PdfInfoUpdate::Append(QIODevice& device, const Info& info)
     const qint64 xrefAt = size + update.size();
     update += "xref\n0 1\n0000000000 65535 f \n";
     update += QByteArray::number(number) + " 1\n";
-    update += QByteArray::number(objectAt).rightJustified(10, '0') + ' ' + QByteArray::number(generation).rightJustified(5, '0') + " n \n";
-    update += "trailer\n<<\n/Size " + QByteArray::number(objects) + "\n/Root " + root.captured(1).toLatin1() + "\n/Info " +
-              QByteArray::number(number) + ' ' + QByteArray::number(generation) + " R\n";
+    update += QByteArray::number(objectAt).rightJustified(10, '0') + ' '
+        + QByteArray::number(generation).rightJustified(5, '0') + " n \n";
+    update += "trailer\n<<\n/Size " + QByteArray::number(objects) + "\n/Root " + root.captured(1).toLatin1()
+        + "\n/Info " + QByteArray::number(number) + ' ' + QByteArray::number(generation) + " R\n";
     if (id.hasMatch()) update += "/ID " + id.captured(1).toLatin1() + '\n';
     update += "/Prev " + QByteArray::number(previous) + "\n>>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
     if (device.write(update) != update.size()) Unreadable("no se pudo escribir la actualización");

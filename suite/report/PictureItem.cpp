@@ -63,7 +63,8 @@ public:
     {
         // A logo stays the same from page to page: decoded once while the value does not change.
         const QVariant value = m_source.Value(m_s.field);
-        const QByteArray key = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        const QByteArray key =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
         if (m_image == -2 || key != m_key) {
             const QImage image = DecodePicture(value, m_s.transparent);
             m_image = image.isNull() ? -1 : run.Document().AddImage(image, key);
@@ -109,10 +110,13 @@ class PictureItem : public ReportItem {
 public:
     PictureSettings s;
     const ReportItemKind& Kind() const override { return PictureItemKind(); }
-    void Check(const ReportDefinition& def, const ReportDefinition::Object& o, const ReportElementReader& reader) const override
+    void Check(const ReportDefinition& def, const ReportDefinition::Object& o,
+               const ReportElementReader& reader) const override
     {
         if (!def.dataSets.contains(s.dataSet))
-            reader.FailAt(o.line, QStringLiteral("la imagen toma «%1», que no está entre los conjuntos de datos del reporte").arg(s.dataSet));
+            reader.FailAt(o.line,
+                          QStringLiteral("la imagen toma «%1», que no está entre los conjuntos de datos del reporte")
+                              .arg(s.dataSet));
     }
     std::unique_ptr<ReportItemRun> Start(const ReportDefinition::Object& o, ReportLayoutContext& run) const override
     {
@@ -127,7 +131,8 @@ public:
 
     std::shared_ptr<const ReportItem> Read(ReportElementReader& r, ReportDefinition::Object& o) const override
     {
-        r.AllowItem({QStringLiteral("dataset"), QStringLiteral("field"), QStringLiteral("center"), QStringLiteral("transparent")});
+        r.AllowItem({QStringLiteral("dataset"), QStringLiteral("field"), QStringLiteral("center"),
+                     QStringLiteral("transparent")});
         auto item = std::make_shared<PictureItem>();
         r.ReadPlace(o);
         item->s.dataSet = r.Required(QStringLiteral("dataset"));
@@ -153,7 +158,10 @@ public:
             .arg(img.height());
     }
 
-    bool Refers(const ReportDocument& doc, const Item& it) const override { return it.index >= 0 && it.index < doc.ImageCount(); }
+    bool Refers(const ReportDocument& doc, const Item& it) const override
+    {
+        return it.index >= 0 && it.index < doc.ImageCount();
+    }
 };
 
 }  // namespace

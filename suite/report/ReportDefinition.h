@@ -18,7 +18,16 @@ class ReportItem;
 
 class ReportDefinition {
 public:
-    enum class BandKind { PageHeader, ColumnHeader, MasterData, GroupHeader, DetailData, GroupFooter, ReportSummary, PageFooter };
+    enum class BandKind {
+        PageHeader,
+        ColumnHeader,
+        MasterData,
+        GroupHeader,
+        DetailData,
+        GroupFooter,
+        ReportSummary,
+        PageFooter
+    };
 
     struct Page {
         double widthMm = 215.9, heightMm = 279.4;

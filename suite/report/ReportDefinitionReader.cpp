@@ -17,9 +17,9 @@ using Def = ReportDefinition;
 const QStringList& PreviewButtons()
 {
     static const QStringList names = {
-        QStringLiteral("print"),     QStringLiteral("load"),  QStringLiteral("save"),      QStringLiteral("export"),
-        QStringLiteral("zoom"),      QStringLiteral("find"),  QStringLiteral("outline"),   QStringLiteral("pageSetup"),
-        QStringLiteral("tools"),     QStringLiteral("edit"),  QStringLiteral("navigator"), QStringLiteral("quickExport")};
+        QStringLiteral("print"), QStringLiteral("load"), QStringLiteral("save"),      QStringLiteral("export"),
+        QStringLiteral("zoom"),  QStringLiteral("find"), QStringLiteral("outline"),   QStringLiteral("pageSetup"),
+        QStringLiteral("tools"), QStringLiteral("edit"), QStringLiteral("navigator"), QStringLiteral("quickExport")};
     return names;
 }
 
@@ -70,7 +70,10 @@ private:
     [[noreturn]] void Unknown() const { m_r.Unknown(); }
     void Allow(std::initializer_list<QString> names) const { m_r.Allow(names); }
     bool Has(const QString& name) const { return m_r.Has(name); }
-    QString Optional(const QString& name, const QString& fallback = QString()) const { return m_r.Optional(name, fallback); }
+    QString Optional(const QString& name, const QString& fallback = QString()) const
+    {
+        return m_r.Optional(name, fallback);
+    }
     QString Required(const QString& name) const { return m_r.Required(name); }
     double Number(const QString& name, double fallback, bool required, double minimum) const
     {
@@ -110,7 +113,8 @@ private:
             if (m_r.Element() != QLatin1String("dataset")) Unknown();
             Allow({QStringLiteral("name")});
             const QString name = Required(QStringLiteral("name"));
-            if (def.dataSets.contains(name)) Fail(QStringLiteral("el conjunto de datos «%1» se declara dos veces").arg(name));
+            if (def.dataSets.contains(name))
+                Fail(QStringLiteral("el conjunto de datos «%1» se declara dos veces").arg(name));
             def.dataSets << name;
             SkipEmpty();
         }
@@ -130,7 +134,8 @@ private:
                 // Declared without value: the value event supplies it.
                 Allow({QStringLiteral("name")});
                 const QString name = Required(QStringLiteral("name"));
-                if (!ident.match(name).hasMatch()) Fail(QStringLiteral("«%1» no es un nombre de variable válido").arg(name));
+                if (!ident.match(name).hasMatch())
+                    Fail(QStringLiteral("«%1» no es un nombre de variable válido").arg(name));
                 if (def.IsVariable(name) || group.variables.contains(name))
                     Fail(QStringLiteral("la variable «%1» se declara dos veces").arg(name));
                 group.variables << name;
@@ -152,7 +157,8 @@ private:
                 const int line = m_r.Line();
                 def.script = m_r.ReadText();
                 if (!def.script.trimmed().isEmpty())
-                    FailAt(line, QStringLiteral("el reporte no puede llevar un guion propio: este motor no ejecuta guiones"));
+                    FailAt(line,
+                           QStringLiteral("el reporte no puede llevar un guion propio: este motor no ejecuta guiones"));
             } else if (el == QLatin1String("preview")) {
                 ReadPreview(def.preview);
             } else if (el == QLatin1String("pdfExport")) {
@@ -173,7 +179,8 @@ private:
                               .split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString& b : preview.buttons)
             if (!PreviewButtons().contains(b))
-                Fail(QStringLiteral("la vista previa no tiene el botón «%1» (se admite: %2)").arg(b, PreviewButtons().join(QStringLiteral(", "))));
+                Fail(QStringLiteral("la vista previa no tiene el botón «%1» (se admite: %2)")
+                         .arg(b, PreviewButtons().join(QStringLiteral(", "))));
         SkipEmpty();
     }
 
@@ -246,7 +253,9 @@ private:
         b.heightMm = Millimetres(QStringLiteral("height"), 0, true, 0);
         b.canStretch = Bool(QStringLiteral("stretch"), false);
         const auto only = [&](const QString& attr, bool allowed) {
-            if (Has(attr) && !allowed) Fail(QStringLiteral("una banda «%1» no lleva el atributo «%2»").arg(Optional(QStringLiteral("type")), attr));
+            if (Has(attr) && !allowed)
+                Fail(QStringLiteral("una banda «%1» no lleva el atributo «%2»")
+                         .arg(Optional(QStringLiteral("type")), attr));
         };
         const bool data = b.kind == K::MasterData || b.kind == K::DetailData;
         only(QStringLiteral("dataset"), data);
@@ -289,14 +298,22 @@ private:
         const Def::Band* master = nullptr;
         QSet<QString> groupedData, closedGroups, followedMasters;
         for (const Def::Band& b : def.bands) {
-            if (names.contains(b.name)) FailAt(b.line, QStringLiteral("la banda «%1» se declara dos veces").arg(b.name));
+            if (names.contains(b.name))
+                FailAt(b.line, QStringLiteral("la banda «%1» se declara dos veces").arg(b.name));
             names.insert(b.name);
-            if (b.kind == K::PageHeader || b.kind == K::ColumnHeader || b.kind == K::ReportSummary || b.kind == K::PageFooter) {
-                if (singles.contains(static_cast<int>(b.kind))) FailAt(b.line, QStringLiteral("la banda «%1» repite una clase de banda que solo puede haber una vez").arg(b.name));
+            if (b.kind == K::PageHeader || b.kind == K::ColumnHeader || b.kind == K::ReportSummary
+                || b.kind == K::PageFooter) {
+                if (singles.contains(static_cast<int>(b.kind)))
+                    FailAt(b.line,
+                           QStringLiteral("la banda «%1» repite una clase de banda que solo puede haber una vez")
+                               .arg(b.name));
                 singles.insert(static_cast<int>(b.kind));
             }
             if ((b.kind == K::MasterData || b.kind == K::DetailData) && !def.dataSets.contains(b.dataSet))
-                FailAt(b.line, QStringLiteral("la banda «%1» recorre «%2», que no está entre los conjuntos de datos del reporte").arg(b.name, b.dataSet));
+                FailAt(
+                    b.line,
+                    QStringLiteral("la banda «%1» recorre «%2», que no está entre los conjuntos de datos del reporte")
+                        .arg(b.name, b.dataSet));
             if (b.kind == K::MasterData) {
                 if (master) FailAt(b.line, QStringLiteral("solo se admite una banda maestra; «%1» sobra").arg(b.name));
                 master = &b;
@@ -305,7 +322,10 @@ private:
                 const Def::Band* m = def.FindBand(b.master);
                 if (!m || (m->kind != K::MasterData && m->kind != K::DetailData) || m == &b ||
                     !names.contains(b.master))
-                    FailAt(b.line, QStringLiteral("la banda de detalle «%1» sigue a «%2», que no es una banda de datos anterior a ella").arg(b.name, b.master));
+                    FailAt(b.line,
+                           QStringLiteral(
+                               "la banda de detalle «%1» sigue a «%2», que no es una banda de datos anterior a ella")
+                               .arg(b.name, b.master));
                 if (followedMasters.contains(b.master))
                     FailAt(b.line, QStringLiteral("la banda «%1» ya tiene una banda de detalle").arg(b.master));
                 followedMasters.insert(b.master);
@@ -313,23 +333,32 @@ private:
             if (b.kind == K::GroupHeader) {
                 const Def::Band* d = def.FindBand(b.data);
                 if (!d || (d->kind != K::MasterData && d->kind != K::DetailData))
-                    FailAt(b.line, QStringLiteral("el grupo «%1» agrupa «%2», que no es una banda de datos").arg(b.name, b.data));
-                if (groupedData.contains(b.data)) FailAt(b.line, QStringLiteral("la banda «%1» ya tiene un grupo").arg(b.data));
+                    FailAt(
+                        b.line,
+                        QStringLiteral("el grupo «%1» agrupa «%2», que no es una banda de datos").arg(b.name, b.data));
+                if (groupedData.contains(b.data))
+                    FailAt(b.line, QStringLiteral("la banda «%1» ya tiene un grupo").arg(b.data));
                 groupedData.insert(b.data);
                 CheckExpression(def, b.condition, b.line);
             }
             if (b.kind == K::GroupFooter) {
                 const Def::Band* g = def.FindBand(b.group);
                 if (!g || g->kind != K::GroupHeader)
-                    FailAt(b.line, QStringLiteral("el pie de grupo «%1» cierra «%2», que no es un encabezado de grupo").arg(b.name, b.group));
-                if (closedGroups.contains(b.group)) FailAt(b.line, QStringLiteral("el grupo «%1» ya tiene pie").arg(b.group));
+                    FailAt(b.line,
+                           QStringLiteral("el pie de grupo «%1» cierra «%2», que no es un encabezado de grupo")
+                               .arg(b.name, b.group));
+                if (closedGroups.contains(b.group))
+                    FailAt(b.line, QStringLiteral("el grupo «%1» ya tiene pie").arg(b.group));
                 closedGroups.insert(b.group);
             }
             for (const Def::Object& o : b.objects) o.item->Check(def, o, m_r);
         }
     }
 
-    void CheckExpression(const Def& def, const ReportExpression& e, int line) const { m_r.CheckExpression(def, e, line); }
+    void CheckExpression(const Def& def, const ReportExpression& e, int line) const
+    {
+        m_r.CheckExpression(def, e, line);
+    }
 
     ReportElementReader m_r;
 };
@@ -344,7 +373,8 @@ ReportDefinition ReportDefinitionReader::ReadBytes(const QByteArray& xml, const 
 ReportDefinition ReportDefinitionReader::ReadFile(const QString& path)
 {
     QFile file(path);
-    if (!file.exists()) throw Error(QStringLiteral("No se encuentra la definición del reporte «%1».").arg(path), ErrorCode::NotFound);
+    if (!file.exists())
+        throw Error(QStringLiteral("No se encuentra la definición del reporte «%1».").arg(path), ErrorCode::NotFound);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("No se puede leer la definición del reporte «%1».").arg(path));
     return ReadBytes(file.readAll(), QFileInfo(path).fileName());

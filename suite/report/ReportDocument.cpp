@@ -63,7 +63,8 @@ QString ReportDocument::ToText() const
         out += QStringLiteral("page %1 %2 x %3\n")
                    .arg(i + 1)
                    .arg(QString::number(p.sizeMm.width(), 'f', 2), QString::number(p.sizeMm.height(), 'f', 2));
-        for (const Item& it : p.items) out += QStringLiteral("  ") + ReportItemKinds::Of(it.kind).Describe(*this, it) + QLatin1Char('\n');
+        for (const Item& it : p.items)
+            out += QStringLiteral("  ") + ReportItemKinds::Of(it.kind).Describe(*this, it) + QLatin1Char('\n');
     }
     return out;
 }
@@ -74,7 +75,8 @@ void ReportDocument::Save(QIODevice& device) const
     out.setVersion(QDataStream::Qt_6_4);
     out << kMagic << kVersion;
     out << static_cast<quint32>(m_styles.size());
-    for (const TextStyle& s : m_styles) out << s.family << s.sizePt << s.bold << s.italic << static_cast<quint32>(s.color);
+    for (const TextStyle& s : m_styles)
+        out << s.family << s.sizePt << s.bold << s.italic << static_cast<quint32>(s.color);
     out << static_cast<quint32>(m_images.size());
     for (size_t i = 0; i < m_images.size(); ++i) {
         QByteArray png;
@@ -88,8 +90,8 @@ void ReportDocument::Save(QIODevice& device) const
         out << p.sizeMm << static_cast<quint32>(p.items.size());
         for (const Item& it : p.items)
             out << static_cast<quint8>(it.kind) << it.x << it.y << it.w << it.h << it.lineWidth << it.index
-                << static_cast<quint32>(it.color) << static_cast<quint8>(it.hAlign) << static_cast<quint8>(it.vAlign) << it.clip
-                << it.text;
+                << static_cast<quint32>(it.color) << static_cast<quint8>(it.hAlign) << static_cast<quint8>(it.vAlign)
+                << it.clip << it.text;
     }
     if (out.status() != QDataStream::Ok) throw Error(QStringLiteral("No se pudo escribir el reporte preparado."));
 }
@@ -104,7 +106,8 @@ ReportDocument ReportDocument::Load(QIODevice& device)
     if (in.status() != QDataStream::Ok || magic != kMagic)
         throw Error(QStringLiteral("El archivo no es un reporte preparado de Zentra."));
     if (version != kVersion)
-        throw Error(QStringLiteral("El reporte preparado es de una versión (%1) que este programa no lee.").arg(version));
+        throw Error(
+            QStringLiteral("El reporte preparado es de una versión (%1) que este programa no lee.").arg(version));
     ReportDocument doc;
     quint32 count = 0;
     in >> count;
@@ -138,7 +141,8 @@ ReportDocument ReportDocument::Load(QIODevice& device)
             Item it;
             quint8 kind = 0, h = 0, v = 0;
             quint32 color = 0;
-            in >> kind >> it.x >> it.y >> it.w >> it.h >> it.lineWidth >> it.index >> color >> h >> v >> it.clip >> it.text;
+            in >> kind >> it.x >> it.y >> it.w >> it.h >> it.lineWidth >> it.index >> color >> h >> v >> it.clip
+                >> it.text;
             const ReportItemKind* itemKind = ReportItemKinds::ForCode(kind);
             if (!itemKind || h > 2 || v > 2) Damaged();
             it.kind = static_cast<Kind>(kind);

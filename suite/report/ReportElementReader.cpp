@@ -5,7 +5,9 @@
 
 namespace zentra {
 
-ReportElementReader::ReportElementReader(const QByteArray& xml, QString sourceName) : m_xml(xml), m_source(std::move(sourceName)) {}
+ReportElementReader::ReportElementReader(const QByteArray& xml, QString sourceName)
+    : m_xml(xml), m_source(std::move(sourceName))
+{}
 
 bool ReportElementReader::NextChild()
 {
@@ -60,7 +62,8 @@ void ReportElementReader::XmlFail() const
 
 void ReportElementReader::FailAt(int line, const QString& why) const
 {
-    throw Error(QStringLiteral("Error en la definición del reporte «%1», línea %2: %3.").arg(m_source).arg(line).arg(why));
+    throw Error(
+        QStringLiteral("Error en la definición del reporte «%1», línea %2: %3.").arg(m_source).arg(line).arg(why));
 }
 
 void ReportElementReader::Unknown() const
@@ -80,12 +83,13 @@ void ReportElementReader::Allow(std::initializer_list<QString> names) const
 
 void ReportElementReader::AllowItem(std::initializer_list<QString> own) const
 {
-    static const QString common[] = {QStringLiteral("name"), QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("width"),
-                                     QStringLiteral("height")};
+    static const QString common[] = {QStringLiteral("name"), QStringLiteral("left"), QStringLiteral("top"),
+                                     QStringLiteral("width"), QStringLiteral("height")};
     const QString element = Element();
     for (const QXmlStreamAttribute& a : m_xml.attributes()) {
         const QString n = a.name().toString();
-        if (std::find(std::begin(common), std::end(common), n) == std::end(common) && std::find(own.begin(), own.end(), n) == own.end())
+        if (std::find(std::begin(common), std::end(common), n) == std::end(common)
+            && std::find(own.begin(), own.end(), n) == own.end())
             Fail(QStringLiteral("«%1» no tiene el atributo «%2»").arg(element, n));
     }
 }
@@ -111,7 +115,8 @@ double ReportElementReader::Number(const QString& name, double fallback, bool re
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok) Fail(QStringLiteral("el atributo «%1» debe ser un número (con punto decimal), no «%2»").arg(name, text));
-    if (v < minimum) Fail(QStringLiteral("el atributo «%1» no puede ser menor que %2: «%3»").arg(name).arg(minimum).arg(text));
+    if (v < minimum)
+        Fail(QStringLiteral("el atributo «%1» no puede ser menor que %2: «%3»").arg(name).arg(minimum).arg(text));
     return v;
 }
 
@@ -150,16 +155,23 @@ void ReportElementReader::CheckExpression(const ReportDefinition& def, const Rep
     using P = ReportExpression::Kind;
     for (const ReportExpression::Part& p : e.Parts()) {
         if ((p.kind == P::Field || p.kind == P::Sum) && !def.dataSets.contains(p.dataSet))
-            FailAt(line, QStringLiteral("«%1» no está entre los conjuntos de datos del reporte (%2)")
-                             .arg(p.dataSet, def.dataSets.isEmpty() ? QStringLiteral("no declara ninguno") : def.dataSets.join(QStringLiteral(", "))));
+            FailAt(line,
+                   QStringLiteral("«%1» no está entre los conjuntos de datos del reporte (%2)")
+                       .arg(p.dataSet,
+                            def.dataSets.isEmpty() ? QStringLiteral("no declara ninguno")
+                                                   : def.dataSets.join(QStringLiteral(", "))));
         if (p.kind == P::Variable && !def.IsVariable(p.text))
             FailAt(line, QStringLiteral("«%1» no es una variable del reporte ni una de sus funciones").arg(p.text));
         if (p.kind == P::Sum || p.kind == P::Count) {
             const ReportDefinition::Band* b = def.FindBand(p.band);
             const char* fn = p.kind == P::Sum ? "SUM" : "COUNT";
-            if (!b) FailAt(line, QStringLiteral("%1 se refiere a la banda «%2», que no existe").arg(QLatin1String(fn), p.band));
+            if (!b)
+                FailAt(line,
+                       QStringLiteral("%1 se refiere a la banda «%2», que no existe").arg(QLatin1String(fn), p.band));
             if (b->kind != ReportDefinition::BandKind::MasterData && b->kind != ReportDefinition::BandKind::DetailData)
-                FailAt(line, QStringLiteral("%1 se refiere a «%2», que no es una banda de datos").arg(QLatin1String(fn), p.band));
+                FailAt(line,
+                       QStringLiteral("%1 se refiere a «%2», que no es una banda de datos")
+                           .arg(QLatin1String(fn), p.band));
         }
     }
 }

@@ -60,7 +60,8 @@ public:
             if (v == QLatin1String(text)) return value;
             valid << QLatin1String(text);
         }
-        Fail(QStringLiteral("el atributo «%1» no admite «%2» (se admite: %3)").arg(name, v, valid.join(QStringLiteral(", "))));
+        Fail(QStringLiteral("el atributo «%1» no admite «%2» (se admite: %3)")
+                 .arg(name, v, valid.join(QStringLiteral(", "))));
     }
     // black, windowText (black on paper, whatever the desktop's theme) or #rrggbb; black when absent.
     QColor Colour(const QString& name) const;

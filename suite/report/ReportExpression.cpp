@@ -9,7 +9,8 @@ namespace {
 const QRegularExpression& FieldPattern()
 {
     // Ds."FIELD", optionally between angle brackets.
-    static const QRegularExpression re(QStringLiteral(R"re(^\s*(<)?\s*([A-Za-z_][A-Za-z0-9_]*)\s*\.\s*"([^"]+)"\s*(>)?\s*$)re"));
+    static const QRegularExpression re(
+        QStringLiteral(R"re(^\s*(<)?\s*([A-Za-z_][A-Za-z0-9_]*)\s*\.\s*"([^"]+)"\s*(>)?\s*$)re"));
     return re;
 }
 
@@ -73,12 +74,16 @@ ReportExpression::Part ReportExpression::ParseInside(const QString& inside)
         if (function == QLatin1String("SUM")) {
             const int comma = args.lastIndexOf(QLatin1Char(','));
             if (comma < 0)
-                throw Error(QStringLiteral("SUM necesita un campo y una banda de datos: SUM(<Ds.\"CAMPO\">,Banda), no «%1»").arg(t));
+                throw Error(
+                    QStringLiteral("SUM necesita un campo y una banda de datos: SUM(<Ds.\"CAMPO\">,Banda), no «%1»")
+                        .arg(t));
             const auto f = FieldPattern().match(args.left(comma));
             const QString band = args.mid(comma + 1).trimmed();
             if (!f.hasMatch() || f.capturedLength(1) != f.capturedLength(4))
-                throw Error(QStringLiteral("SUM necesita un campo escrito <Ds.\"CAMPO\">, no «%1»").arg(args.left(comma).trimmed()));
-            if (!IsName(band)) throw Error(QStringLiteral("SUM necesita el nombre de una banda de datos, no «%1»").arg(band));
+                throw Error(QStringLiteral("SUM necesita un campo escrito <Ds.\"CAMPO\">, no «%1»")
+                                .arg(args.left(comma).trimmed()));
+            if (!IsName(band))
+                throw Error(QStringLiteral("SUM necesita el nombre de una banda de datos, no «%1»").arg(band));
             p.kind = Kind::Sum;
             p.dataSet = f.captured(2);
             p.field = f.captured(3);

@@ -84,7 +84,8 @@ double ReportFonts::HeightMm(int lineCount, int style)
     if (known != m.heights.constEnd()) return *known;
     QStringList probe;
     for (int i = 0; i < lineCount; ++i) probe << QStringLiteral("X");
-    const QRectF box = m.metrics.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::AlignLeft | Qt::AlignTop, probe.join(QLatin1Char('\n')));
+    const QRectF box =
+        m.metrics.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::AlignLeft | Qt::AlignTop, probe.join(QLatin1Char('\n')));
     const double mm = box.height() * kMmPerDot;
     m.heights.insert(lineCount, mm);
     return mm;

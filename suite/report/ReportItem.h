@@ -65,7 +65,8 @@ public:
                        const ReportElementReader& reader) const;
     // Moves down when an object above it (sharing some of its width) grows into it.
     virtual bool Shifts() const { return false; }
-    virtual std::unique_ptr<ReportItemRun> Start(const ReportDefinition::Object& object, ReportLayoutContext& run) const = 0;
+    virtual std::unique_ptr<ReportItemRun> Start(const ReportDefinition::Object& object,
+                                                 ReportLayoutContext& run) const = 0;
 };
 
 }  // namespace zentra

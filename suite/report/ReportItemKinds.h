@@ -25,7 +25,8 @@ const ReportItemKind& ChartItemKind();
 
 class ReportItemKinds {
 public:
-    static constexpr const ReportItemKind& (*kAll[])() = {TextItemKind, LineItemKind, FillItemKind, PictureItemKind, ChartItemKind};
+    static constexpr const ReportItemKind& (*kAll[])() = {TextItemKind, LineItemKind, FillItemKind, PictureItemKind,
+                                                          ChartItemKind};
 
     // The kind of a primitive's code; null for a code no kind has (a damaged prepared report).
     static const ReportItemKind* ForCode(quint8 code);

@@ -22,7 +22,10 @@ const QString kTotalPagesMark = QString(QChar(0xE000));
 // closer than this counts as standing above it.
 constexpr double kTouching = 0.1;  // mm
 
-bool IsDataBand(const Def::Band& b) { return b.kind == Def::BandKind::MasterData || b.kind == Def::BandKind::DetailData; }
+bool IsDataBand(const Def::Band& b)
+{
+    return b.kind == Def::BandKind::MasterData || b.kind == Def::BandKind::DetailData;
+}
 
 QString VariantText(const QVariant& v)
 {
@@ -100,7 +103,10 @@ struct ReportLayout::State : ReportLayoutContext {
 
     [[noreturn]] void Fail(int line, const QString& why) const
     {
-        throw Error(QStringLiteral("El reporte «%1» no se puede preparar (línea %2 de su definición): %3.").arg(def.name).arg(line).arg(why));
+        throw Error(QStringLiteral("El reporte «%1» no se puede preparar (línea %2 de su definición): %3.")
+                        .arg(def.name)
+                        .arg(line)
+                        .arg(why));
     }
 
     IReportDataSource* RequireSource(const QString& dataSet, int line)
@@ -260,7 +266,8 @@ struct ReportLayout::State : ReportLayoutContext {
             for (size_t j = 0; j < k; ++j) {
                 const Placed& above = placed[info.order[j]];
                 const Def::Object& a = *above.object;
-                const bool sharesWidth = a.leftMm < o.leftMm + o.widthMm - kEpsilon && o.leftMm < a.leftMm + a.widthMm - kEpsilon;
+                const bool sharesWidth =
+                    a.leftMm < o.leftMm + o.widthMm - kEpsilon && o.leftMm < a.leftMm + a.widthMm - kEpsilon;
                 const bool wasAbove = a.topMm < o.topMm && a.topMm + a.heightMm <= o.topMm + kTouching;
                 const double bottom = above.top + above.height;
                 if (sharesWidth && wasAbove && above.grew && bottom > p.top + kEpsilon) p.top = bottom;
@@ -312,8 +319,8 @@ struct ReportLayout::State : ReportLayoutContext {
         const BandInfo& info = bands.at(&b);
         bool broke = false;
         if (y + height > bodyBottom + kEpsilon && y > bodyTop + kEpsilon) {
-            const bool carry = keep == Keep::With && kept && kept->movable && !info.dependsOnPage && kept->top > bodyTop + kEpsilon &&
-                               (y - kept->top) + height <= bodyBottom - bodyTop + kEpsilon;
+            const bool carry = keep == Keep::With && kept && kept->movable && !info.dependsOnPage
+                && kept->top > bodyTop + kEpsilon && (y - kept->top) + height <= bodyBottom - bodyTop + kEpsilon;
             if (carry) CarryKeptToNewPage();
             else NewPage();
             broke = !carry;
@@ -332,8 +339,9 @@ struct ReportLayout::State : ReportLayoutContext {
     void CarryKeptToNewPage()
     {
         std::vector<ReportDocument::Item>& items = doc.LastPage().items;
-        std::vector<ReportDocument::Item> run(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(kept->firstItem)),
-                                              std::make_move_iterator(items.end()));
+        std::vector<ReportDocument::Item> run(
+            std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(kept->firstItem)),
+            std::make_move_iterator(items.end()));
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept->firstItem), items.end());
         const double height = y - kept->top;
         y = kept->top;
@@ -439,7 +447,8 @@ struct ReportLayout::State : ReportLayoutContext {
         const QString total = QString::number(doc.PageCount());
         for (int i = 0; i < doc.PageCount(); ++i)
             for (ReportDocument::Item& item : doc.MutablePage(i).items)
-                if (item.kind == ReportItemCode::Text && item.text.contains(kTotalPagesMark)) item.text.replace(kTotalPagesMark, total);
+                if (item.kind == ReportItemCode::Text && item.text.contains(kTotalPagesMark))
+                    item.text.replace(kTotalPagesMark, total);
     }
 
     ReportDocument Run()

@@ -7,7 +7,8 @@
 namespace zentra {
 
 ReportPaint::ReportPaint(QPainter& painter, ReportPainter& pages, double dotsPerMm)
-    : m_painter(painter), m_pages(pages), m_dotsPerMm(dotsPerMm), m_pointScale(ReportPainter::PointScale(painter, dotsPerMm))
+    : m_painter(painter), m_pages(pages), m_dotsPerMm(dotsPerMm),
+      m_pointScale(ReportPainter::PointScale(painter, dotsPerMm))
 {
 }
 
@@ -17,7 +18,8 @@ const QFont& ReportPaint::Font(int style) const { return m_pages.FontFor(style, 
 
 QRectF ReportPainter::ItemRect(const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm)
 {
-    return QRectF(origin.x() + item.x * dotsPerMm, origin.y() + item.y * dotsPerMm, item.w * dotsPerMm, item.h * dotsPerMm);
+    return QRectF(origin.x() + item.x * dotsPerMm, origin.y() + item.y * dotsPerMm, item.w * dotsPerMm,
+                  item.h * dotsPerMm);
 }
 
 const QFont& ReportPainter::FontFor(int style, double pointScale)
@@ -41,7 +43,8 @@ double ReportPainter::PointScale(const QPainter& painter, double dotsPerMm)
     return dotsPerMm * 25.4 / deviceDpi;
 }
 
-QRectF ReportPainter::TextRect(QPainter& painter, const ReportDocument::Item& item, const QPointF& origin, double dotsPerMm)
+QRectF ReportPainter::TextRect(QPainter& painter, const ReportDocument::Item& item, const QPointF& origin,
+                               double dotsPerMm)
 {
     const QRectF r = ItemRect(item, origin, dotsPerMm);
     ReportPaint paint(painter, *this, dotsPerMm);
@@ -56,7 +59,8 @@ void ReportPainter::DrawPage(QPainter& painter, int index, const QPointF& origin
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const ReportDocument::Item& it : page.items) ReportItemKinds::Of(it.kind).Paint(paint, it, ItemRect(it, origin, dotsPerMm));
+    for (const ReportDocument::Item& it : page.items)
+        ReportItemKinds::Of(it.kind).Paint(paint, it, ItemRect(it, origin, dotsPerMm));
     painter.restore();
 }
 

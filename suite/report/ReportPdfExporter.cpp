@@ -10,8 +10,8 @@ QString Xml(const QString& s) { return s.toHtmlEscaped(); }
 
 }  // namespace
 
-QByteArray ReportPdfExporter::XmpMetadata(const PdfExportSettings& settings, const QString& title, const QString& producer,
-                                          const QDateTime& created)
+QByteArray ReportPdfExporter::XmpMetadata(const PdfExportSettings& settings, const QString& title,
+                                          const QString& producer, const QDateTime& created)
 {
     QString x = QStringLiteral(
         "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
@@ -22,16 +22,22 @@ QByteArray ReportPdfExporter::XmpMetadata(const PdfExportSettings& settings, con
     if (settings.pdfA) x += QStringLiteral(" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"");
     x += QStringLiteral(">\n");
     if (!title.isEmpty())
-        x += QStringLiteral("   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n").arg(Xml(title));
+        x += QStringLiteral("   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n")
+                 .arg(Xml(title));
     if (!settings.author.isEmpty())
-        x += QStringLiteral("   <dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n").arg(Xml(settings.author));
+        x += QStringLiteral("   <dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>\n")
+                 .arg(Xml(settings.author));
     if (!settings.subject.isEmpty())
-        x += QStringLiteral("   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:description>\n")
+        x += QStringLiteral(
+                 "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:description>\n")
                  .arg(Xml(settings.subject));
-    if (!settings.creator.isEmpty()) x += QStringLiteral("   <xmp:CreatorTool>%1</xmp:CreatorTool>\n").arg(Xml(settings.creator));
-    x += QStringLiteral("   <xmp:CreateDate>%1</xmp:CreateDate>\n").arg(created.toOffsetFromUtc(created.offsetFromUtc()).toString(Qt::ISODate));
+    if (!settings.creator.isEmpty())
+        x += QStringLiteral("   <xmp:CreatorTool>%1</xmp:CreatorTool>\n").arg(Xml(settings.creator));
+    x += QStringLiteral("   <xmp:CreateDate>%1</xmp:CreateDate>\n")
+             .arg(created.toOffsetFromUtc(created.offsetFromUtc()).toString(Qt::ISODate));
     x += QStringLiteral("   <pdf:Producer>%1</pdf:Producer>\n").arg(Xml(producer));
-    if (settings.pdfA) x += QStringLiteral("   <pdfaid:part>1</pdfaid:part>\n   <pdfaid:conformance>B</pdfaid:conformance>\n");
+    if (settings.pdfA)
+        x += QStringLiteral("   <pdfaid:part>1</pdfaid:part>\n   <pdfaid:conformance>B</pdfaid:conformance>\n");
     x += QStringLiteral("  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>");
     return x.toUtf8();
 }

@@ -19,8 +19,9 @@ QPageLayout LayoutFor(const QSizeF& mm)
 {
     const bool landscape = mm.width() > mm.height();
     const QSizeF portrait = landscape ? mm.transposed() : mm;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 
 }  // namespace
@@ -71,7 +72,8 @@ void ReportPdfStream::AddPage(const ReportDocument& document, int index)
         m_document = &document;
         m_drawer = std::make_unique<ReportPainter>(document);
     } else {
-        if (&document != m_document) throw Error(QStringLiteral("Las páginas del PDF «%1» no son de un mismo reporte.").arg(m_path));
+        if (&document != m_document)
+            throw Error(QStringLiteral("Las páginas del PDF «%1» no son de un mismo reporte.").arg(m_path));
         if (size != m_lastSize) m_writer->setPageLayout(LayoutFor(size));
         m_lastSize = size;
         m_writer->newPage();
@@ -90,7 +92,9 @@ void ReportPdfStream::Finish()
     // QPdfWriter does not tell a write the disk refused: the file does.
     m_file->CheckWritten();
     try {
-        PdfInfoUpdate::Append(m_file->Device(), {m_title, m_settings.author, m_settings.subject, m_settings.creator, m_producer, m_created});
+        PdfInfoUpdate::Append(
+            m_file->Device(),
+            {m_title, m_settings.author, m_settings.subject, m_settings.creator, m_producer, m_created});
     } catch (const Error&) {
         m_file->CheckWritten();
         throw;

@@ -24,8 +24,10 @@ QString Reason(int error, const QString& folder)
     case ENOTDIR: return QStringLiteral("la carpeta «%1» no existe").arg(folder);
     case EROFS: return QStringLiteral("la carpeta «%1» está en un disco de solo lectura").arg(folder);
     case ENOSPC: return QStringLiteral("el disco de la carpeta «%1» está lleno").arg(folder);
-    case EDQUOT: return QStringLiteral("se acabó el espacio que le corresponde en el disco de la carpeta «%1»").arg(folder);
-    case EFBIG: return QStringLiteral("el archivo es más grande de lo que admite el disco de la carpeta «%1»").arg(folder);
+    case EDQUOT:
+        return QStringLiteral("se acabó el espacio que le corresponde en el disco de la carpeta «%1»").arg(folder);
+    case EFBIG:
+        return QStringLiteral("el archivo es más grande de lo que admite el disco de la carpeta «%1»").arg(folder);
     case EIO: return QStringLiteral("el disco de la carpeta «%1» falló al escribir").arg(folder);
     case ENAMETOOLONG: return QStringLiteral("el nombre es demasiado largo");
     case EISDIR: return QStringLiteral("ese nombre es el de una carpeta");
@@ -66,7 +68,8 @@ void RemoveAbandoned(const QString& folder)
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(path.constData());
         ::close(fd);
     }
@@ -99,7 +102,8 @@ protected:
     {
         qint64 done = 0;
         while (done < size) {
-            const ssize_t n = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done), static_cast<off_t>(pos() + done));
+            const ssize_t n =
+                ::pwrite(m_fd, data + done, static_cast<size_t>(size - done), static_cast<off_t>(pos() + done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 if (m_error == 0) m_error = n < 0 ? errno : ENOSPC;
@@ -204,7 +208,8 @@ void SaveBesideFile::Fail(int error) const
 
 void SaveBesideFile::FailReadOnly() const
 {
-    throw Error(QStringLiteral("No se puede escribir el archivo «%1»: es de solo lectura y no se reemplaza.").arg(m_path));
+    throw Error(
+        QStringLiteral("No se puede escribir el archivo «%1»: es de solo lectura y no se reemplaza.").arg(m_path));
 }
 
 void SaveBesideFile::Commit()
@@ -228,7 +233,9 @@ void SaveBesideFile::Commit()
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
         for (int attempt = 0; attempt < 16 && m_passing.isEmpty(); ++attempt) {
             const QString passing = NewPassingName(folder, QFileInfo(m_path).fileName());
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(passing).constData(), AT_SYMLINK_FOLLOW) == 0)
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(passing).constData(),
+                         AT_SYMLINK_FOLLOW)
+                == 0)
                 m_passing = passing;
             else if (errno != EEXIST)
                 fail(errno);

@@ -80,7 +80,9 @@ const char* VName(VAlign a)
 
 class TextRun : public ReportItemRun {
 public:
-    TextRun(const ReportDefinition::Object& object, const TextSettings& s, int style) : m_object(object), m_s(s), m_style(style) {}
+    TextRun(const ReportDefinition::Object& object, const TextSettings& s, int style)
+        : m_object(object), m_s(s), m_style(style)
+    {}
 
     void Measure(ReportLayoutContext& run, ReportPlacement& p) override
     {
@@ -134,7 +136,8 @@ public:
     TextSettings s;
 
     const ReportItemKind& Kind() const override { return TextItemKind(); }
-    void Check(const ReportDefinition& def, const ReportDefinition::Object& o, const ReportElementReader& reader) const override
+    void Check(const ReportDefinition& def, const ReportDefinition::Object& o,
+               const ReportElementReader& reader) const override
     {
         reader.CheckExpression(def, s.text, o.line);
     }
@@ -155,8 +158,8 @@ public:
     std::shared_ptr<const ReportItem> Read(ReportElementReader& r, ReportDefinition::Object& o) const override
     {
         r.AllowItem({QStringLiteral("font"), QStringLiteral("size"), QStringLiteral("style"), QStringLiteral("color"),
-                     QStringLiteral("align"), QStringLiteral("valign"), QStringLiteral("wrap"), QStringLiteral("stretch"),
-                     QStringLiteral("shift")});
+                     QStringLiteral("align"), QStringLiteral("valign"), QStringLiteral("wrap"),
+                     QStringLiteral("stretch"), QStringLiteral("shift")});
         auto item = std::make_shared<TextItem>();
         TextSettings& s = item->s;
         r.ReadPlace(o);
@@ -170,11 +173,14 @@ public:
                 r.Fail(QStringLiteral("el estilo «%1» no existe (regular, bold, italic)").arg(word));
         }
         s.color = r.Colour(QStringLiteral("color"));
-        s.hAlign = r.Choice<HAlign>(QStringLiteral("align"), HAlign::Left, {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
-        s.vAlign = r.Choice<VAlign>(QStringLiteral("valign"), VAlign::Top, {{"top", VAlign::Top}, {"center", VAlign::Center}, {"bottom", VAlign::Bottom}});
+        s.hAlign = r.Choice<HAlign>(QStringLiteral("align"), HAlign::Left,
+                                    {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
+        s.vAlign = r.Choice<VAlign>(QStringLiteral("valign"), VAlign::Top,
+                                    {{"top", VAlign::Top}, {"center", VAlign::Center}, {"bottom", VAlign::Bottom}});
         s.wordWrap = r.Bool(QStringLiteral("wrap"), true);
-        s.stretch = r.Choice<Stretch>(QStringLiteral("stretch"), Stretch::None,
-                                      {{"none", Stretch::None}, {"band", Stretch::ToBand}, {"content", Stretch::WithContent}});
+        s.stretch =
+            r.Choice<Stretch>(QStringLiteral("stretch"), Stretch::None,
+                              {{"none", Stretch::None}, {"band", Stretch::ToBand}, {"content", Stretch::WithContent}});
         s.shift = r.Choice<bool>(QStringLiteral("shift"), false, {{"never", false}, {"overlapped", true}});
         const QString content = r.ReadText();
         try {
@@ -223,7 +229,10 @@ public:
             .arg(QLatin1String(VName(it.vAlign)), it.clip ? QStringLiteral(" clip") : QString(), Quoted(it.text));
     }
 
-    bool Refers(const ReportDocument& doc, const Item& it) const override { return it.index >= 0 && it.index < doc.StyleCount(); }
+    bool Refers(const ReportDocument& doc, const Item& it) const override
+    {
+        return it.index >= 0 && it.index < doc.StyleCount();
+    }
 
     QString ShownText(const Item& it) const override { return it.text; }
 };

@@ -326,15 +326,19 @@ namespace {
 
 const ParsedSql& FactorSql()
 {
-    static const ParsedSql sql(QStringLiteral("SELECT FAC_CONC FROM NM_FACON WHERE COD_EMPR = :EMPR AND COD_CONC = :CONC"));
+    static const ParsedSql sql(
+        QStringLiteral("SELECT FAC_CONC FROM NM_FACON WHERE COD_EMPR = :EMPR AND COD_CONC = :CONC"));
     return sql;
 }
 
 // The value of a concept from its factor's row: 0 when it ran.
-int ConceptValue(const ResultSet& rows, const QVariant& args, int conceptCode, int company, QVariant& result, QString& error)
+int ConceptValue(const ResultSet& rows, const QVariant& args, int conceptCode, int company, QVariant& result,
+                 QString& error)
 {
     if (rows.rows.isEmpty() || rows.rows.IsNull(0, 0)) {
-        error = QStringLiteral("El concepto %1 no tiene factor de liquidación en la empresa %2.").arg(conceptCode).arg(company);
+        error = QStringLiteral("El concepto %1 no tiene factor de liquidación en la empresa %2.")
+                    .arg(conceptCode)
+                    .arg(company);
         return -1;
     }
     result = QVariantList{args.toList().at(3).toDouble() * rows.rows.Value(0, 0).toDouble()};
@@ -479,7 +483,8 @@ std::vector<Reply> AppServerImpl::AskMany(const std::vector<Question>& questions
                 break;
             }
             r.answered = true;
-            if (q.IsFunction()) r.functionResult = ConceptValue(rows[i], q.args, conceptCodes[i], company, r.result, r.error);
+            if (q.IsFunction())
+                r.functionResult = ConceptValue(rows[i], q.args, conceptCodes[i], company, r.result, r.error);
             else r.rows = std::move(rows[i]);
         }
         if (!stopped && refusal) fail(refused, *refusal);
@@ -530,7 +535,8 @@ namespace {
 
 QString ContractLockSql()
 {
-    return QStringLiteral("SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT");
+    return QStringLiteral(
+        "SELECT NRO_CONT FROM NM_CONTR WHERE COD_EMPR = :EMPR AND COD_EMPL = :EMPL AND NRO_CONT = :CONT");
 }
 
 }  // namespace

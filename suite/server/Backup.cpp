@@ -113,7 +113,8 @@ public:
                 m_path = candidate;
             }
         }
-        if (m_path.isEmpty()) Refuse(QStringLiteral("No se pudo crear un archivo temporal junto a %1.").arg(Native(final)));
+        if (m_path.isEmpty())
+            Refuse(QStringLiteral("No se pudo crear un archivo temporal junto a %1.").arg(Native(final)));
     }
     ~TempBeside()
     {
@@ -149,12 +150,14 @@ class RawSqlite {
 public:
     RawSqlite(const QString& file, int flags)
     {
-        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc =
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(m_db);
             m_db = nullptr;
-            throw DbError(QStringLiteral("No se pudo abrir %1: %2").arg(Native(file), text), ErrorCode::ConnectionLost, text);
+            throw DbError(QStringLiteral("No se pudo abrir %1: %2").arg(Native(file), text), ErrorCode::ConnectionLost,
+                          text);
         }
         sqlite3_extended_result_codes(m_db, 1);
     }
@@ -252,7 +255,8 @@ QString PgProgram(const QString& name)
     if (path.isEmpty()) {
         // Debian keeps each version's programs apart; the newest reads every older server.
         QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+        std::sort(versions.begin(), versions.end(),
+                  [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
         for (const QString& v : versions) {
             const QString candidate = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, name);
             if (QFileInfo(candidate).isExecutable()) {
@@ -301,9 +305,9 @@ QString ConnInfo(const ServerConfig& config, const QString& database)
     };
     QStringList parts;
     if (!config.host.isEmpty()) parts << QStringLiteral("host=") + value(config.host);
-    parts << QStringLiteral("port=") + value(QString::number(config.port)) << QStringLiteral("dbname=") + value(database)
-          << QStringLiteral("user=") + value(config.user) << QStringLiteral("connect_timeout='10'")
-          << QStringLiteral("application_name='zentra-admin'");
+    parts << QStringLiteral("port=") + value(QString::number(config.port))
+          << QStringLiteral("dbname=") + value(database) << QStringLiteral("user=") + value(config.user)
+          << QStringLiteral("connect_timeout='10'") << QStringLiteral("application_name='zentra-admin'");
     return parts.join(QLatin1Char(' '));
 }
 
@@ -341,7 +345,8 @@ QString CopyField(QStringView raw)
 
 QHash<QString, CopyData> ParseCopies(const QByteArray& script)
 {
-    static const QRegularExpression header(QStringLiteral("^COPY (?:[a-z0-9_]+\\.)?([a-z0-9_]+) \\((.*)\\) FROM stdin;$"));
+    static const QRegularExpression header(
+        QStringLiteral("^COPY (?:[a-z0-9_]+\\.)?([a-z0-9_]+) \\((.*)\\) FROM stdin;$"));
     QHash<QString, CopyData> tables;
     CopyData* current = nullptr;
     for (const QByteArray& line : script.split('\n')) {
@@ -359,7 +364,8 @@ QHash<QString, CopyData> ParseCopies(const QByteArray& script)
         const QRegularExpressionMatch m = header.match(text);
         if (!m.hasMatch()) continue;
         current = &tables[m.captured(1)];
-        for (const QString& c : m.captured(2).split(QStringLiteral(", "))) current->columns << c.trimmed().remove(QLatin1Char('"'));
+        for (const QString& c : m.captured(2).split(QStringLiteral(", ")))
+            current->columns << c.trimmed().remove(QLatin1Char('"'));
     }
     return tables;
 }
@@ -388,17 +394,20 @@ BackupRecord ReadSqliteBackup(const QString& file, const QString& wantedId)
         if (check.size() != 1 || check[0].value(0) != QLatin1String("ok"))
             Refuse(NotABackup(file, QStringLiteral("está dañado (%1)").arg(check.value(0).value(0))));
         QStringList tables;
-        for (const QStringList& row : db.Rows(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'")))
+        for (const QStringList& row :
+             db.Rows(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'")))
             tables << row.value(0);
         if (!tables.contains(QLatin1String("gn_versi")))
             Refuse(NotABackup(file, QStringLiteral("no tiene las tablas de Zentra")));
         if (db.Value(QStringLiteral("PRAGMA application_id")).toInt() != kBackupApplicationId)
-            Refuse(NotABackup(file, QStringLiteral("es una base de datos, no una copia hecha con zentra-admin backup")));
+            Refuse(
+                NotABackup(file, QStringLiteral("es una base de datos, no una copia hecha con zentra-admin backup")));
         const int version = db.Value(QStringLiteral("SELECT MAX(NUM_VERS) FROM GN_VERSI")).toInt();
         CheckVersion(file, version);
         if (!tables.contains(QLatin1String("gn_respa")) || !tables.contains(QLatin1String("gn_idbas")))
             Refuse(NotABackup(file, QStringLiteral("no tiene el registro de una copia de seguridad")));
-        const QString columns = QStringLiteral("SELECT IDE_RESP, FEC_RESP, USU_RESP, EQU_RESP, ROL_RESP, NUM_VERS, FIN_RESP FROM GN_RESPA ");
+        const QString columns = QStringLiteral(
+            "SELECT IDE_RESP, FEC_RESP, USU_RESP, EQU_RESP, ROL_RESP, NUM_VERS, FIN_RESP FROM GN_RESPA ");
         const QVector<QStringList> rows =
             wantedId.isEmpty() ? db.Rows(columns + QStringLiteral("ORDER BY FEC_RESP DESC, IDE_RESP DESC LIMIT 1"))
                                : db.Rows(columns + QStringLiteral("WHERE IDE_RESP = ?"), {wantedId});
@@ -432,15 +441,17 @@ BackupRecord ReadPgDump(const QString& file, const QString& wantedId)
     // Every block of data read and decompressed: a dump cut short or damaged fails here.
     const ToolRun whole = RunTool(restore, {QStringLiteral("--file=/dev/null"), file}, {}, false);
     if (whole.exitCode != 0) Refuse(NotABackup(file, QStringLiteral("está dañado o incompleto (%1)").arg(whole.err)));
-    const ToolRun data = RunTool(restore,
-                                 {QStringLiteral("--data-only"), QStringLiteral("--table=gn_versi"), QStringLiteral("--table=gn_respa"),
-                                  QStringLiteral("--table=gn_idbas"), QStringLiteral("--file=-"), file},
-                                 {}, true);
+    const ToolRun data =
+        RunTool(restore,
+                {QStringLiteral("--data-only"), QStringLiteral("--table=gn_versi"), QStringLiteral("--table=gn_respa"),
+                 QStringLiteral("--table=gn_idbas"), QStringLiteral("--file=-"), file},
+                {}, true);
     if (data.exitCode != 0) Refuse(NotABackup(file, data.err));
     const QHash<QString, CopyData> tables = ParseCopies(data.out);
     int version = 0;
     const CopyData versions = tables.value(QStringLiteral("gn_versi"));
-    for (int i = 0; i < versions.rows.size(); ++i) version = std::max(version, versions.Value(i, QStringLiteral("num_vers")).toInt());
+    for (int i = 0; i < versions.rows.size(); ++i)
+        version = std::max(version, versions.Value(i, QStringLiteral("num_vers")).toInt());
     CheckVersion(file, version);
     const CopyData records = tables.value(QStringLiteral("gn_respa"));
     BackupRecord r;
@@ -499,11 +510,12 @@ int CheckCanBackUp(SqlDriver& driver, const QString& name)
                    .arg(version)
                    .arg(LatestSchemaVersion()));
     if (version < kFirstBackupVersion)
-        Refuse(QStringLiteral("La base de datos %1 tiene la versión %2 del esquema; las copias de seguridad necesitan la "
-                              "%3. Actualícela antes con zentra-admin install-schema.")
-                   .arg(name)
-                   .arg(version)
-                   .arg(kFirstBackupVersion));
+        Refuse(
+            QStringLiteral("La base de datos %1 tiene la versión %2 del esquema; las copias de seguridad necesitan la "
+                           "%3. Actualícela antes con zentra-admin install-schema.")
+                .arg(name)
+                .arg(version)
+                .arg(kFirstBackupVersion));
     if (driver.GetDialect().Kind() == Engine::Postgres) {
         // pg_dump would stop at the first table row-level security keeps from it.
         const QString limited = QStringLiteral(
@@ -512,8 +524,9 @@ int CheckCanBackUp(SqlDriver& driver, const QString& name)
             "AND (C.relforcerowsecurity OR NOT pg_catalog.pg_has_role(current_user, C.relowner, 'USAGE')) "
             "AND NOT (SELECT R.rolsuper OR R.rolbypassrls FROM pg_catalog.pg_roles R WHERE R.rolname = current_user)");
         if (Scalar(driver, limited).toLongLong() > 0)
-            Refuse(QStringLiteral("El rol %1 no ve todas las empresas de %2 (la seguridad por filas lo limita a las suyas); "
-                                  "haga la copia como dueño de la base de datos o con un rol que la omita (BYPASSRLS).")
+            Refuse(QStringLiteral(
+                       "El rol %1 no ve todas las empresas de %2 (la seguridad por filas lo limita a las suyas); "
+                       "haga la copia como dueño de la base de datos o con un rol que la omita (BYPASSRLS).")
                        .arg(driver.CurrentLogin(), name));
     }
     return version;
@@ -530,7 +543,8 @@ QString DatabaseIdentity(SqlDriver& driver)
 QString SafeFileName(const QString& text)
 {
     QString out;
-    for (const QChar c : text) out += c.isLetterOrNumber() && c.unicode() < 128 ? c : (c == u'-' || c == u'_' ? c : u'_');
+    for (const QChar c : text)
+        out += c.isLetterOrNumber() && c.unicode() < 128 ? c : (c == u'-' || c == u'_' ? c : u'_');
     return out.isEmpty() ? QStringLiteral("zentra") : out;
 }
 
@@ -542,14 +556,15 @@ QString BackupFile(const BackupRequest& request, const ServerConfig& config, boo
         if (!info.absoluteDir().exists())
             Refuse(QStringLiteral("No existe la carpeta %1.").arg(Native(info.absolutePath())));
         if (info.exists() || info.isSymLink())
-            Refuse(QStringLiteral("Ya existe %1; una copia nunca reemplaza un archivo. Elija otro nombre o una carpeta.")
-                       .arg(Native(info.absoluteFilePath())));
+            Refuse(
+                QStringLiteral("Ya existe %1; una copia nunca reemplaza un archivo. Elija otro nombre o una carpeta.")
+                    .arg(Native(info.absoluteFilePath())));
         return info.absoluteFilePath();
     }
     const QDir folder(request.to);
     if (!folder.exists()) Refuse(QStringLiteral("No existe la carpeta %1.").arg(Native(folder.absolutePath())));
-    const QString base = SafeFileName(sqlite ? QFileInfo(config.database).completeBaseName() : config.database) + QLatin1Char('-')
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = SafeFileName(sqlite ? QFileInfo(config.database).completeBaseName() : config.database)
+        + QLatin1Char('-') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString ext = sqlite ? QStringLiteral(".sqlite") : QStringLiteral(".pgdump");
     for (int n = 1; n < 1000; ++n) {
         const QString path = folder.absoluteFilePath(base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + ext);
@@ -623,11 +638,12 @@ BackupOutcome MakeBackup(const ServerConfig& config, const BackupRequest& reques
     if (!sqlite) record.role = driver->CurrentLogin();
 
     // Recorded first, so the copy holds its own record.
-    driver->Run(ParsedSql(QStringLiteral("INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, USU_RESP, EQU_RESP, ROL_RESP, NUM_VERS, "
-                                         "ARC_RESP) VALUES (:ID, :FEC, :USU, :EQU, :ROL, :VER, :ARC)")),
-                {record.id, record.made, record.account, record.computer, record.role.isEmpty() ? QVariant() : record.role,
-                 record.schemaVersion, outcome.file},
-                nullptr);
+    driver->Run(
+        ParsedSql(QStringLiteral("INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, USU_RESP, EQU_RESP, ROL_RESP, NUM_VERS, "
+                                 "ARC_RESP) VALUES (:ID, :FEC, :USU, :EQU, :ROL, :VER, :ARC)")),
+        {record.id, record.made, record.account, record.computer, record.role.isEmpty() ? QVariant() : record.role,
+         record.schemaVersion, outcome.file},
+        nullptr);
     try {
         TempBeside temp(outcome.file);
         if (sqlite) {
@@ -637,7 +653,9 @@ BackupOutcome MakeBackup(const ServerConfig& config, const BackupRequest& reques
             CopySqlite(source, copy);
             copy.Exec(("PRAGMA application_id=" + std::to_string(kBackupApplicationId)).c_str());
             // One file, without a -wal to carry along.
-            if (copy.Value(QStringLiteral("PRAGMA journal_mode=DELETE")).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            if (copy.Value(QStringLiteral("PRAGMA journal_mode=DELETE"))
+                    .compare(QLatin1String("delete"), Qt::CaseInsensitive)
+                != 0)
                 Refuse(QStringLiteral("La copia de %1 no pudo dejar el modo WAL.").arg(Native(config.database)));
         } else {
             DumpPg(config, temp.Path());
@@ -647,7 +665,8 @@ BackupOutcome MakeBackup(const ServerConfig& config, const BackupRequest& reques
             Refuse(QStringLiteral("La copia no tiene su propio registro; no se guardó."));
         Sync(temp.Path(), false);
         if (!RenameNoReplace(temp.Path(), outcome.file))
-            Refuse(QStringLiteral("No se pudo poner la copia en %1: %2.").arg(Native(outcome.file), SystemError(errno)));
+            Refuse(
+                QStringLiteral("No se pudo poner la copia en %1: %2.").arg(Native(outcome.file), SystemError(errno)));
         temp.Keep();
     } catch (...) {
         try {
@@ -684,30 +703,36 @@ QString InUse(const QString& what)
 
 QString PreviousTaken(const QString& what)
 {
-    return QStringLiteral("Ya existe %1, de una restauración anterior; muévalo a otra parte o bórrelo antes de restaurar.")
+    return QStringLiteral(
+               "Ya existe %1, de una restauración anterior; muévalo a otra parte o bórrelo antes de restaurar.")
         .arg(what);
 }
 
 void MarkRestored(SqlDriver& driver, const BackupRecord& record)
 {
-    driver.Run(ParsedSql(QStringLiteral("UPDATE GN_RESPA SET FIN_RESP = COALESCE(FIN_RESP, FEC_RESP) WHERE IDE_RESP = :ID")),
-               {record.id}, nullptr);
+    driver.Run(
+        ParsedSql(QStringLiteral("UPDATE GN_RESPA SET FIN_RESP = COALESCE(FIN_RESP, FEC_RESP) WHERE IDE_RESP = :ID")),
+        {record.id}, nullptr);
 }
 
 RestoreOutcome RestoreSqlite(const ServerConfig& config, const QString& from, const BackupRecord& record)
 {
     const QFileInfo info(config.database);
     const QString target = info.absoluteFilePath();
-    if (!info.absoluteDir().exists()) Refuse(QStringLiteral("No existe la carpeta %1.").arg(Native(info.absolutePath())));
-    if (info.isSymLink()) Refuse(QStringLiteral("%1 es un enlace; indique el archivo de la base de datos.").arg(Native(target)));
-    if (QFileInfo(from).absoluteFilePath() == target) Refuse(QStringLiteral("La copia y la base de datos son el mismo archivo."));
+    if (!info.absoluteDir().exists())
+        Refuse(QStringLiteral("No existe la carpeta %1.").arg(Native(info.absolutePath())));
+    if (info.isSymLink())
+        Refuse(QStringLiteral("%1 es un enlace; indique el archivo de la base de datos.").arg(Native(target)));
+    if (QFileInfo(from).absoluteFilePath() == target)
+        Refuse(QStringLiteral("La copia y la base de datos son el mismo archivo."));
     RefuseNetworkFileSystem(target);
     const bool exists = info.exists();
     const QString previous = target + kBefore;
     const char* const companions[] = {"", "-journal", "-wal", "-shm"};
     if (exists)
         for (const char* suffix : companions)
-            if (QFileInfo::exists(previous + QLatin1String(suffix)) || QFileInfo(previous + QLatin1String(suffix)).isSymLink())
+            if (QFileInfo::exists(previous + QLatin1String(suffix))
+                || QFileInfo(previous + QLatin1String(suffix)).isSymLink())
                 Refuse(PreviousTaken(Native(previous + QLatin1String(suffix))));
 
     TempBeside temp(target);
@@ -717,9 +742,11 @@ RestoreOutcome RestoreSqlite(const ServerConfig& config, const QString& from, co
         CopySqlite(source, copy);
         source.Close();
         copy.Exec("PRAGMA application_id=0");
-        if (copy.Value(QStringLiteral("PRAGMA journal_mode=WAL")).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        if (copy.Value(QStringLiteral("PRAGMA journal_mode=WAL")).compare(QLatin1String("wal"), Qt::CaseInsensitive)
+            != 0)
             Refuse(QStringLiteral("La base restaurada no admite el modo WAL."));
-        copy.Rows(QStringLiteral("UPDATE GN_RESPA SET FIN_RESP = COALESCE(FIN_RESP, FEC_RESP) WHERE IDE_RESP = ?"), {record.id});
+        copy.Rows(QStringLiteral("UPDATE GN_RESPA SET FIN_RESP = COALESCE(FIN_RESP, FEC_RESP) WHERE IDE_RESP = ?"),
+                  {record.id});
         if (copy.Value(QStringLiteral("PRAGMA quick_check")) != QLatin1String("ok"))
             Refuse(QStringLiteral("La base restaurada no pasó la verificación."));
     }
@@ -729,9 +756,11 @@ RestoreOutcome RestoreSqlite(const ServerConfig& config, const QString& from, co
         if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
             const QByteArray path = QFile::encodeName(temp.Path());
             if (::chown(path.constData(), st.st_uid, st.st_gid) != 0 && geteuid() == 0)
-                Refuse(QStringLiteral("No se pudo dar a la base restaurada el dueño de %1: %2.").arg(Native(target), SystemError(errno)));
+                Refuse(QStringLiteral("No se pudo dar a la base restaurada el dueño de %1: %2.")
+                           .arg(Native(target), SystemError(errno)));
             if (::chmod(path.constData(), st.st_mode & 07777) != 0)
-                Refuse(QStringLiteral("No se pudo dar a la base restaurada los permisos de %1: %2.").arg(Native(target), SystemError(errno)));
+                Refuse(QStringLiteral("No se pudo dar a la base restaurada los permisos de %1: %2.")
+                           .arg(Native(target), SystemError(errno)));
         }
     }
     Sync(temp.Path(), false);
@@ -739,7 +768,8 @@ RestoreOutcome RestoreSqlite(const ServerConfig& config, const QString& from, co
     outcome.record = record;
     if (!exists) {
         if (!RenameNoReplace(temp.Path(), target))
-            Refuse(QStringLiteral("No se pudo poner la base restaurada en %1: %2.").arg(Native(target), SystemError(errno)));
+            Refuse(QStringLiteral("No se pudo poner la base restaurada en %1: %2.")
+                       .arg(Native(target), SystemError(errno)));
         temp.Keep();
         Sync(info.absolutePath(), true);
         return outcome;
@@ -753,7 +783,9 @@ RestoreOutcome RestoreSqlite(const ServerConfig& config, const QString& from, co
         const QVector<QStringList> checkpoint = old.Rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         if (checkpoint.isEmpty() || checkpoint[0].value(0) != QLatin1String("0")) Refuse(InUse(Native(target)));
         old.Exec("PRAGMA locking_mode=EXCLUSIVE");
-        if (old.Value(QStringLiteral("PRAGMA journal_mode=DELETE")).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        if (old.Value(QStringLiteral("PRAGMA journal_mode=DELETE"))
+                .compare(QLatin1String("delete"), Qt::CaseInsensitive)
+            != 0)
             Refuse(InUse(Native(target)));
         old.Exec("BEGIN EXCLUSIVE");
         old.Exec("COMMIT");
@@ -804,12 +836,16 @@ void RefuseSessions(SqlDriver& maintenance, const QString& name)
         QThread::msleep(100);
     }
     if (sessions > 0)
-        Refuse(InUse(name) + QStringLiteral(" Tiene %1 sesiones abiertas (%2).").arg(sessions).arg(rows.rows[0].value(1).toString()));
+        Refuse(
+            InUse(name)
+            + QStringLiteral(" Tiene %1 sesiones abiertas (%2).").arg(sessions).arg(rows.rows[0].value(1).toString()));
 }
 
 bool PgDatabaseExists(SqlDriver& maintenance, const QString& name)
 {
-    return Scalar(maintenance, QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_database WHERE datname = :N"), {name}).toInt() > 0;
+    return Scalar(maintenance, QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_database WHERE datname = :N"), {name})
+               .toInt()
+        > 0;
 }
 
 RestoreOutcome RestorePg(const ServerConfig& config, const QString& from, const BackupRecord& record)
@@ -817,24 +853,29 @@ RestoreOutcome RestorePg(const ServerConfig& config, const QString& from, const 
     const QString name = config.database;
     const QString fresh = name + kPgRestoring, previous = name + kPgBefore;
     if (previous.toUtf8().size() > kPgNameMax)
-        Refuse(QStringLiteral("El nombre de la base de datos %1 es demasiado largo para apartarla como %2.").arg(name, previous));
+        Refuse(QStringLiteral("El nombre de la base de datos %1 es demasiado largo para apartarla como %2.")
+                   .arg(name, previous));
     ServerConfig maintenanceConfig = config;
     maintenanceConfig.database = QStringLiteral("postgres");
     std::unique_ptr<SqlDriver> maintenance = OpenDriver(maintenanceConfig, false, SessionUse::Administration);
     const bool exists = PgDatabaseExists(*maintenance, name);
     if (PgDatabaseExists(*maintenance, fresh))
-        Refuse(QStringLiteral("Existe la base de datos %1, de una restauración que no terminó; bórrela (DROP DATABASE) y "
-                              "vuelva a restaurar.")
-                   .arg(fresh));
-    if (exists && PgDatabaseExists(*maintenance, previous)) Refuse(PreviousTaken(QStringLiteral("la base de datos ") + previous));
+        Refuse(
+            QStringLiteral("Existe la base de datos %1, de una restauración que no terminó; bórrela (DROP DATABASE) y "
+                           "vuelva a restaurar.")
+                .arg(fresh));
+    if (exists && PgDatabaseExists(*maintenance, previous))
+        Refuse(PreviousTaken(QStringLiteral("la base de datos ") + previous));
     if (exists) RefuseSessions(*maintenance, name);
 
     // The new database as the old one was made: its owner, encoding and collation.
-    QString create = QStringLiteral("CREATE DATABASE %1 WITH TEMPLATE template0").arg(maintenance->QuoteIdentifier(fresh));
+    QString create =
+        QStringLiteral("CREATE DATABASE %1 WITH TEMPLATE template0").arg(maintenance->QuoteIdentifier(fresh));
     if (exists) {
         ResultSet rows;
-        maintenance->Run(ParsedSql(QStringLiteral("SELECT pg_catalog.pg_get_userbyid(datdba), pg_catalog.pg_encoding_to_char(encoding), "
-                                                  "datcollate, datctype FROM pg_catalog.pg_database WHERE datname = :N")),
+        maintenance->Run(ParsedSql(QStringLiteral(
+                             "SELECT pg_catalog.pg_get_userbyid(datdba), pg_catalog.pg_encoding_to_char(encoding), "
+                             "datcollate, datctype FROM pg_catalog.pg_database WHERE datname = :N")),
                          {name}, &rows);
         static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.@-]+$"));
         const QVariantList row = rows.rows.value(0);
@@ -850,24 +891,27 @@ RestoreOutcome RestorePg(const ServerConfig& config, const QString& from, const 
     RestoreOutcome outcome;
     outcome.record = record;
     try {
-        const ToolRun run = RunTool(PgProgram(QStringLiteral("pg_restore")),
-                                    {QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                                     QStringLiteral("--no-password"), QStringLiteral("--dbname=") + ConnInfo(config, fresh), from},
-                                    config.password, false);
+        const ToolRun run =
+            RunTool(PgProgram(QStringLiteral("pg_restore")),
+                    {QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+                     QStringLiteral("--no-password"), QStringLiteral("--dbname=") + ConnInfo(config, fresh), from},
+                    config.password, false);
         if (run.exitCode != 0) Refuse(QStringLiteral("pg_restore no pudo restaurar la copia: %1").arg(run.err));
         {
             ServerConfig freshConfig = config;
             freshConfig.database = fresh;
             std::unique_ptr<SqlDriver> restored = OpenDriver(freshConfig, false, SessionUse::Administration);
             if (InstalledSchemaVersion(*restored) != record.schemaVersion)
-                Refuse(QStringLiteral("La base restaurada no tiene la versión %1 del esquema que dice la copia.").arg(record.schemaVersion));
+                Refuse(QStringLiteral("La base restaurada no tiene la versión %1 del esquema que dice la copia.")
+                           .arg(record.schemaVersion));
             MarkRestored(*restored, record);
         }
         if (exists) {
             RefuseSessions(*maintenance, name);
             try {
-                maintenance->RunScript(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
-                                           .arg(maintenance->QuoteIdentifier(name), maintenance->QuoteIdentifier(previous)));
+                maintenance->RunScript(
+                    QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
+                        .arg(maintenance->QuoteIdentifier(name), maintenance->QuoteIdentifier(previous)));
             } catch (const DbError& e) {
                 // The server refuses the rename while anyone is connected: someone came in meanwhile.
                 if (e.Details().contains(QLatin1String("being accessed by other users"))) Refuse(InUse(name));
@@ -879,13 +923,15 @@ RestoreOutcome RestorePg(const ServerConfig& config, const QString& from, const 
                                        .arg(maintenance->QuoteIdentifier(fresh), maintenance->QuoteIdentifier(name)));
         } catch (...) {
             if (exists)
-                maintenance->RunScript(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
-                                           .arg(maintenance->QuoteIdentifier(previous), maintenance->QuoteIdentifier(name)));
+                maintenance->RunScript(
+                    QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
+                        .arg(maintenance->QuoteIdentifier(previous), maintenance->QuoteIdentifier(name)));
             throw;
         }
     } catch (...) {
         try {
-            maintenance->RunScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(maintenance->QuoteIdentifier(fresh)));
+            maintenance->RunScript(
+                QStringLiteral("DROP DATABASE IF EXISTS %1").arg(maintenance->QuoteIdentifier(fresh)));
         } catch (const Error&) {
             // Left behind, it is named in the refusal of the next restore.
         }
@@ -903,7 +949,8 @@ RestoreOutcome RestoreBackup(const ServerConfig& config, const QString& from)
     if (config.database.trimmed().isEmpty()) Refuse(QStringLiteral("No se indicó la base de datos que se restaura."));
     const BackupRecord record = ReadBackup(from);
     if (sqlite != (record.engine == QLatin1String("SQLITE")))
-        Refuse(sqlite ? QStringLiteral("La copia %1 es de PostgreSQL; restáurela en un servidor PostgreSQL.").arg(Native(from))
+        Refuse(sqlite ? QStringLiteral("La copia %1 es de PostgreSQL; restáurela en un servidor PostgreSQL.")
+                            .arg(Native(from))
                       : QStringLiteral("La copia %1 es de SQLite; restáurela con --sqlite.").arg(Native(from)));
     return sqlite ? RestoreSqlite(config, from, record) : RestorePg(config, from, record);
 }

@@ -14,7 +14,15 @@ QString DemoLogoBase64()
 {
     // 96x40 PNG: a white "Z" and two amber bars on navy.
     return QStringLiteral(
-        "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAoEAIAAADeYbQtAAAB+UlEQVR42u2bK08DQRRGZwnBIEhAFENoqME0CASmCQkEg2AFwRFEqUEiEJSHIIBB9A9ABRZVgyGgMAhEU4Mh2QREKyoqMDUgpmJhU7Kd6T4mc46cUrplDne+e7d1Zk82yofbAkCJEf4EgECAQIBAgEAACAQIBKYwqvNk77HWusyb8lazq26m3GDLqUADc71SW3jeYrNTJNDU+8TYeNUUdc6davP+lM1O0RHWznW6X8Vszs2Uf8kk1/vpJR8NKvj/s16924+jitp1ok7UOGm+F6aTsRazOzMX+35lwaIMhDpWdGFRcPxdnF4/E0K0xF1S6jQOdpce3mxTIX9187I2b7BAUp3Sk1svDKyODMttp9Ok6lhYgWR8LnluvVBRU4ewbHUGos9CIMWqox+W2UJLjzCdqhN1n6UWJ4P/HsErDK73+0m1Vxnu7w9DAnMgnbBMi251BaLPQiD6LIg3REt16LOoQImFZSFEV8R6bJk7idaP/ymqQNzP4gjTCsuog0AJ9FlsiaUC9fosDXUIyyYytEGiTuIx5ePu4ae6w5r/hp9oGyyQDepAJEcYt0Jh4DmQLJ57c5uTy59C6XODkt58yBNCxPTNMqpdKiqQVEctLAMCCdQBrSPMP+jz9wLBb3Xpr/dbCX/U/lmM+ZYIbTxAlF0YAAIBAkFy/ADCWYezeTre/gAAAABJRU5ErkJggg==");
+        "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAoEAIAAADeYbQtAAAB+"
+        "UlEQVR42u2bK08DQRRGZwnBIEhAFENoqME0CASmCQkEg2AFwRFEqUEiEJSHIIBB9A9ABRZVgyGgMAhEU4Mh2QREKyoqMDUgpmJhU7Kd6T4mc46"
+        "cUrplDne+e7d1Zk82yofbAkCJEf4EgECAQIBAgEAACAQIBKYwqvNk77HWusyb8lazq26m3GDLqUADc71SW3jeYrNTJNDU+8TYeNUUdc6davP+"
+        "lM1O0RHWznW6X8Vszs2Uf8kk1/vpJR8NKvj/s16924+jitp1ok7UOGm+F6aTsRazOzMX+35lwaIMhDpWdGFRcPxdnF4/"
+        "E0K0xF1S6jQOdpce3mxTIX9187I2b7BAUp3Sk1svDKyODMttp9Ok6lhYgWR8LnluvVBRU4ewbHUGos9CIMWqox+W2UJLjzCdqhN1n6UWJ4P/"
+        "HsErDK73+0m1Vxnu7w9DAnMgnbBMi251BaLPQiD6LIg3REt16LOoQImFZSFEV8R6bJk7idaP/"
+        "ymqQNzP4gjTCsuog0AJ9FlsiaUC9fosDXUIyyYytEGiTuIx5ePu4ae6w5r/"
+        "hp9oGyyQDepAJEcYt0Jh4DmQLJ57c5uTy59C6XODkt58yBNCxPTNMqpdKiqQVEctLAMCCdQBrSPMP+jz9wLBb3Xpr/dbCX/U/"
+        "lmM+ZYIbTxAlF0YAAIBAkFy/ADCWYezeTre/gAAAABJRU5ErkJggg==");
 }
 
 QByteArray DemoDocumentPdf(const QString& text)
@@ -25,7 +33,8 @@ QByteArray DemoDocumentPdf(const QString& text)
     const QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        ">>",
         "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
@@ -56,16 +65,22 @@ void InstallDemoProcedures(AdminConnection& db, const QString& adminCode)
         transaction.Commit();
     };
     const auto procedure = [&](int company, int advance, const QString& set, const QVariantList& values) {
-        step(QStringLiteral("UPDATE NM_ANTDE SET %1 WHERE COD_EMPR = %2 AND RMT_ANTI = %3").arg(set).arg(company).arg(advance), values);
+        step(QStringLiteral("UPDATE NM_ANTDE SET %1 WHERE COD_EMPR = %2 AND RMT_ANTI = %3")
+                 .arg(set)
+                 .arg(company)
+                 .arg(advance),
+             values);
     };
     const auto document = [&](int company, int advance, const char* purpose, const char* requirement, int daysOld,
                               const QString& file, const QString& text) {
         const QByteArray pdf = DemoDocumentPdf(text);
-        step(QStringLiteral("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
-                            "FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) "
-                            "SELECT ID_ANTI, (SELECT COUNT(*) FROM NM_ANSOP S WHERE S.ID_ANTI = D.ID_ANTI) + 1, COD_EMPR, RMT_ANTI, "
-                            ":DEST, :REQU, :FDOC, :USU, :FREC, :ARCH, 'PDF', :TAM, :SHA, :CON FROM NM_ANTDE D "
-                            "WHERE COD_EMPR = :EMPR AND RMT_ANTI = :RMT"),
+        step(QStringLiteral(
+                 "INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
+                 "FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) "
+                 "SELECT ID_ANTI, (SELECT COUNT(*) FROM NM_ANSOP S WHERE S.ID_ANTI = D.ID_ANTI) + 1, COD_EMPR, "
+                 "RMT_ANTI, "
+                 ":DEST, :REQU, :FDOC, :USU, :FREC, :ARCH, 'PDF', :TAM, :SHA, :CON FROM NM_ANTDE D "
+                 "WHERE COD_EMPR = :EMPR AND RMT_ANTI = :RMT"),
              {QString::fromLatin1(purpose), QString::fromLatin1(requirement), day(daysOld), adminCode,
               QDateTime::currentDateTime(), file, static_cast<int>(pdf.size()),
               QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()),
@@ -77,9 +92,10 @@ void InstallDemoProcedures(AdminConnection& db, const QString& adminCode)
 
     // Company 1, advance 1: a house bought by the worker, approved, paid by the fund (Ley 50).
     procedure(1, 1,
-              QStringLiteral("COD_DEST = 'VIV_COMPRA', REG_CESA = 'L', PAG_ANTI = 'F', NIT_FOND = '800144331-3', "
-                             "NOM_FOND = 'FONDO DE CESANTIAS DE DEMOSTRACION', NOM_BENE = 'CARLOS ANDRES RAMIREZ GOMEZ', "
-                             "DOC_BENE = '1010123456', PAR_BENE = 'T', REF_BIEN = '50C-1234567', VAL_SOPO = :V, FEC_SOLI = :F"),
+              QStringLiteral(
+                  "COD_DEST = 'VIV_COMPRA', REG_CESA = 'L', PAG_ANTI = 'F', NIT_FOND = '800144331-3', "
+                  "NOM_FOND = 'FONDO DE CESANTIAS DE DEMOSTRACION', NOM_BENE = 'CARLOS ANDRES RAMIREZ GOMEZ', "
+                  "DOC_BENE = '1010123456', PAR_BENE = 'T', REF_BIEN = '50C-1234567', VAL_SOPO = :V, FEC_SOLI = :F"),
               {1500000.0, day(12)});
     document(1, 1, "VIV_COMPRA", "PROMESA", 14, QStringLiteral("promesa-compraventa.pdf"),
              QStringLiteral("Promesa de compraventa - demostracion"));
@@ -88,11 +104,13 @@ void InstallDemoProcedures(AdminConnection& db, const QString& adminCode)
     state(1, 1, "V");
     state(1, 1, "A");
     // Advance 2: the tuition of the worker's child, paid by the fund, the letter delivered.
-    procedure(1, 2,
-              QStringLiteral("COD_DEST = 'EDU_MATRICULA', REG_CESA = 'L', PAG_ANTI = 'F', NIT_FOND = '800144331-3', "
-                             "NOM_FOND = 'FONDO DE CESANTIAS DE DEMOSTRACION', NOM_BENE = 'SOFIA RAMIREZ', DOC_BENE = '1012345678', "
-                             "PAR_BENE = 'H', REF_BIEN = 'NIT 860012345 INGENIERIA CIVIL 2026-2', VAL_SOPO = :V, FEC_SOLI = :F"),
-              {850000.5, day(30)});
+    procedure(
+        1, 2,
+        QStringLiteral(
+            "COD_DEST = 'EDU_MATRICULA', REG_CESA = 'L', PAG_ANTI = 'F', NIT_FOND = '800144331-3', "
+            "NOM_FOND = 'FONDO DE CESANTIAS DE DEMOSTRACION', NOM_BENE = 'SOFIA RAMIREZ', DOC_BENE = '1012345678', "
+            "PAR_BENE = 'H', REF_BIEN = 'NIT 860012345 INGENIERIA CIVIL 2026-2', VAL_SOPO = :V, FEC_SOLI = :F"),
+        {850000.5, day(30)});
     document(1, 2, "EDU_MATRICULA", "MATRICULA", 31, QStringLiteral("recibo-matricula.pdf"),
              QStringLiteral("Recibo de matricula - demostracion"));
     document(1, 2, "EDU_MATRICULA", "RECONOCIMIENTO", 31, QStringLiteral("resolucion-institucion.pdf"),
@@ -106,8 +124,9 @@ void InstallDemoProcedures(AdminConnection& db, const QString& adminCode)
     procedure(1, 3, QStringLiteral("COD_DEST = 'VIV_MEJORA', REG_CESA = 'L', PAG_ANTI = 'F', FEC_SOLI = :F"), {day(2)});
     // Company 2, advance 1: verified and waiting for approval past its term.
     procedure(2, 1,
-              QStringLiteral("COD_DEST = 'VIV_HIPOTECA', REG_CESA = 'T', PAG_ANTI = 'E', NOM_BENE = 'ANA LUCIA TORRES VEGA', "
-                             "DOC_BENE = '1020304050', PAR_BENE = 'T', REF_BIEN = '50N-7654321', VAL_SOPO = :V, FEC_SOLI = :F"),
+              QStringLiteral(
+                  "COD_DEST = 'VIV_HIPOTECA', REG_CESA = 'T', PAG_ANTI = 'E', NOM_BENE = 'ANA LUCIA TORRES VEGA', "
+                  "DOC_BENE = '1020304050', PAR_BENE = 'T', REF_BIEN = '50N-7654321', VAL_SOPO = :V, FEC_SOLI = :F"),
               {1200000.0, day(14)});
     document(2, 1, "VIV_HIPOTECA", "TRADICION", 10, QStringLiteral("certificado-tradicion.pdf"),
              QStringLiteral("Certificado de tradicion y libertad 50N-7654321 - demostracion"));
@@ -140,9 +159,11 @@ void InstallDemo(AdminConnection& db, const QString& adminPassword, const QStrin
     db.RunScript(QString::fromUtf8(embedded::kDemoScript));
     db.Execute(QStringLiteral("UPDATE GN_EMPRE SET BMP_REPO = :LOGO"), {DemoLogoBase64()});
     // The city the letters are dated in: a column of a later schema version than the script's rows.
-    db.Execute(QStringLiteral("UPDATE GN_EMPRE SET CIU_EMPR = CASE COD_EMPR WHEN 2 THEN 'Bogotá D.C.' ELSE 'Medellín' END"));
+    db.Execute(
+        QStringLiteral("UPDATE GN_EMPRE SET CIU_EMPR = CASE COD_EMPR WHEN 2 THEN 'Bogotá D.C.' ELSE 'Medellín' END"));
     // Their documents' counters, none handed out yet (a company gets its row on its first print too).
-    db.Execute(QStringLiteral("INSERT INTO NM_CORCA (COD_EMPR, NRO_CART, NRO_COMP) SELECT COD_EMPR, 0, 0 FROM GN_EMPRE"));
+    db.Execute(
+        QStringLiteral("INSERT INTO NM_CORCA (COD_EMPR, NRO_CART, NRO_COMP) SELECT COD_EMPR, 0, 0 FROM GN_EMPRE"));
     NewUser admin;
     admin.code = adminCode;
     admin.name = QStringLiteral("ADMINISTRADOR DE LA DEMOSTRACION");

@@ -211,7 +211,8 @@ PgDriver::PgDriver(const PgLogin& login)
     // ISO dates are what the reader parses; extra_float_digits gives exact, shortest doubles.
     QByteArray options = "-c DateStyle=ISO,YMD -c extra_float_digits=3";
     if (login.lockTimeoutMs > 0) options += " -c lock_timeout=" + QByteArray::number(login.lockTimeoutMs);
-    if (login.statementTimeoutMs > 0) options += " -c statement_timeout=" + QByteArray::number(login.statementTimeoutMs);
+    if (login.statementTimeoutMs > 0)
+        options += " -c statement_timeout=" + QByteArray::number(login.statementTimeoutMs);
     add("options", options.constData());
     keys.push_back(nullptr);
     values.push_back(nullptr);
@@ -405,7 +406,8 @@ void PgDriver::Send(std::vector<Step>& steps)
         const int n = static_cast<int>(s.storage.size());
         std::vector<const char*> params(static_cast<std::size_t>(n), nullptr);
         for (int i = 0; i < n; ++i)
-            if (!s.isNull[static_cast<std::size_t>(i)]) params[static_cast<std::size_t>(i)] = s.storage[static_cast<std::size_t>(i)].constData();
+            if (!s.isNull[static_cast<std::size_t>(i)])
+                params[static_cast<std::size_t>(i)] = s.storage[static_cast<std::size_t>(i)].constData();
         int sent = 1;
         if (s.prepare) sent = PQsendPrepare(m_conn, s.name.constData(), s.text.constData(), n, nullptr);
         if (sent && s.name.isEmpty())
@@ -545,7 +547,9 @@ void PgDriver::Read(std::vector<Step>& steps)
                     for (int row = 0; row < nrow; ++row) {
                         for (int c = 0; c < ncol; ++c) {
                             if (PQgetisnull(r, row, c)) out.AppendNull(c);
-                            else AppendValue(out, c, types[static_cast<std::size_t>(c)], PQgetvalue(r, row, c), PQgetlength(r, row, c));
+                            else
+                                AppendValue(out, c, types[static_cast<std::size_t>(c)], PQgetvalue(r, row, c),
+                                            PQgetlength(r, row, c));
                         }
                         out.EndRow();
                     }
@@ -561,7 +565,8 @@ void PgDriver::Read(std::vector<Step>& steps)
                     s.changed = Changed(r);
                     // COMMIT of a failed transaction answers ROLLBACK without an error.
                     if (commit && qstrcmp(PQcmdStatus(r), "ROLLBACK") == 0)
-                        s.failure = DbError(msg::ServerRefused(), ErrorCode::Server, QStringLiteral("la transacción había fallado y se deshizo"));
+                        s.failure = DbError(msg::ServerRefused(), ErrorCode::Server,
+                                            QStringLiteral("la transacción había fallado y se deshizo"));
                 }
                 PQclear(r);
             } else if (status == PGRES_PIPELINE_ABORTED) {
@@ -753,7 +758,8 @@ QString PgDriver::QuoteIdentifier(const QString& name) const
 {
     const QByteArray utf8 = name.toUtf8();
     char* quoted = PQescapeIdentifier(m_conn, utf8.constData(), static_cast<size_t>(utf8.size()));
-    if (!quoted) throw DbError(msg::ServerRefused(), ErrorCode::Server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    if (!quoted)
+        throw DbError(msg::ServerRefused(), ErrorCode::Server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
     const QString out = QString::fromUtf8(quoted);
     PQfreemem(quoted);
     return out;
@@ -784,7 +790,8 @@ void PgDriver::CreateDatabase(const QString& name)
 QByteArray PgDriver::QuoteLiteral(const QByteArray& text) const
 {
     char* quoted = PQescapeLiteral(m_conn, text.constData(), static_cast<size_t>(text.size()));
-    if (!quoted) throw DbError(msg::ServerRefused(), ErrorCode::Server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    if (!quoted)
+        throw DbError(msg::ServerRefused(), ErrorCode::Server, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
     QByteArray out(quoted);
     PQfreemem(quoted);
     return out;

@@ -5,7 +5,8 @@ namespace zentra {
 ResultRows::ResultRows(const QVector<ResultColumn>& columns)
 {
     m_columns.resize(static_cast<std::size_t>(columns.size()));
-    for (qsizetype i = 0; i < columns.size(); ++i) m_columns[static_cast<std::size_t>(i)].kind = KindFor(columns[i].type);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        m_columns[static_cast<std::size_t>(i)].kind = KindFor(columns[i].type);
 }
 
 ColumnKind ResultRows::KindFor(FieldType type)

@@ -133,7 +133,8 @@ public:
     void AppendInt64(int column, qint64 value)
     {
         Column& c = m_columns[static_cast<std::size_t>(column)];
-        if (c.kind != ColumnKind::Int64) return AppendOther(c, QVariant(static_cast<qlonglong>(value)), ColumnKind::Int64);
+        if (c.kind != ColumnKind::Int64)
+            return AppendOther(c, QVariant(static_cast<qlonglong>(value)), ColumnKind::Int64);
         c.PushNullBit(false);
         c.i64.push_back(value);
         ++c.rows;

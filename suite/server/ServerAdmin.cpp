@@ -136,17 +136,20 @@ void AdminConnection::AddUser(const NewUser& user)
             {"nm_ancam", "INSERT, UPDATE, DELETE, TRUNCATE"}, {"nm_antde", "INSERT, DELETE, TRUNCATE"},
             {"nm_ansop", "UPDATE, DELETE, TRUNCATE"}, {"nm_corca", "DELETE, TRUNCATE"},
         };
-        QString grants = QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + role;
+        QString grants =
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") + role;
         for (const Limit& limit : kLimits) {
             ResultSet found;
-            m_driver->Run(ParsedSql(m_driver->GetDialect().TableExistsSql()), {QString::fromLatin1(limit.table)}, &found);
+            m_driver->Run(ParsedSql(m_driver->GetDialect().TableExistsSql()), {QString::fromLatin1(limit.table)},
+                          &found);
             if (found.rows.value(0).value(0).toLongLong() == 0) continue;
             grants += QStringLiteral("; REVOKE %1 ON %2 FROM ")
                           .arg(QLatin1String(limit.revoked), QString::fromLatin1(limit.table).toUpper())
                       + role;
         }
         RunScript(grants
-                  + QStringLiteral("; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO ")
+                  + QStringLiteral(
+                      "; ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO ")
                   + role);
     } else {
         hash = HashPassword(user.password, user.strength);

@@ -57,10 +57,9 @@ public:
     // and documents (NM_DESTI, NM_DREQU), the holidays (GN_FESTI), the companies' procedure
     // settings (NM_PATRA) and the advances' history (NM_ANEVE, NM_ANCAM), which it may only read;
     // the procedure of an advance (NM_ANTDE), which it may read and update; the documents received
-    // (NM_ANSOP), which it may read and add; and the GN_USUAR row with CLA_USUA NULL. Row-level security then limits the role to the rows of its
-    // companies. The administrator's own role is refused (Validation): the tables' owner is not
-    // bound by row-level security.
-    // Either engine: GN_UEMPR rows for `companies`, replacing the old ones.
+    // (NM_ANSOP), which it may read and add; and the GN_USUAR row with CLA_USUA NULL. Row-level security then limits
+    // the role to the rows of its companies. The administrator's own role is refused (Validation): the tables' owner is
+    // not bound by row-level security. Either engine: GN_UEMPR rows for `companies`, replacing the old ones.
     void AddUser(const NewUser& user);
 
     // Creates an empty database of that name on this connection's server (PostgreSQL; refused on

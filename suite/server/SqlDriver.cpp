@@ -230,7 +230,9 @@ void CheckStatement(const ParsedSql& sql, const QVariantList& values)
         for (const QString& name : sql.Names()) marks << QLatin1Char(':') + name;
         throw Error(QStringLiteral("La instrucción espera %1 parámetros%2 y recibió %3 valores.")
                         .arg(sql.Names().size())
-                        .arg(marks.isEmpty() ? QString() : QStringLiteral(" (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'))
+                        .arg(marks.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'))
                         .arg(values.size()),
                     ErrorCode::General);
     }
@@ -416,7 +418,8 @@ bool SqlTextToWallMsecs(QByteArrayView text, qint64* msecs)
         const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
         const int h = number(11, 2), mi = number(14, 2), s = number(17, 2), ms = number(20, 3);
         static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && LeapYear(y)) || h > 23 || mi > 59 || s > 59)
+        if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && LeapYear(y)) || h > 23 || mi > 59
+            || s > 59)
             return false;
         *msecs = ((DaysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60000 + qint64(s) * 1000 + ms;
         return true;

@@ -37,7 +37,10 @@ public:
     // The text of a token (a view into the lexer's text).
     QStringView Text(const SqlToken& token) const { return m_text.mid(token.start, token.length); }
     // A placeholder's name, without its colon.
-    QStringView Name(const SqlToken& placeholder) const { return m_text.mid(placeholder.start + 1, placeholder.length - 1); }
+    QStringView Name(const SqlToken& placeholder) const
+    {
+        return m_text.mid(placeholder.start + 1, placeholder.length - 1);
+    }
 
 private:
     QStringView m_text;

@@ -376,8 +376,9 @@ void SqliteDriver::RegisterFunctions()
         sqlite3_result_int64(context, self->m_transaction);
     };
     if (sqlite3_create_function_v2(m_db, "zentra_usuario", 0, flags, this, user, nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_create_function_v2(m_db, "zentra_transaccion", 0, flags, this, transaction, nullptr, nullptr, nullptr)
-               != SQLITE_OK) {
+        || sqlite3_create_function_v2(m_db, "zentra_transaccion", 0, flags, this, transaction, nullptr, nullptr,
+                                      nullptr)
+            != SQLITE_OK) {
         const QString text = EngineText(m_db);
         throw DbError(msg::ServerRefused(), ErrorCode::Server, text);
     }

@@ -27,8 +27,8 @@ void Fold(sqlite3_context* context, int, sqlite3_value** arguments)
 int RegisterTextFold(sqlite3* db)
 {
     // Deterministic: a condition's ZFOLD(:QBE1) is worked out once per statement, not per row.
-    return sqlite3_create_function_v2(db, "ZFOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Fold, nullptr, nullptr,
-                                      nullptr);
+    return sqlite3_create_function_v2(db, "ZFOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Fold, nullptr,
+                                      nullptr, nullptr);
 }
 
 }  // namespace zentra

@@ -77,8 +77,9 @@ QString SetCaption(QObject* holder, const char* set, const char* shown, const QS
 
 void Assign(QList<Entry>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.rank != b.rank ? a.rank < b.rank : a.order < b.order; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
+    });
     // A mark stays unless one before it in rank and place has its letter: a letter no one else
     // marks always stays where it is.
     QSet<QChar> taken;

@@ -61,7 +61,8 @@ void TDBEdit::SetColor(const QColor& color)
 
 void TDBEdit::ApplyColor()
 {
-    const QColor color = m_color.isValid() ? m_color : QPalette().color(isReadOnly() ? QPalette::Window : QPalette::Base);
+    const QColor color =
+        m_color.isValid() ? m_color : QPalette().color(isReadOnly() ? QPalette::Window : QPalette::Base);
     if (palette().color(QPalette::Base) == color) return;
     QPalette p = palette();
     p.setColor(QPalette::Base, color);
@@ -84,7 +85,8 @@ void TDBEdit::ApplyEditable()
     if (focusPolicy() != focus) setFocusPolicy(focus);
     ApplyColor();
     int limit = m_maxLength;
-    if (limit <= 0 && f && (f->DataType() == FieldType::String || f->DataType() == FieldType::FixedChar)) limit = f->Size();
+    if (limit <= 0 && f && (f->DataType() == FieldType::String || f->DataType() == FieldType::FixedChar))
+        limit = f->Size();
     limit = limit > 0 ? limit : 32767;
     // Setting the length sets the text again, which drops the selection a refusal made.
     if (limit != maxLength()) setMaxLength(limit);

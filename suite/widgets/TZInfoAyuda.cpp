@@ -65,10 +65,13 @@ QList<QPair<QString, QString>> TZInfoAyuda::Informacion(const QLabel* label)
 
 QString TZInfoAyuda::Texto(const QLabel* label)
 {
-    QString text = QStringLiteral("Ayuda de \"%1\"").arg(label ? QString(label->text()).remove(QLatin1Char('&')) : QString());
+    QString text =
+        QStringLiteral("Ayuda de \"%1\"").arg(label ? QString(label->text()).remove(QLatin1Char('&')) : QString());
     const QStringList keys = Llaves(label);
-    text += keys.isEmpty() ? QStringLiteral("\nSin llaves de ayuda.") : QStringLiteral("\nLlaves: ") + keys.join(QStringLiteral(", "));
-    for (const auto& [key, field] : Informacion(label)) text += QStringLiteral("\nInformación: %1 (campo %2)").arg(key, field);
+    text += keys.isEmpty() ? QStringLiteral("\nSin llaves de ayuda.")
+                           : QStringLiteral("\nLlaves: ") + keys.join(QStringLiteral(", "));
+    for (const auto& [key, field] : Informacion(label))
+        text += QStringLiteral("\nInformación: %1 (campo %2)").arg(key, field);
     return text;
 }
 

@@ -27,7 +27,8 @@ void TZNotas::MostrarNotas()
     if (!m_dataSet || !m_dataSet->Active() || m_dataSet->IsEmpty())
         throw Error(QStringLiteral("No hay un registro al cual asociar notas."));
     const QString value = m_dataSet->FieldByName(m_campo)->AsString().trimmed();
-    if (value.isEmpty()) throw Error(QStringLiteral("El registro no tiene valor en '%1' para asociarle notas.").arg(m_campo));
+    if (value.isEmpty())
+        throw Error(QStringLiteral("El registro no tiene valor en '%1' para asociarle notas.").arg(m_campo));
 
     NoteStore note(m_dataSet->RemoteServer(), NoteKey{Application().Tag(), m_forma, m_campo, value});
 

@@ -130,13 +130,15 @@ bool TZSDBQbe::Preguntar()
     SClientDataSet* ds = RequireDataset();
     SyncBase();
     // A list never opened has no fields yet to ask about.
-    if (ds->FieldCount() == 0) Zquery(m_tag == 1 || !m_fixed.isEmpty() ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
+    if (ds->FieldCount() == 0)
+        Zquery(m_tag == 1 || !m_fixed.isEmpty() ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
     QList<QPair<QString, QString>> fields;
     for (SField* f : ds->Fields())
         if (!f->IsCalculated()) fields << qMakePair(f->FieldName(), f->DisplayLabel());
-    QString help = QStringLiteral("Textos: en cualquier parte del valor, sin importar mayúsculas ni tildes (%: cualquier texto; "
-                                  "_: una letra). Fechas: %1.")
-                       .arg(DateFormat());
+    QString help =
+        QStringLiteral("Textos: en cualquier parte del valor, sin importar mayúsculas ni tildes (%: cualquier texto; "
+                       "_: una letra). Fechas: %1.")
+            .arg(DateFormat());
     if (m_permiteFiltro) help += QStringLiteral(" Puede anteponer =, <>, <, <=, > o >=.");
     TZQbeDialog dialog(window(), fields, m_filtrar ? m_criterios : QMap<QString, QString>(), help);
     for (;;) {

@@ -18,7 +18,8 @@ TZentraDBgrid::TZentraDBgrid(QWidget* parent, const QString& name)
     setItemDelegate(new TZentraGridDelegate(m_model, this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
@@ -71,7 +72,8 @@ void TZentraDBgrid::SetReadOnly(bool on)
 {
     m_model->SetReadOnly(on);
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers
-                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
 }
 
 void TZentraDBgrid::SetIndicator(bool on)
@@ -106,7 +108,8 @@ void TZentraDBgrid::LayoutColumns()
     const int columns = m_model->columnCount();
     if (!m_settingsKey.isEmpty()) {
         m_userWidths.clear();
-        for (const QVariant& w : QSettings().value(QStringLiteral("columnas/") + m_settingsKey).toList()) m_userWidths.append(w.toInt());
+        for (const QVariant& w : QSettings().value(QStringLiteral("columnas/") + m_settingsKey).toList())
+            m_userWidths.append(w.toInt());
     }
     m_fitted.resize(columns, 0);
     for (int c = 0; c < columns; ++c) {
@@ -188,7 +191,8 @@ void TZentraDBgrid::FillLastColumn()
     if (!m_fitToContents || last < 0 || last >= m_fitted.size() || !IsAuto(last)) return;
     int others = 0;
     for (int c = 0; c < last; ++c) others += columnWidth(c);
-    const int width = std::max(m_fitted.at(last) > 0 ? m_fitted.at(last) : DefaultWidth(last), viewport()->width() - others);
+    const int width =
+        std::max(m_fitted.at(last) > 0 ? m_fitted.at(last) : DefaultWidth(last), viewport()->width() - others);
     if (width == columnWidth(last)) return;
     m_laying = true;
     setColumnWidth(last, width);
@@ -259,7 +263,8 @@ void TZentraDBgrid::SortBy(int column)
     }
     QHeaderView* header = horizontalHeader();
     // The header has already turned its indicator; the first click on a column orders upwards.
-    const Qt::SortOrder order = m_sortedColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    const Qt::SortOrder order =
+        m_sortedColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_sorting = true;
     const bool ok = Guard([&] { ds->SortRows(field, order); });
     m_sorting = false;

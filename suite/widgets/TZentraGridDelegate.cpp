@@ -46,7 +46,8 @@ void TZentraGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
         return;
     }
     // Leaving a cell untouched must not put the dataset into edit state.
-    if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->text() == index.data(Qt::EditRole).toString()) return;
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->text() == index.data(Qt::EditRole).toString())
+        return;
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 

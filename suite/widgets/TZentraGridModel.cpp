@@ -135,7 +135,8 @@ void TZentraGridModel::CurrentChanged(int row)
 {
     const int previous = m_currentRow;
     m_currentRow = row;
-    if (previous >= 0 && previous < m_rowCount && previous != row) emit headerDataChanged(Qt::Vertical, previous, previous);
+    if (previous >= 0 && previous < m_rowCount && previous != row)
+        emit headerDataChanged(Qt::Vertical, previous, previous);
     if (row >= 0 && row < m_rowCount) emit headerDataChanged(Qt::Vertical, row, row);
 }
 
@@ -144,7 +145,8 @@ TZentraGridColumn* TZentraGridModel::AddColumn(const QString& fieldName)
     beginResetModel();
     m_columns.push_back(std::make_unique<TZentraGridColumn>(fieldName, [this] {
         if (m_columnCount > 0) emit headerDataChanged(Qt::Horizontal, 0, m_columnCount - 1);
-        if (m_rowCount > 0 && m_columnCount > 0) emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1));
+        if (m_rowCount > 0 && m_columnCount > 0)
+            emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1));
         emit columnsChanged();
     }));
     m_rowCount = LiveRowCount();
@@ -183,13 +185,15 @@ SField* TZentraGridModel::FieldAt(int column) const
 void TZentraGridModel::SetColorFilaA(const QColor& c)
 {
     m_colorA = c;
-    if (m_rowCount > 0 && m_columnCount > 0) emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1), {Qt::BackgroundRole});
+    if (m_rowCount > 0 && m_columnCount > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1), {Qt::BackgroundRole});
 }
 
 void TZentraGridModel::SetColorFilaB(const QColor& c)
 {
     m_colorB = c;
-    if (m_rowCount > 0 && m_columnCount > 0) emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1), {Qt::BackgroundRole});
+    if (m_rowCount > 0 && m_columnCount > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1), {Qt::BackgroundRole});
 }
 
 int TZentraGridModel::rowCount(const QModelIndex& parent) const
@@ -243,7 +247,8 @@ QVariant TZentraGridModel::headerData(int section, Qt::Orientation orientation, 
     if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
         const QString title = headerData(section, orientation, Qt::DisplayRole).toString();
         const SField* field = section >= 0 && section < m_columnCount ? FieldAt(section) : nullptr;
-        if (field && field->IsCalculated()) return QString(title + QStringLiteral("\nColumna calculada: la lista no se ordena por ella."));
+        if (field && field->IsCalculated())
+            return QString(title + QStringLiteral("\nColumna calculada: la lista no se ordena por ella."));
         return title;
     }
     if (role != Qt::DisplayRole) return QVariant();

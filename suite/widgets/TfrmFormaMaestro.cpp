@@ -87,8 +87,9 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent)
     cmbEmpresa = new TZsCmbCodigo(tools, QStringLiteral("cmbEmpresa"));
     cmbEmpresa->setMinimumWidth(260);
     cmbEmpresa->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (QWidget* w : {static_cast<QWidget*>(ZNvgdrFrm), static_cast<QWidget*>(DBQbe1), static_cast<QWidget*>(NotasZentra),
-                       static_cast<QWidget*>(spbReporte), static_cast<QWidget*>(spbPreview)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ZNvgdrFrm), static_cast<QWidget*>(DBQbe1), static_cast<QWidget*>(NotasZentra),
+          static_cast<QWidget*>(spbReporte), static_cast<QWidget*>(spbPreview)})
         toolsLayout->addWidget(w);
     toolsLayout->addStretch(1);
     toolsLayout->addWidget(new QLabel(QStringLiteral("Empresa:"), tools));
@@ -170,7 +171,8 @@ void TfrmFormaMaestro::CrearTeclas()
         };
     };
     actNuevo = accion(u"actNuevo", {QKeySequence(Qt::CTRL | Qt::Key_N)}, navegar(TDBNavigator::nbInsert));
-    actGrabar = accion(u"actGrabar", {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F10)}, navegar(TDBNavigator::nbPost));
+    actGrabar = accion(u"actGrabar", {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F10)},
+                       navegar(TDBNavigator::nbPost));
     actCancelar = accion(u"actCancelar", {QKeySequence(Qt::Key_Escape)}, [this] { CancelarConEscape(); });
     actEliminar = accion(u"actEliminar", {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, navegar(TDBNavigator::nbDelete));
     actRefrescar = accion(u"actRefrescar", {QKeySequence(Qt::Key_F5)}, navegar(TDBNavigator::nbRefresh));
@@ -221,7 +223,8 @@ void TfrmFormaMaestro::ActualizarPosicion()
         else posicion = QStringLiteral("Sin registros");
     }
     lblPosicion->setText(posicion);
-    lblFiltrado->setText(list && list->Active() && !DBQbe1->Criterios().isEmpty() ? QStringLiteral("Filtrado") : QString());
+    lblFiltrado->setText(list && list->Active() && !DBQbe1->Criterios().isEmpty() ? QStringLiteral("Filtrado")
+                                                                                  : QString());
 }
 
 void TfrmFormaMaestro::Initialize()
@@ -258,15 +261,17 @@ void TfrmFormaMaestro::AbrirLista()
     if (!list) return;
     if (!m_companies->Allows(Application().Tag())) {
         list->Close();
-        throw Error(QStringLiteral("El usuario %1 no puede abrir la empresa %2.").arg(gStCodiUsua).arg(Application().Tag()),
-                    ErrorCode::Login);
+        throw Error(
+            QStringLiteral("El usuario %1 no puede abrir la empresa %2.").arg(gStCodiUsua).arg(Application().Tag()),
+            ErrorCode::Login);
     }
     // The list shows its first rows at once, in the order of its key, and reads the rest as the
     // user goes (a list without key fields is read whole).
     if (list->PacketRecords() < 0) list->SetPacketRecords(kPaginaLista);
     SField* company = list->FindField(QStringLiteral("COD_EMPR"));
     if (DBQbe1->Dataset() == list && company && !company->IsCalculated()) {
-        DBQbe1->SetCondicionFija(QStringLiteral("COD_EMPR = :QBEEMPR"), {{QStringLiteral("QBEEMPR"), Application().Tag()}});
+        DBQbe1->SetCondicionFija(QStringLiteral("COD_EMPR = :QBEEMPR"),
+                                 {{QStringLiteral("QBEEMPR"), Application().Tag()}});
         DBQbe1->Zquery(QString());
         return;
     }
@@ -292,7 +297,8 @@ void TfrmFormaMaestro::AvisarRespaldo()
             text = QStringLiteral("No hay copias de seguridad de la base de datos.");
             detail = text + QLatin1Char(' ') + advice;
         } else if (when.msecsTo(now) > qint64(7) * 24 * 3600 * 1000) {
-            text = QStringLiteral("La última copia de seguridad es de hace %1 días.").arg(when.date().daysTo(now.date()));
+            text =
+                QStringLiteral("La última copia de seguridad es de hace %1 días.").arg(when.date().daysTo(now.date()));
             detail = QStringLiteral("La última copia de seguridad de la base de datos es del %1. ")
                          .arg(when.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
                      + advice;
@@ -315,8 +321,9 @@ void TfrmFormaMaestro::FormCreate(QObject*)
     if (companies.isEmpty()) {
         // Nothing of any company is shown to a user who may open none.
         AjustarPanelDetalle();
-        ShowMessage(QStringLiteral("El usuario %1 no tiene empresas asignadas; no hay registros que mostrar.").arg(gStCodiUsua),
-                    MessageKind::Warning);
+        ShowMessage(
+            QStringLiteral("El usuario %1 no tiene empresas asignadas; no hay registros que mostrar.").arg(gStCodiUsua),
+            MessageKind::Warning);
         return;
     }
     int company = Application().Tag();

@@ -39,8 +39,8 @@
 //
 // Company. CdsGnEmpre holds the companies the logged-in user may open, and Companies() the rules
 // that follow from them (SessionCompanies: loaded for gStCodiUsua). A user who may open none gets
-// a message and no list; the list is never opened for a company outside CdsGnEmpre. The current company is Application().Tag();
-// when the user may not open it, FormCreate makes the user's first company current. A choice in
+// a message and no list; the list is never opened for a company outside CdsGnEmpre. The current company is
+// Application().Tag(); when the user may not open it, FormCreate makes the user's first company current. A choice in
 // cmbEmpresa first asks what to do with pending changes (ConfirmarCambiosPendientes; Cancelar or a
 // refused save keeps the company), then makes the chosen company current (Tag, gStCodiEmpr, the
 // server through DCOMCnction->SetCompany, CdsGnEmpre on its row) and calls the virtual

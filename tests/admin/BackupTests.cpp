@@ -78,8 +78,8 @@ QStringList Listing(const QString& folder)
 QStringList Tables(AdminConnection& admin)
 {
     const QString sql = admin.Engine() == S("SQLITE")
-                            ? S("SELECT lower(name) FROM sqlite_master WHERE type = 'table' ORDER BY 1")
-                            : S("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema() ORDER BY 1");
+        ? S("SELECT lower(name) FROM sqlite_master WHERE type = 'table' ORDER BY 1")
+        : S("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema() ORDER BY 1");
     QStringList names;
     for (const QVariantList& row : admin.Query(sql).rows) names << row.value(0).toString();
     return names;
@@ -143,7 +143,8 @@ protected:
         if (base && base->EsPostgres()) {
             const PgSession postgres(*TestPgCluster(), S("postgres"));
             for (const char* suffix : {"_antes_de_restaurar", "_restaurando"})
-                postgres.Exec(S("DROP DATABASE IF EXISTS ") + postgres.Identifier(base->db->PgDatabase() + QLatin1String(suffix))
+                postgres.Exec(S("DROP DATABASE IF EXISTS ")
+                              + postgres.Identifier(base->db->PgDatabase() + QLatin1String(suffix))
                               + S(" WITH (FORCE)"));
         }
         base.reset();
@@ -179,11 +180,12 @@ protected:
         const PgSession postgres(*TestPgCluster(), S("postgres"));
         const QString name = base->db->PgDatabase();
         return postgres
-                   .Must(S("SELECT string_agg(datname, ',' ORDER BY datname) FROM pg_database WHERE datname IN (%1, %2, %3)")
+                   .Must(S("SELECT string_agg(datname, ',' ORDER BY datname) FROM pg_database WHERE datname IN (%1, "
+                           "%2, %3)")
                              .arg(postgres.Literal(name), postgres.Literal(name + S("_restaurando")),
                                   postgres.Literal(name + S("_antes_de_restaurar"))))
                    .Value()
-               + Contents(Admin()).value(S("nm_antce")).join(u',');
+            + Contents(Admin()).value(S("nm_antce")).join(u',');
     }
 
     std::unique_ptr<zt::BaseAnticipos> base;
@@ -196,11 +198,14 @@ class BackupTest : public OnEngines<Respaldos> {};
 void AddManyAdvances(AdminConnection& admin, int count)
 {
     const QString rows = S("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ").arg(count);
-    admin.RunScript(rows + S("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, VAL_ANTI, "
-                             "TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA) SELECT 9, 1000 + I, 2020, 5001, 'F-1', 10, 1000, 'A', 'N', "
-                             "'N', 'ANTICIPO DE CARGA PARA LA PRUEBA DE COPIAS' FROM N;\n")
-                    + rows + S("INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
-                               "SELECT 9, 1000 + I, 120, 0, 1000 FROM N;"));
+    admin.RunScript(
+        rows
+        + S("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, VAL_ANTI, "
+            "TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA) SELECT 9, 1000 + I, 2020, 5001, 'F-1', 10, 1000, 'A', 'N', "
+            "'N', 'ANTICIPO DE CARGA PARA LA PRUEBA DE COPIAS' FROM N;\n")
+        + rows
+        + S("INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+            "SELECT 9, 1000 + I, 120, 0, 1000 FROM N;"));
 }
 
 // A clerk's program saving advance after advance until told to stop.
@@ -265,7 +270,8 @@ TEST_P(BackupTest, ABackupTakenWhileAClerkSavesHoldsEveryCommittedAdvanceAndNoth
 
     const QString file = BackUp();
     ASSERT_FALSE(file.isEmpty());
-    ASSERT_TRUE(clerk.WaitForSaves(3)) << "the clerk stopped saving during the backup: " << clerk.Errors().toStdString();
+    ASSERT_TRUE(clerk.WaitForSaves(3)) << "the clerk stopped saving during the backup: "
+                                       << clerk.Errors().toStdString();
     EXPECT_EQ(clerk.Stop(), 0) << clerk.Errors().toStdString();
 
     CloseAdmin();
@@ -313,14 +319,17 @@ TEST_P(BackupTest, ARoundTripKeepsEveryTableAndTheBackupSaysWhenByWhomAndAtWhich
     const QString stamp = S("yyyy-MM-dd HH:mm:ss.zzz");
     EXPECT_EQ(last.rows[0][0].toDateTime().toString(stamp), record.made.toString(stamp));
 
-    Admin().RunScript(S("DELETE FROM NM_DANTC; DELETE FROM NM_ANTCE WHERE COD_EMPR = 1; UPDATE GN_EMPRE SET NOM_EMPR = 'CAMBIADA'"));
+    Admin().RunScript(
+        S("DELETE FROM NM_DANTC; DELETE FROM NM_ANTCE WHERE COD_EMPR = 1; UPDATE GN_EMPRE SET NOM_EMPR = 'CAMBIADA'"));
     CloseAdmin();
     const AdminRun restored = RunAdmin(Restore(file));
     ASSERT_EQ(restored.code, 0) << restored.output.toStdString();
     EXPECT_TRUE(restored.output.contains(S("quedó como"))) << restored.output.toStdString();
     EXPECT_EQ(Contents(Admin()), before);
-    EXPECT_EQ(Admin().Query(S("SELECT COUNT(*) FROM GN_RESPA WHERE IDE_RESP = :I AND FIN_RESP IS NOT NULL"), {record.id})
-                  .rows[0][0].toInt(),
+    EXPECT_EQ(Admin()
+                  .Query(S("SELECT COUNT(*) FROM GN_RESPA WHERE IDE_RESP = :I AND FIN_RESP IS NOT NULL"), {record.id})
+                  .rows[0][0]
+                  .toInt(),
               1);
     EXPECT_EQ(Admin().Query(S("SELECT IDE_BASE FROM GN_IDBAS")).rows.value(0).value(0).toString(), record.database);
     if (Sqlite()) {
@@ -334,9 +343,10 @@ TEST_P(BackupTest, ARoundTripKeepsEveryTableAndTheBackupSaysWhenByWhomAndAtWhich
     EXPECT_EQ(asClerk.Must(S("SELECT COUNT(*) FROM NM_ANTCE")).Value(), own);
     EXPECT_EQ(asClerk.Must(S("SELECT COUNT(*) FROM GN_EMPRE")).Value(), S("1"));
     EXPECT_EQ(asClerk.Must(S("SELECT COUNT(*) FROM GN_RESPA WHERE FIN_RESP IS NOT NULL")).Value(), S("1"));
-    for (const char* refused : {"INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI) VALUES (2, 900)",
-                                "UPDATE GN_USUAR SET TIP_USUA = 'AD'", "DELETE FROM GN_RESPA",
-                                "INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, NUM_VERS) VALUES ('X', CURRENT_TIMESTAMP, 7)"}) {
+    for (const char* refused :
+         {"INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI) VALUES (2, 900)", "UPDATE GN_USUAR SET TIP_USUA = 'AD'",
+          "DELETE FROM GN_RESPA",
+          "INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, NUM_VERS) VALUES ('X', CURRENT_TIMESTAMP, 7)"}) {
         SCOPED_TRACE(refused);
         EXPECT_EQ(asClerk.Exec(S(refused)).sqlstate, QByteArray("42501"));
     }
@@ -353,7 +363,8 @@ void PrintTo(const NotABackupCase& c, std::ostream* os) { *os << c.name; }
 QString WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << path.toStdString();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
 }
 
@@ -420,8 +431,9 @@ TEST_P(BackupTest, ARestoreRefusesABackupOfANewerSchemaVersion)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(S("PGPASSWORD"), cluster.password);
         dump.setProcessEnvironment(env);
-        dump.start(S("pg_dump"), {S("-Fc"), S("-f"), newer, S("-h"), cluster.host, S("-p"), QString::number(cluster.port),
-                                  S("-U"), cluster.user, S("-d"), base->db->PgDatabase()});
+        dump.start(S("pg_dump"),
+                   {S("-Fc"), S("-f"), newer, S("-h"), cluster.host, S("-p"), QString::number(cluster.port), S("-U"),
+                    cluster.user, S("-d"), base->db->PgDatabase()});
         ASSERT_TRUE(dump.waitForFinished(-1));
         ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
         Admin().RunScript(S("DELETE FROM GN_VERSI WHERE NUM_VERS > %1").arg(LatestSchemaVersion()));
@@ -431,7 +443,8 @@ TEST_P(BackupTest, ARestoreRefusesABackupOfANewerSchemaVersion)
     CloseAdmin();
     const AdminRun run = RunAdmin(Restore(newer));
     EXPECT_EQ(run.code, 1) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(S("versión %1 del esquema").arg(LatestSchemaVersion() + 1))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(S("versión %1 del esquema").arg(LatestSchemaVersion() + 1)))
+        << run.output.toStdString();
     EXPECT_EQ(Fingerprint(), before);
 }
 
@@ -463,7 +476,8 @@ TEST_P(BackupTest, KeepRemovesOnlyTheOldestVerifiedBackupsOfThisDatabase)
     // SQLite, the database itself with its companions.
     const QString target = Sqlite() ? FolderOf(base->db->SqliteFile()) : folder.path();
     const auto backUp = [&](const TestDatabase& db, const QStringList& extra = {}) {
-        const AdminRun run = RunAdmin(QStringList{S("backup")} + Target(db) + QStringList{S("--to"), target + u'/'} + extra);
+        const AdminRun run =
+            RunAdmin(QStringList{S("backup")} + Target(db) + QStringList{S("--to"), target + u'/'} + extra);
         EXPECT_EQ(run.code, 0) << run.output.toStdString();
         return QFileInfo(FileOf(run)).fileName();
     };
@@ -506,7 +520,8 @@ TEST_P(BackupTest, ABackupNeverReplacesAFileAndNeedsARoleThatSeesEveryCompany)
     };
     std::vector<Refused> refusals = {
         {"an existing file", Backup({S("--to"), taken}), owner, "Ya existe"},
-        {"a folder that does not exist", Backup({S("--to"), folder.path() + S("/no/hay/")}), owner, "No existe la carpeta"},
+        {"a folder that does not exist", Backup({S("--to"), folder.path() + S("/no/hay/")}), owner,
+         "No existe la carpeta"},
     };
     if (!Sqlite()) {
         const TestUser clerk = base->db->MakeUser(S("AD"), {1});
@@ -529,7 +544,8 @@ TEST_P(BackupTest, ABackupNeverReplacesAFileAndNeedsARoleThatSeesEveryCompany)
     }
     EXPECT_EQ(Bytes(taken), QByteArray("no tocar\n"));
     EXPECT_EQ(Listing(folder.path()), QStringList{S("ya-existe.copia")});
-    EXPECT_EQ(Admin().Query(LastBackupSql()).rows.value(0).value(0), QVariant()) << "a refused backup counts for nothing";
+    EXPECT_EQ(Admin().Query(LastBackupSql()).rows.value(0).value(0), QVariant())
+        << "a refused backup counts for nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BackupTest, AllBackends(), BackendParamName);

@@ -21,8 +21,14 @@ TEST_P(BalanceBreakdown, TheBalanceComesFromItsThreeParts)
         std::function<void(TdtmNmAntce&)> cambio;  // what the clerk changes, when anything
         double consolidado, causado, anticipos, saldo;
     };
-    const QString otroTotal = QStringLiteral("UPDATE NM_ANTCE SET TOT_ANTI = 400000 WHERE COD_EMPR = 1 AND RMT_ANTI = 5");
-    const auto valor = [](double v) { return [v](TdtmNmAntce& d) { d.QryNmAntce->Edit(); d.QryNmAntceVAL_ANTI->SetAsFloat(v); }; };
+    const QString otroTotal =
+        QStringLiteral("UPDATE NM_ANTCE SET TOT_ANTI = 400000 WHERE COD_EMPR = 1 AND RMT_ANTI = 5");
+    const auto valor = [](double v) {
+        return [v](TdtmNmAntce& d) {
+            d.QryNmAntce->Edit();
+            d.QryNmAntceVAL_ANTI->SetAsFloat(v);
+        };
+    };
     const Caso casos[] = {
         {"stored", 5, false, {}, {}, 1000000, 150000, 200000, 950000},
         {"stored, SENA", 5, true, {}, {}, 1000000, 0, 200000, 800000},

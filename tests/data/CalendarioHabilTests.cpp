@@ -107,7 +107,8 @@ TEST_P(MovedHoliday, FallsOnItsMonday)
 {
     const Trasladado& c = GetParam();
     const QList<Festivo> festivos = FestivosDelAno(c.ano);
-    const auto f = std::find_if(festivos.begin(), festivos.end(), [&](const Festivo& x) { return x.nombre == c.festivo; });
+    const auto f =
+        std::find_if(festivos.begin(), festivos.end(), [&](const Festivo& x) { return x.nombre == c.festivo; });
     ASSERT_NE(f, festivos.end()) << c.festivo.toStdString();
     EXPECT_EQ(f->fecha, c.fecha);
 }

@@ -9,7 +9,10 @@ namespace {
 
 class ConceptLines : public zt::AnticiposTest {
 protected:
-    void EnAnticipo(int rmt) { ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt})); }
+    void EnAnticipo(int rmt)
+    {
+        ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt}));
+    }
 };
 
 TEST_P(ConceptLines, EditingStampsTheLineAndCancellingLeavesItAsItWas)
@@ -26,7 +29,9 @@ TEST_P(ConceptLines, EditingStampsTheLineAndCancellingLeavesItAsItWas)
     l->Cancel();
     EXPECT_EQ(dtm().QryNmDAntcACT_ESTA->AsString(), QStringLiteral("A"));
     EXPECT_EQ(dtm().QryNmDAntcACT_HORA->Value(), hora);
-    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5 AND ACT_ESTA = 'M'")), 0);
+    EXPECT_EQ(
+        base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5 AND ACT_ESTA = 'M'")),
+        0);
 }
 
 TEST_P(ConceptLines, AUsersLineIsSavedUnderTheAdvancesNumber)
@@ -41,7 +46,9 @@ TEST_P(ConceptLines, AUsersLineIsSavedUnderTheAdvancesNumber)
     dtm().QryNmDAntcCOD_CONC->SetAsInteger(130);
     dtm().QryNmDAntcVAL_CONC->SetAsFloat(1500);
     l->Post();
-    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6 AND COD_CONC = 130")), 1);
+    EXPECT_EQ(
+        base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6 AND COD_CONC = 130")),
+        1);
 }
 
 TEST_P(ConceptLines, AConceptWithoutNameShowsNothingAndWithoutCodeAsksNothing)
@@ -76,7 +83,9 @@ TEST_P(ConceptLines, ExtraColumnsOfTheStatementAreNeitherSavedNorShown)
     l->Edit();
     dtm().QryNmDAntcVAL_CONC->SetAsFloat(123);
     ASSERT_NO_THROW(l->Post());
-    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5 AND VAL_CONC = 123")), 1);
+    EXPECT_EQ(
+        base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5 AND VAL_CONC = 123")),
+        1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConceptLines, zentra::test::AllBackends(), zentra::test::BackendParamName);

@@ -90,7 +90,8 @@ TEST_P(Concurrency, SeveralClientsTakeDistinctNumbers)
     ASSERT_NO_FATAL_FAILURE(CadaUnoConSuNumero(c, kClientes * kPorCliente, distintos));
     EXPECT_EQ(*distintos.begin(), 41);
     EXPECT_EQ(*distintos.rbegin(), 41 + kClientes * kPorCliente - 1);
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41 + kClientes * kPorCliente);
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(),
+              41 + kClientes * kPorCliente);
 }
 
 struct CasoContador {
@@ -144,7 +145,8 @@ TEST_P(CounterReadTwice, IsNotHandedOutTwice)
     EXPECT_EQ(actualizaciones.size(), 2) << "the counter was read again after the other's change";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CounterReadTwice, testing::Combine(testing::Values(test::Backend::Postgres), testing::ValuesIn(kContadores)),
+INSTANTIATE_TEST_SUITE_P(Engines, CounterReadTwice,
+                         testing::Combine(testing::Values(test::Backend::Postgres), testing::ValuesIn(kContadores)),
                          test::BackendCaseName<CasoContador>);
 
 // No counter row: the number is the highest stored + 1. Eight hosts saving at once for company 2
@@ -156,17 +158,23 @@ TEST_P(Concurrency, WithoutCounterEightClientsSaveEverythingWithoutErrors)
     std::vector<double> empleados;
     for (int i = 1; i <= kClientes; ++i) {
         empleados.push_back(2100 + i);
-        base->Exec(QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (2, %1, 'CLIENTE', 'DOS')").arg(2100 + i));
-        base->Exec(QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (2, %1, 'R-1', 1)").arg(2100 + i));
-        base->Exec(QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
-                                  "VALUES (2, %1, 'R-1', %2, 'A', 1000000, 0)")
+        base->Exec(QStringLiteral(
+                       "INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (2, %1, 'CLIENTE', 'DOS')")
+                       .arg(2100 + i));
+        base->Exec(
+            QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (2, %1, 'R-1', 1)")
+                .arg(2100 + i));
+        base->Exec(QStringLiteral(
+                       "INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                       "VALUES (2, %1, 'R-1', %2, 'A', 1000000, 0)")
                        .arg(2100 + i)
                        .arg(zt::AnoActual() - 1));
     }
     const Carrera c = GrabarAlMismoTiempo(empleados, kPorCliente);
     std::set<int> distintos;
     ASSERT_NO_FATAL_FAILURE(CadaUnoConSuNumero(c, kClientes * kPorCliente, distintos));
-    EXPECT_EQ(c.grabaciones, kClientes * kPorCliente) << "the company's numbering is held per save: none had to be redone";
+    EXPECT_EQ(c.grabaciones, kClientes * kPorCliente)
+        << "the company's numbering is held per save: none had to be redone";
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 2")), 2 + kClientes * kPorCliente);
     EXPECT_EQ(*distintos.rbegin(), 17 + kClientes * kPorCliente);
 }
@@ -183,8 +191,9 @@ TEST_P(Concurrency, WithoutCounterATakenKeyRedoesTheSave)
     b->AntesDeActualizar = [&](const RowDelta& delta) {
         if (intercalados >= 2 || delta.table != QLatin1String("NM_ANTCE")) return;
         ++intercalados;
-        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ACT_ESTA) SELECT 2, MAX(RMT_ANTI) + 1, 'A' "
-                                  "FROM NM_ANTCE WHERE COD_EMPR = 2"));
+        base->Exec(
+            QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ACT_ESTA) SELECT 2, MAX(RMT_ANTI) + 1, 'A' "
+                           "FROM NM_ANTCE WHERE COD_EMPR = 2"));
     };
     nuestro.dtm.QryNmAntce->Insert();
     nuestro.dtm.QryNmAntceCOD_EMPL->SetAsFloat(2001);
@@ -194,7 +203,9 @@ TEST_P(Concurrency, WithoutCounterATakenKeyRedoesTheSave)
     EXPECT_EQ(intercalados, 2);
     EXPECT_EQ(nuestro.dtm.QryNmAntceRMT_ANTI->AsInteger(), 20) << "18 and 19 went to the other program";
     EXPECT_EQ(zt::Liquidaciones(*b), 3) << "the whole save ran again each time";
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 2 AND RMT_ANTI = 20")).toString().trimmed(),
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 2 AND RMT_ANTI = 20"))
+                  .toString()
+                  .trimmed(),
               QStringLiteral("NUESTRO"));
 }
 

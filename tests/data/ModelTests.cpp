@@ -22,7 +22,9 @@ SClientDataSet* Conjunto(TdtmNmAntce& dtm, bool linea) { return linea ? dtm.QryN
 // The names of the columns a table has in the database, as the server reports them.
 QStringList ColumnasDe(IAppServer& servidor, const QString& tabla)
 {
-    const ResultSet r = servidor.Open(QStringLiteral("DtsPTemporal"), ParsedSql(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE 1 = 0")), {});
+    const ResultSet r =
+        servidor.Open(QStringLiteral("DtsPTemporal"),
+                      ParsedSql(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE 1 = 0")), {});
     QStringList nombres;
     for (const ResultColumn& c : r.columns) nombres << c.name.toUpper();
     nombres.sort();
@@ -65,10 +67,12 @@ protected:
         if (!TheCase().linea) {
             if (QLatin1String(TheCase().campo) == QLatin1String("NRO_CONT")) {
                 // The contract the text names is 1006's too, with a severance to stand against.
-                base->Exec(U(u"INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, 1006, 'CONTRATO-Ñ12', 2)"));
-                base->Exec(U(u"INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
-                             u"VALUES (1, 1006, 'CONTRATO-Ñ12', %1, 'A', 1000000, 0)")
-                               .arg(AnoActual() - 1));
+                base->Exec(U(u"INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, 1006, "
+                             u"'CONTRATO-Ñ12', 2)"));
+                base->Exec(
+                    U(u"INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                      u"VALUES (1, 1006, 'CONTRATO-Ñ12', %1, 'A', 1000000, 0)")
+                        .arg(AnoActual() - 1));
             }
             NuevoCon(1006);
             return;
@@ -81,8 +85,10 @@ protected:
     QVariant Guardado()
     {
         const CasoAncho& c = TheCase();
-        return c.linea ? base->Valor(QStringLiteral("SELECT %1 FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = 6").arg(QLatin1String(c.campo)))
-                       : base->Valor(QStringLiteral("SELECT %1 FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 41").arg(QLatin1String(c.campo)));
+        return c.linea ? base->Valor(QStringLiteral("SELECT %1 FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = 6")
+                                         .arg(QLatin1String(c.campo)))
+                       : base->Valor(QStringLiteral("SELECT %1 FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 41")
+                                         .arg(QLatin1String(c.campo)));
     }
 };
 
@@ -99,7 +105,8 @@ TEST_P(TextWidth, ALongerTextIsRefusedAndOneOfTheWidthIsSavedWhole)
     EXPECT_EQ(Refusal([&] { f->SetAsString(cabe + QStringLiteral("X")); }),
               QStringLiteral("El texto de '%1' no puede tener más de %2 caracteres.").arg(U(c.etiqueta)).arg(c.ancho));
     EXPECT_EQ(f->Value(), antes);
-    EXPECT_EQ(Refusal([&] { f->SetAsString(cabe + QStringLiteral("   ")); }), QString()) << "trailing blanks are padding";
+    EXPECT_EQ(Refusal([&] { f->SetAsString(cabe + QStringLiteral("   ")); }), QString())
+        << "trailing blanks are padding";
     EXPECT_EQ(f->AsString(), cabe);
     // A save settles the advance, so it needs a value; set last, as a contract's severance resets it.
     if (!c.linea) dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
@@ -157,7 +164,8 @@ TEST_P(SaveRequest, CarriesEveryStoredColumnAndNeverACalculatedOrLookedUpField)
         return l;
     }();
     ASSERT_FALSE(calculados.isEmpty());
-    ds->FieldByName(QLatin1String(c.cambiado))->SetAsString(c.linea ? QStringLiteral("4321") : QStringLiteral("CAMBIADO"));
+    ds->FieldByName(QLatin1String(c.cambiado))
+        ->SetAsString(c.linea ? QStringLiteral("4321") : QStringLiteral("CAMBIADO"));
     for (SField* f : calculados) EXPECT_FALSE(f->AsString().trimmed().isEmpty()) << f->FieldName().toStdString();
     enviadas.clear();
     ASSERT_EQ(Refusal([&] { ds->Post(); }), QString());
@@ -189,17 +197,21 @@ TEST_P(SaveRequest, CarriesEveryStoredColumnAndNeverACalculatedOrLookedUpField)
     donde.sort();
     cambiados.sort();
     EXPECT_EQ(nombres, ColumnasDe(*servidor, tabla));
-    for (SField* f : calculados) EXPECT_FALSE(nombres.contains(f->FieldName().toUpper())) << f->FieldName().toStdString();
+    for (SField* f : calculados)
+        EXPECT_FALSE(nombres.contains(f->FieldName().toUpper())) << f->FieldName().toStdString();
     EXPECT_EQ(clave, c.linea ? QStringList() : QStringList({QStringLiteral("COD_EMPR"), QStringLiteral("RMT_ANTI")}));
     if (!c.nuevo) {
         EXPECT_EQ(donde, nombres);
         EXPECT_EQ(cambiados, QString::fromLatin1(c.cambios).split(QLatin1Char(',')));
     }
 
-    const QString fila = c.linea ? QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5 AND COD_CONC = %1").arg(c.nuevo ? 121 : 120)
-                                 : QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(c.nuevo ? 41 : 5);
+    const QString fila = c.linea
+        ? QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5 AND COD_CONC = %1").arg(c.nuevo ? 121 : 120)
+        : QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(c.nuevo ? 41 : 5);
     EXPECT_EQ(base->Cuenta(tabla, fila), 1);
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(QLatin1String(c.cambiado), tabla, fila)).toString().trimmed(),
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(QLatin1String(c.cambiado), tabla, fila))
+                  .toString()
+                  .trimmed(),
               c.linea ? QStringLiteral("4321") : QStringLiteral("CAMBIADO"));
 }
 
@@ -233,12 +245,15 @@ TEST_P(ChangedMeanwhile, TheClerksSaveIsRefusedAndTheOtherUsersChangeStays)
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
     SClientDataSet* ds = Conjunto(dtm(), c.linea);
     ds->Edit();
-    ds->FieldByName(QLatin1String(c.cambiado))->SetAsString(c.linea ? QStringLiteral("4321") : QStringLiteral("CAMBIADO"));
+    ds->FieldByName(QLatin1String(c.cambiado))
+        ->SetAsString(c.linea ? QStringLiteral("4321") : QStringLiteral("CAMBIADO"));
     base->Exec(QLatin1String(c.otro));
-    EXPECT_EQ(Refusal([&] { ds->Post(); }), QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a "
-                                                           "consultar los datos."));
+    EXPECT_EQ(Refusal([&] { ds->Post(); }),
+              QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a "
+                             "consultar los datos."));
     ds->Cancel();
-    EXPECT_EQ(base->Cuenta(c.linea ? QStringLiteral("NM_DANTC") : QStringLiteral("NM_ANTCE"), QLatin1String(c.quedan)), 1);
+    EXPECT_EQ(base->Cuenta(c.linea ? QStringLiteral("NM_DANTC") : QStringLiteral("NM_ANTCE"), QLatin1String(c.quedan)),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChangedMeanwhile, testing::Combine(AllBackends(), testing::ValuesIn(kConflictos)),
@@ -274,10 +289,14 @@ class AmountFormat : public zt::AnticiposCasos<CasoMonto> {};
 TEST_P(AmountFormat, ShowsThousandsAndCentsAndEditsPlainCents)
 {
     const CasoMonto& c = TheCase();
-    base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, VAL_ANTI, TOT_ANTI, "
-                              "CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS) VALUES (1, 70, %1, 1006, 'X-1', 10, 1234567.89, "
-                              "1234567.89, 2469135.78, 'A', 'N', 'N', 'N')").arg(AnoActual()));
-    base->Exec(QStringLiteral("INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (1, 70, 120, 0, 1234567.89)"));
+    base->Exec(
+        QStringLiteral(
+            "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, VAL_ANTI, TOT_ANTI, "
+            "CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS) VALUES (1, 70, %1, 1006, 'X-1', 10, 1234567.89, "
+            "1234567.89, 2469135.78, 'A', 'N', 'N', 'N')")
+            .arg(AnoActual()));
+    base->Exec(QStringLiteral(
+        "INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (1, 70, 120, 0, 1234567.89)"));
     dtm().QryNmAntce->Refresh();
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 70}));
     SClientDataSet* ds = Conjunto(dtm(), c.linea);
@@ -305,12 +324,14 @@ class Statements : public zt::AnticiposTest {};
 // The list holds the stored advances, each column in its own field, as another user reads them.
 TEST_P(Statements, TheListHoldsEveryStoredAdvanceColumnByColumn)
 {
-    const ResultSet guardados = base->admin->Query(QStringLiteral("SELECT * FROM NM_ANTCE WHERE COD_EMPR = 1 ORDER BY RMT_ANTI"));
+    const ResultSet guardados =
+        base->admin->Query(QStringLiteral("SELECT * FROM NM_ANTCE WHERE COD_EMPR = 1 ORDER BY RMT_ANTI"));
     ASSERT_EQ(guardados.rows.size(), 5);
     for (const QVariantList& fila : guardados.rows) {
         const auto columna = [&](const char* nombre) {
             for (int i = 0; i < guardados.columns.size(); ++i)
-                if (guardados.columns[i].name.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) return fila.value(i);
+                if (guardados.columns[i].name.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0)
+                    return fila.value(i);
             ADD_FAILURE() << "no column " << nombre;
             return QVariant();
         };
@@ -328,7 +349,8 @@ TEST_P(Statements, TheListHoldsEveryStoredAdvanceColumnByColumn)
             } else if (f->DataType() == FieldType::DateTime) {
                 // The wall clock as stored, whatever zone each side's value carries.
                 const QString reloj = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-                EXPECT_EQ(f->AsDateTime().toString(reloj), esperado.toDateTime().toString(reloj)) << f->FieldName().toStdString();
+                EXPECT_EQ(f->AsDateTime().toString(reloj), esperado.toDateTime().toString(reloj))
+                    << f->FieldName().toStdString();
             } else if (f->DataType() == FieldType::Float) {
                 EXPECT_EQ(f->AsFloat(), esperado.toDouble()) << f->FieldName().toStdString();
             } else {
@@ -348,8 +370,10 @@ TEST_P(Statements, TheListHoldsEveryStoredAdvanceColumnByColumn)
 // The lines are those of the current advance of the current company, with their concept's name.
 TEST_P(Statements, TheLinesAreThoseOfTheAdvanceOfTheCompany)
 {
-    base->Exec(QStringLiteral("INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (2, 5, 120, 0, 999)"));
-    base->Exec(QStringLiteral("INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (1, 6, 122, 1, 15000.5)"));
+    base->Exec(QStringLiteral(
+        "INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (2, 5, 120, 0, 999)"));
+    base->Exec(QStringLiteral(
+        "INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (1, 6, 122, 1, 15000.5)"));
     dtm().QryNmAntce->Refresh();
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
     SClientDataSet* l = dtm().QryNmDAntc;
@@ -512,8 +536,12 @@ struct CasoRedondeo {
 void PrintTo(const CasoRedondeo& c, std::ostream* os) { *os << c.nombre; }
 
 const CasoRedondeo kRedondeos[] = {
-    {"HalfDownToEven", 1234.5L, 1234},   {"HalfUpToEven", 1235.5L, 1236},        {"HalfCentsDownToEven", 850400.50L, 850400},
-    {"JustOverHalf", 850400.51L, 850401}, {"HalfOfOne", 0.5L, 0},                {"NegativeHalf", -2.5L, -2},
+    {"HalfDownToEven", 1234.5L, 1234},
+    {"HalfUpToEven", 1235.5L, 1236},
+    {"HalfCentsDownToEven", 850400.50L, 850400},
+    {"JustOverHalf", 850400.51L, 850401},
+    {"HalfOfOne", 0.5L, 0},
+    {"NegativeHalf", -2.5L, -2},
     {"Whole", 600000, 600000},
 };
 

@@ -21,15 +21,19 @@ QString Semilla()
     };
     const auto cesen = [&](int empr, int empl, const char* cont, const QString& anoLiqu, const QString& fec,
                            const char* tipo, const QString& cons, const QString& caus) {
-        return QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, FEC_LIQU, TIP_CESA, CES_CONS, "
-                              "CES_CAUS) VALUES (%1, %2, '%3', %4, %5, '%6', %7, %8);\n")
-            .arg(empr).arg(empl).arg(QLatin1String(cont), anoLiqu, fec, QLatin1String(tipo), cons, caus);
+        return QStringLiteral(
+                   "INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, FEC_LIQU, TIP_CESA, CES_CONS, "
+                   "CES_CAUS) VALUES (%1, %2, '%3', %4, %5, '%6', %7, %8);\n")
+            .arg(empr)
+            .arg(empl)
+            .arg(QLatin1String(cont), anoLiqu, fec, QLatin1String(tipo), cons, caus);
     };
     const auto anticipo = [&](int empr, int rmt, int empl, const char* cont, double valor, const char* procesado) {
-        return QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, "
-                              "COD_EMPL, NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, "
-                              "EST_ANTI, OBS_ERVA, PAG_MENS) VALUES ('SEMILLA', %1, 'A', %2, %3, %1, %4, %5, '%6', 10, 0, "
-                              "%7, %7, 1000000, 'A', '%8', 'N', 'GUARDADO', 'N');\n")
+        return QStringLiteral(
+                   "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, "
+                   "COD_EMPL, NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, "
+                   "EST_ANTI, OBS_ERVA, PAG_MENS) VALUES ('SEMILLA', %1, 'A', %2, %3, %1, %4, %5, '%6', 10, 0, "
+                   "%7, %7, 1000000, 'A', '%8', 'N', 'GUARDADO', 'N');\n")
             .arg(fecha(0, "01-15"))
             .arg(empr)
             .arg(rmt)
@@ -69,22 +73,29 @@ QString Semilla()
         "INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (5, 'NM_ANTCE', NULL);\n"
         "INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (9, 'NM_ANTCE', 900);\n");
     struct E { int empr; int empl; const char* nom; const char* ape; };
-    const E empleados[] = {{1, 1001, "ANA MARIA", "ROJAS"},  {1, 1002, "LUIS", "PEREZ"},   {1, 1003, "SIN", "CONTRATO"},
-                           {1, 1004, "PRO", "CESADO"},       {1, 1005, "EDI", "TADO"},     {1, 1006, "DOS", "CLIENTES"},
-                           {1, 1007, "MIL", "PESOS"},        {1, 1008, "VARIOS", "ANOS"}, {1, 1009, "ULTIMA", "LIQUIDA"},
-                           {1, 1010, "NULOS", "CESEN"},      {1, 1011, "DEFI", "NITIVA"},  {2, 2001, "SENA", "UNO"},     {5, 5001, "CINCO", "UNO"},
-                           {6, 6001, "SEIS", "UNO"}};
+    const E empleados[] = {{1, 1001, "ANA MARIA", "ROJAS"}, {1, 1002, "LUIS", "PEREZ"},  {1, 1003, "SIN", "CONTRATO"},
+                           {1, 1004, "PRO", "CESADO"},      {1, 1005, "EDI", "TADO"},    {1, 1006, "DOS", "CLIENTES"},
+                           {1, 1007, "MIL", "PESOS"},       {1, 1008, "VARIOS", "ANOS"}, {1, 1009, "ULTIMA", "LIQUIDA"},
+                           {1, 1010, "NULOS", "CESEN"},     {1, 1011, "DEFI", "NITIVA"}, {2, 2001, "SENA", "UNO"},
+                           {5, 5001, "CINCO", "UNO"},       {6, 6001, "SEIS", "UNO"}};
     for (const E& e : empleados)
-        s += QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (%1, %2, '%3', '%4');\n")
-                 .arg(e.empr).arg(e.empl).arg(QLatin1String(e.nom), QLatin1String(e.ape));
+        s += QStringLiteral(
+                 "INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (%1, %2, '%3', '%4');\n")
+                 .arg(e.empr)
+                 .arg(e.empl)
+                 .arg(QLatin1String(e.nom), QLatin1String(e.ape));
     struct C { int empr; int empl; const char* cont; int ind; };
     const C contratos[] = {{1, 1001, "C-2", 2}, {1, 1001, "C-1", 1}, {1, 1002, "K-1", 1}, {1, 1004, "P-1", 1},
                            {1, 1005, "E-1", 1}, {1, 1006, "X-1", 1}, {1, 1007, "M-1", 1}, {1, 1008, "A-1", 1},
-                           {1, 1009, "U-1", 1}, {1, 1010, "N-1", 1}, {1, 1011, "F-1", 1}, {2, 2001, "D-1", 1}, {5, 5001, "F-1", 1},
-                           {6, 6001, "G-1", 1}};
+                           {1, 1009, "U-1", 1}, {1, 1010, "N-1", 1}, {1, 1011, "F-1", 1}, {2, 2001, "D-1", 1},
+                           {5, 5001, "F-1", 1}, {6, 6001, "G-1", 1}};
     for (const C& c : contratos)
-        s += QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (%1, %2, '%3', %4);\n")
-                 .arg(c.empr).arg(c.empl).arg(QLatin1String(c.cont)).arg(c.ind);
+        s +=
+            QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (%1, %2, '%3', %4);\n")
+                .arg(c.empr)
+                .arg(c.empl)
+                .arg(QLatin1String(c.cont))
+                .arg(c.ind);
     s += cesen(1, 1001, "C-1", ano(1), fecha(1, "12-31"), "A", QStringLiteral("1000000"), QStringLiteral("150000"));
     s += cesen(1, 1001, "C-1", ano(3), fecha(3, "06-30"), "P", QStringLiteral("850400.5"), QStringLiteral("0"));
     s += cesen(1, 1001, "C-2", ano(1), fecha(1, "12-31"), "A", QStringLiteral("500000"), QStringLiteral("0"));
@@ -111,8 +122,9 @@ QString Semilla()
     s += anticipo(2, 17, 2001, "D-1", 1000, "N");
     s += anticipo(5, 30, 5001, "F-1", 1000, "N");
     s += anticipo(9, 500, 5001, "F-1", 1000, "N");
-    s += QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
-                        "VALUES ('SEMILLA', %1, 'A', 1, 5, 120, 0, 200000);\n")
+    s += QStringLiteral(
+             "INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+             "VALUES ('SEMILLA', %1, 'A', 1, 5, 120, 0, 200000);\n")
              .arg(fecha(0, "01-15"));
     return s;
 }

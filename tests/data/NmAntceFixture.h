@@ -49,7 +49,10 @@ struct FormaFalsa : INmAntceForm {
 
 // The settlements that reached the server through `servidor`: each asks it once for the concepts
 // of the advance's prototype (QryNmProto), once past its refusals of a value of 0.
-inline int Liquidaciones(const ServidorPrueba& servidor) { return servidor.aperturas.value(QStringLiteral("DtsPNmProto")); }
+inline int Liquidaciones(const ServidorPrueba& servidor)
+{
+    return servidor.aperturas.value(QStringLiteral("DtsPNmProto"));
+}
 
 class BaseAnticipos {
 public:

@@ -49,7 +49,8 @@ TEST_P(ConsolidatedSeverance, IsOfThePreviousYearOnly)
     EXPECT_EQ(dtm().Cesantias_ConsolidadasAno(dtm().QryNmAntce, static_cast<qint16>(c.ano)), c.cesCons);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ConsolidatedSeverance, testing::Combine(test::AllBackends(), testing::ValuesIn(kConsolidados)),
+INSTANTIATE_TEST_SUITE_P(Engines, ConsolidatedSeverance,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kConsolidados)),
                          test::BackendCaseName<CasoConsolidado>);
 
 struct CasoSena {
@@ -121,7 +122,8 @@ TEST_P(DefinitiveSeverance, OnlyFromTheSettlementP)
     EXPECT_EQ(dtm().ValorCesantiasDefinitiva(c.empleado, QString::fromLatin1(c.contrato)), c.valor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DefinitiveSeverance, testing::Combine(test::AllBackends(), testing::ValuesIn(kDefinitivas)),
+INSTANTIATE_TEST_SUITE_P(Engines, DefinitiveSeverance,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kDefinitivas)),
                          test::BackendCaseName<CasoDefinitiva>);
 
 TEST_P(Balance, EmployeeAndPrototypeNames)
@@ -171,9 +173,10 @@ struct CasoEmpleadoRechazado {
 };
 void PrintTo(const CasoEmpleadoRechazado& c, std::ostream* os) { *os << c.nombre; }
 
-const CasoEmpleadoRechazado kEmpleadosRechazados[] = {{"NoSuchEmployee", 999, u"Código no valido para empleado [999]."},
-                                                     {"WithoutContracts", 1003, u"El empleado 1003 no tiene contratos."},
-                                                     {"OfAnotherCompany", 2001, u"Código no valido para empleado [2001]."}};
+const CasoEmpleadoRechazado kEmpleadosRechazados[] = {
+    {"NoSuchEmployee", 999, u"Código no valido para empleado [999]."},
+    {"WithoutContracts", 1003, u"El empleado 1003 no tiene contratos."},
+    {"OfAnotherCompany", 2001, u"Código no valido para empleado [2001]."}};
 
 class RefusedEmployee : public zt::AnticiposCasos<CasoEmpleadoRechazado> {};
 
@@ -181,16 +184,19 @@ TEST_P(RefusedEmployee, LeavesTheAdvanceAsItWas)
 {
     const CasoEmpleadoRechazado& c = TheCase();
     NuevoCon(1001);
-    const QVariantList antes{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(), dtm().QryNmAntceFEC_LIQU->Value(),
-                             dtm().QryNmAntceCES_CONS->Value(), dtm().QryNmAntceTOT_ANTI->Value()};
+    const QVariantList antes{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(),
+                             dtm().QryNmAntceFEC_LIQU->Value(), dtm().QryNmAntceCES_CONS->Value(),
+                             dtm().QryNmAntceTOT_ANTI->Value()};
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntceCOD_EMPL->SetAsFloat(c.empleado); }), U(c.mensaje));
-    const QVariantList despues{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(), dtm().QryNmAntceFEC_LIQU->Value(),
-                               dtm().QryNmAntceCES_CONS->Value(), dtm().QryNmAntceTOT_ANTI->Value()};
+    const QVariantList despues{dtm().QryNmAntceCOD_EMPL->Value(), dtm().QryNmAntceNRO_CONT->Value(),
+                               dtm().QryNmAntceFEC_LIQU->Value(), dtm().QryNmAntceCES_CONS->Value(),
+                               dtm().QryNmAntceTOT_ANTI->Value()};
     EXPECT_EQ(despues, antes);
     dtm().QryNmAntce->Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RefusedEmployee, testing::Combine(test::AllBackends(), testing::ValuesIn(kEmpleadosRechazados)),
+INSTANTIATE_TEST_SUITE_P(Engines, RefusedEmployee,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kEmpleadosRechazados)),
                          test::BackendCaseName<CasoEmpleadoRechazado>);
 
 TEST_P(FieldRules, ClearingTheEmployeeChangesNothingElse)
@@ -294,7 +300,8 @@ TEST_P(FieldRules, AnEditedAdvanceDoesNotCountAgainstItself)
     EXPECT_EQ(dtm().QryNmAntceTOT_ANTI->AsFloat(), 600000) << "once, not twice";
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000); }), QString());
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000000.01); }),
-              QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 1.000.000,00."));
+              QStringLiteral(
+                  "Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 1.000.000,00."));
 }
 
 struct CasoTotalAno {
@@ -316,9 +323,14 @@ TEST_P(YearsTotal, IsOfThatYearAndThatCompanyOnly)
 {
     const CasoTotalAno& c = TheCase();
     const auto anticipo = [&](int empresa, int rmt, int ano, double valor) {
-        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, VAL_ANTI, TIP_ANTI, PRO_CESA) "
-                                  "VALUES (%1, %2, %3, 1002, 'K-1', %4, 'A', 'N')")
-                       .arg(empresa).arg(rmt).arg(ano).arg(valor, 0, 'f', 2));
+        base->Exec(
+            QStringLiteral(
+                "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, VAL_ANTI, TIP_ANTI, PRO_CESA) "
+                "VALUES (%1, %2, %3, 1002, 'K-1', %4, 'A', 'N')")
+                .arg(empresa)
+                .arg(rmt)
+                .arg(ano)
+                .arg(valor, 0, 'f', 2));
     };
     anticipo(1, 60, AnoActual() - 1, 70000);
     anticipo(2, 61, AnoActual(), 50000);
@@ -362,7 +374,8 @@ TEST_P(TypedAmount, StopsAtTheCents)
     EXPECT_EQ(f->EditFormat(), QStringLiteral("0.00"));
     for (const char* texto : {"0,001", "4.9e-324", "12,345", "1.234,5678"}) {
         const double antes = f->AsFloat();
-        EXPECT_EQ(Refusal([&] { f->SetEditText(QString::fromLatin1(texto)); }), NotANumberText(QString::fromLatin1(texto), f->DisplayLabel()));
+        EXPECT_EQ(Refusal([&] { f->SetEditText(QString::fromLatin1(texto)); }),
+                  NotANumberText(QString::fromLatin1(texto), f->DisplayLabel()));
         EXPECT_EQ(f->AsFloat(), antes) << texto;
     }
     EXPECT_EQ(Refusal([&] { f->SetEditText(QLatin1String(c.acepta)); }), QString());
@@ -371,14 +384,18 @@ TEST_P(TypedAmount, StopsAtTheCents)
     dtm().QryNmAntce->Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TypedAmount, testing::Combine(test::AllBackends(), testing::ValuesIn(kMontosTecleados)),
+INSTANTIATE_TEST_SUITE_P(Engines, TypedAmount,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kMontosTecleados)),
                          test::BackendCaseName<CasoMontoTecleado>);
 
 // What a rule computes or the server gives is kept as it is, beyond the cents too.
 TEST_P(FieldRules, ComputedAmountsAreKeptWhole)
 {
-    base->Exec(QStringLiteral("UPDATE NM_CESEN SET CES_CONS = 1000000.125 WHERE COD_EMPR = 1 AND COD_EMPL = 1001 AND NRO_CONT = 'C-1' "
-                              "AND ANO_LIQU = %1").arg(AnoActual() - 1));
+    base->Exec(
+        QStringLiteral(
+            "UPDATE NM_CESEN SET CES_CONS = 1000000.125 WHERE COD_EMPR = 1 AND COD_EMPL = 1001 AND NRO_CONT = 'C-1' "
+            "AND ANO_LIQU = %1")
+            .arg(AnoActual() - 1));
     NuevoCon(1001);
     EXPECT_EQ(dtm().QryNmAntceCES_CONS->AsFloat(), 1000000.125) << "as the server gave it";
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(0.125);
@@ -393,7 +410,8 @@ struct CasoSinEmpleado {
 };
 void PrintTo(const CasoSinEmpleado& c, std::ostream* os) { *os << c.nombre; }
 
-const CasoSinEmpleado kSinEmpleado[] = {{"NothingEntered", "A", 0}, {"ADefinitiveOne", "D", 0}, {"AValueFirst", "A", 1000}};
+const CasoSinEmpleado kSinEmpleado[] = {
+    {"NothingEntered", "A", 0}, {"ADefinitiveOne", "D", 0}, {"AValueFirst", "A", 1000}};
 
 class WithoutAnEmployee : public zt::AnticiposCasos<CasoSinEmpleado> {};
 
@@ -417,7 +435,8 @@ TEST_P(WithoutAnEmployee, TheSaveSaysSo)
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 41);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WithoutAnEmployee, testing::Combine(test::AllBackends(), testing::ValuesIn(kSinEmpleado)),
+INSTANTIATE_TEST_SUITE_P(Engines, WithoutAnEmployee,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kSinEmpleado)),
                          test::BackendCaseName<CasoSinEmpleado>);
 
 struct CasoMensual {
@@ -530,7 +549,8 @@ TEST_P(ProcessedAdvance, IsNeitherEditedNorDeleted)
               c.protegido ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ProcessedAdvance, testing::Combine(test::AllBackends(), testing::ValuesIn(kProcesados)),
+INSTANTIATE_TEST_SUITE_P(Engines, ProcessedAdvance,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kProcesados)),
                          test::BackendCaseName<CasoProcesado>);
 
 TEST_P(Lifecycle, MovingShowsTheLinesOfEachAdvance)
@@ -548,7 +568,8 @@ TEST_P(Lifecycle, DeletingRemovesTheLinesWithTheAdvance)
     dtm().QryNmAntce->Delete();
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 0);
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 0);
-    EXPECT_EQ(servidor->ejecutadas.last(), QStringLiteral("DELETE FROM NM_DANTC\r\nWHERE COD_EMPR = 1\r\n  AND RMT_ANTI = 5\r\n"));
+    EXPECT_EQ(servidor->ejecutadas.last(),
+              QStringLiteral("DELETE FROM NM_DANTC\r\nWHERE COD_EMPR = 1\r\n  AND RMT_ANTI = 5\r\n"));
 }
 
 struct CasoBorradoFallido {
@@ -558,8 +579,9 @@ struct CasoBorradoFallido {
 };
 void PrintTo(const CasoBorradoFallido& c, std::ostream* os) { *os << c.nombre; }
 
-const CasoBorradoFallido kBorradosFallidos[] = {{"TheLinesDeletionFails", true, "Error al eliminar de NM_DANTC. \rdisco lleno"},
-                                               {"TheAdvancesDeletionFails", false, "fila bloqueada"}};
+const CasoBorradoFallido kBorradosFallidos[] = {
+    {"TheLinesDeletionFails", true, "Error al eliminar de NM_DANTC. \rdisco lleno"},
+    {"TheAdvancesDeletionFails", false, "fila bloqueada"}};
 
 class FailedDeletion : public zt::AnticiposCasos<CasoBorradoFallido> {};
 
@@ -572,7 +594,8 @@ TEST_P(FailedDeletion, KeepsTheAdvanceAndItsLines)
         return true;
     };
     servidor->AntesDeActualizar = [&](const RowDelta& delta) {
-        if (!c.enLineas && delta.kind == UpdateKind::Delete) throw Error(QStringLiteral("fila bloqueada"), ErrorCode::Server);
+        if (!c.enLineas && delta.kind == UpdateKind::Delete)
+            throw Error(QStringLiteral("fila bloqueada"), ErrorCode::Server);
     };
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }), QLatin1String(c.mensaje));
@@ -585,7 +608,8 @@ TEST_P(FailedDeletion, KeepsTheAdvanceAndItsLines)
     servidor->AntesDeActualizar = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FailedDeletion, testing::Combine(test::AllBackends(), testing::ValuesIn(kBorradosFallidos)),
+INSTANTIATE_TEST_SUITE_P(Engines, FailedDeletion,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kBorradosFallidos)),
                          test::BackendCaseName<CasoBorradoFallido>);
 
 // The engine itself refuses the deletion of the lines: the message is the module's text and the
@@ -593,19 +617,22 @@ INSTANTIATE_TEST_SUITE_P(Engines, FailedDeletion, testing::Combine(test::AllBack
 TEST_P(Lifecycle, ALineDeletionTheEngineRefusesKeepsTheEnginesWordsForTheDetails)
 {
     servidor->Reescribir = [](const QString& sql) {
-        return sql.startsWith(QStringLiteral("DELETE FROM NM_DANTC")) ? QString(sql).replace(QStringLiteral("NM_DANTC"), QStringLiteral("NO_EXISTE"))
-                                                                      : sql;
+        return sql.startsWith(QStringLiteral("DELETE FROM NM_DANTC"))
+            ? QString(sql).replace(QStringLiteral("NM_DANTC"), QStringLiteral("NO_EXISTE"))
+            : sql;
     };
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
     try {
         dtm().QryNmAntce->Delete();
         ADD_FAILURE() << "the deletion went through";
     } catch (const Error& e) {
-        EXPECT_EQ(e.Message().toStdString(),
-                  "Error al eliminar de NM_DANTC. \rEl servidor de base de datos rechazó la operación; no se guardó nada. "
-                  "Revise los datos y vuelva a intentar; si el problema continúa, avise al administrador del sistema con "
-                  "los detalles de este mensaje.");
-        EXPECT_TRUE(e.Details().contains(QStringLiteral("no_existe"), Qt::CaseInsensitive)) << e.Details().toStdString();
+        EXPECT_EQ(
+            e.Message().toStdString(),
+            "Error al eliminar de NM_DANTC. \rEl servidor de base de datos rechazó la operación; no se guardó nada. "
+            "Revise los datos y vuelva a intentar; si el problema continúa, avise al administrador del sistema con "
+            "los detalles de este mensaje.");
+        EXPECT_TRUE(e.Details().contains(QStringLiteral("no_existe"), Qt::CaseInsensitive))
+            << e.Details().toStdString();
     }
     servidor->Reescribir = nullptr;
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 5")), 1);
@@ -624,7 +651,8 @@ void PrintTo(const CasoTope& c, std::ostream* os) { *os << c.nombre; }
 
 const CasoTope kTopes[] = {
     {"SenaAtTheCeiling", 1002, "A", true, 700000, 0, u""},
-    {"SenaAnotherUserSavedFirst", 1002, "A", true, 700000, 1, u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
+    {"SenaAnotherUserSavedFirst", 1002, "A", true, 700000, 1,
+     u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
     {"WithTheAccruedSeverance", 1002, "A", false, 850000, 0, u""},
     {"WithTheAccruedAnotherUserSavedFirst", 1002, "R", false, 850000, 0.01,
      u"Valor total anticipo no puede ser mayor que saldo de Cesantias"},
@@ -641,13 +669,16 @@ TEST_P(Ceiling, IsCheckedBeforeSaving)
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(c.valor);
     if (c.otroGuarda > 0)
         base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, ANO_LIQU, VAL_ANTI) "
-                                  "VALUES (1, 1000, 1002, 'K-1', %1, %2)").arg(AnoActual()).arg(c.otroGuarda, 0, 'f', 2));
+                                  "VALUES (1, 1000, 1002, 'K-1', %1, %2)")
+                       .arg(AnoActual())
+                       .arg(c.otroGuarda, 0, 'f', 2));
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
     const bool guardado = U(c.mensaje).isEmpty();
     EXPECT_EQ(Liquidaciones(), guardado ? 1 : 0);
     EXPECT_EQ(dtm().QryNmAntce->State(), guardado ? DataSetState::Browse : DataSetState::Insert);
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), guardado ? 41 : 0) << "a refused save draws no number";
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), guardado ? 42 : 41);
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(),
+              guardado ? 42 : 41);
     if (guardado) {
         EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), c.valor);
     } else {
@@ -667,7 +698,9 @@ TEST_P(Lifecycle, EditingTheRemarksOfAStoredAdvanceSavesIt)
     dtm().QryNmAntceOBS_ERVA->SetAsString(QStringLiteral("CORREGIDO"));
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 9) << "an edited advance keeps its number";
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 9")).toString().trimmed(),
+    EXPECT_EQ(base->Valor(QStringLiteral("SELECT OBS_ERVA FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 9"))
+                  .toString()
+                  .trimmed(),
               QStringLiteral("CORREGIDO"));
     EXPECT_EQ(Liquidaciones(), 1);
 }
@@ -696,9 +729,10 @@ TEST_P(Lifecycle, EveryStoredFieldAgreesWithItsColumnInTheDatabase)
         for (SField* f : ds->Fields()) {
             if (f->IsCalculated()) continue;
             SCOPED_TRACE(QString(ds->objectName() + QLatin1Char('.') + f->FieldName()).toStdString());
-            const auto columna = std::find_if(columnas.columns.cbegin(), columnas.columns.cend(), [f](const ResultColumn& c) {
-                return c.name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
-            });
+            const auto columna =
+                std::find_if(columnas.columns.cbegin(), columnas.columns.cend(), [f](const ResultColumn& c) {
+                    return c.name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+                });
             ASSERT_NE(columna, columnas.columns.cend()) << "no such column";
             EXPECT_EQ(familia(f->DataType()), familia(columna->type));
             if (familia(f->DataType()) == 1) {
@@ -724,8 +758,10 @@ TEST_P(Lifecycle, EveryEventReachesItsOwnRule)
     EXPECT_EQ(dtm().QryNmAntceDtfSaldo->AsFloat(), 950000);
 
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 7));
-    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Edit(); }), U(u"Anticipo de Cesantías ya procesado. No puede ser anulado."));
-    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }), QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Edit(); }),
+              U(u"Anticipo de Cesantías ya procesado. No puede ser anulado."));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }),
+              QStringLiteral("Anticipo de Cesantia ya procesado no puede ser anulado..."));
 
     ASSERT_TRUE(dtm().QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 5));
     dtm().QryNmAntce->Edit();
@@ -758,8 +794,13 @@ void PrintTo(const CasoNumeracion& c, std::ostream* os) { *os << c.nombre; }
 
 const CasoNumeracion kNumeraciones[] = {
     // the counter: the number it held, then one more
-    {"TheCounter", 1, 1006, {41, 42}, 43,
-     "UPDATE GN_CORMT\r\nSET RMT_MAXI = 42\r\nWHERE COD_EMPR = 1\r\n  AND NOM_TABL = 'NM_ANTCE'\r\n  AND RMT_MAXI = 41\r\n"},
+    {"TheCounter",
+     1,
+     1006,
+     {41, 42},
+     43,
+     "UPDATE GN_CORMT\r\nSET RMT_MAXI = 42\r\nWHERE COD_EMPR = 1\r\n  AND NOM_TABL = 'NM_ANTCE'\r\n  AND RMT_MAXI = "
+     "41\r\n"},
     // no counter row: highest stored + 1; NM_OTRA's row plays no part
     {"NoCounterRow", 2, 2001, {18, 19}, QVariant(), nullptr},
     // a NULL counter is no counter, and stays NULL
@@ -776,15 +817,20 @@ TEST_P(NumberPerCompany, FollowsItsCounterOrItsHighestStoredAdvance)
     // Every save settles its advance: 5001's and 6001's need a severance to stand against, and
     // companies 5 and 6 a prototype with a concept.
     for (const auto& [empresa, empleado, contrato] : {std::tuple{5, 5001, "F-1"}, std::tuple{6, 6001, "G-1"}}) {
-        base->Exec(QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
-                                  "VALUES (%1, %2, '%3', %4, 'A', 1000000, 0)")
+        base->Exec(QStringLiteral(
+                       "INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                       "VALUES (%1, %2, '%3', %4, 'A', 1000000, 0)")
                        .arg(empresa)
                        .arg(empleado)
                        .arg(QLatin1String(contrato))
                        .arg(AnoActual() - 1));
-        base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (%1, 10, 'PROTO', 'A')").arg(empresa));
-        base->Exec(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (%1, 120, 'ANTICIPO')").arg(empresa));
-        base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (%1, 10, 120)").arg(empresa));
+        base->Exec(QStringLiteral(
+                       "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (%1, 10, 'PROTO', 'A')")
+                       .arg(empresa));
+        base->Exec(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (%1, 120, 'ANTICIPO')")
+                       .arg(empresa));
+        base->Exec(
+            QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (%1, 10, 120)").arg(empresa));
     }
     Application().SetTag(c.empresa);
     for (int esperado : c.numeros) {
@@ -792,7 +838,9 @@ TEST_P(NumberPerCompany, FollowsItsCounterOrItsHighestStoredAdvance)
         dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
         dtm().QryNmAntce->Post();
         EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), esperado);
-        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = %1 AND RMT_ANTI = %2").arg(c.empresa).arg(esperado)), 1);
+        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"),
+                               QStringLiteral("COD_EMPR = %1 AND RMT_ANTI = %2").arg(c.empresa).arg(esperado)),
+                  1);
     }
     const QVariant contador = base->Valor(
         QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = %1 AND NOM_TABL = 'NM_ANTCE'").arg(c.empresa));
@@ -804,7 +852,8 @@ TEST_P(NumberPerCompany, FollowsItsCounterOrItsHighestStoredAdvance)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, NumberPerCompany, testing::Combine(test::AllBackends(), testing::ValuesIn(kNumeraciones)),
+INSTANTIATE_TEST_SUITE_P(Engines, NumberPerCompany,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kNumeraciones)),
                          test::BackendCaseName<CasoNumeracion>);
 
 struct CasoContadorAtrasado {
@@ -813,7 +862,8 @@ struct CasoContadorAtrasado {
 };
 void PrintTo(const CasoContadorAtrasado& c, std::ostream* os) { *os << c.nombre; }
 
-const CasoContadorAtrasado kContadoresAtrasados[] = {{"AtTheFirstStored", 5}, {"AmongTheStored", 7}, {"AtTheLastStored", 9}};
+const CasoContadorAtrasado kContadoresAtrasados[] = {
+    {"AtTheFirstStored", 5}, {"AmongTheStored", 7}, {"AtTheLastStored", 9}};
 
 class CounterBehind : public zt::AnticiposCasos<CasoContadorAtrasado> {};
 
@@ -821,7 +871,8 @@ class CounterBehind : public zt::AnticiposCasos<CasoContadorAtrasado> {};
 // first save goes through, past them, and the counter is left after the number handed out.
 TEST_P(CounterBehind, TheStoredAdvancesAreSkippedPast)
 {
-    base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'").arg(TheCase().contador));
+    base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = %1 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'")
+                   .arg(TheCase().contador));
     NuevoCon(1006);
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
     EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QString());
@@ -830,7 +881,8 @@ TEST_P(CounterBehind, TheStoredAdvancesAreSkippedPast)
     EXPECT_EQ(base->Valor(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1")).toInt(), 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CounterBehind, testing::Combine(test::AllBackends(), testing::ValuesIn(kContadoresAtrasados)),
+INSTANTIATE_TEST_SUITE_P(Engines, CounterBehind,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kContadoresAtrasados)),
                          test::BackendCaseName<CasoContadorAtrasado>);
 
 // The server refuses the number as taken (another client's insert won): the whole save is done
@@ -884,7 +936,8 @@ TEST_P(Numbering, ACounterThatCannotBeSaved)
     };
     NuevoCon(1001);
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(1000);
-    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), QStringLiteral("Error al actualizar GN_CORMT. \rsin permiso"));
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }),
+              QStringLiteral("Error al actualizar GN_CORMT. \rsin permiso"));
     EXPECT_EQ(dtm().QryNmAntce->State(), DataSetState::Insert);
     EXPECT_EQ(dtm().QryNmAntceRMT_ANTI->AsInteger(), 0);
     EXPECT_EQ(dtm().QryNmAntceVAL_ANTI->AsFloat(), 1000);

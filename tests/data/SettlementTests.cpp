@@ -25,7 +25,8 @@ struct Linea {
 };
 void PrintTo(const Linea& l, std::ostream* os)
 {
-    *os << "{" << l.concepto << ", " << l.valor << ", " << l.estado.toStdString() << ", " << l.usuario.toStdString() << "}";
+    *os << "{" << l.concepto << ", " << l.valor << ", " << l.estado.toStdString() << ", " << l.usuario.toStdString()
+        << "}";
 }
 
 class Liquidacion : public zt::EntornoAnticipos {
@@ -34,7 +35,8 @@ protected:
     {
         zt::EntornoAnticipos::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 30, 'DOS POSITIVOS', 'A')"));
+        base->Exec(QStringLiteral(
+            "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 30, 'DOS POSITIVOS', 'A')"));
         base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 30, 120)"));
         base->Exec(QStringLiteral("INSERT INTO NM_PROTO (COD_EMPR, COD_PROT, COD_CONC) VALUES (1, 30, 130)"));
         base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 130, 0.5)"));
@@ -45,11 +47,14 @@ protected:
     TdtmNmAntce* d() { return &dtm(); }
     QList<Linea> Guardadas(int rmt)
     {
-        const ResultSet r = base->admin->Query(QStringLiteral(
-            "SELECT COD_CONC, VAL_CONC, ACT_ESTA, ACT_USUA FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = %1 ORDER BY COD_CONC").arg(rmt));
+        const ResultSet r =
+            base->admin->Query(QStringLiteral("SELECT COD_CONC, VAL_CONC, ACT_ESTA, ACT_USUA FROM NM_DANTC WHERE "
+                                              "COD_EMPR = 1 AND RMT_ANTI = %1 ORDER BY COD_CONC")
+                                   .arg(rmt));
         QList<Linea> lineas;
         for (const QVariantList& f : r.rows)
-            lineas << Linea{f.value(0).toInt(), f.value(1).toDouble(), f.value(2).toString(), f.value(3).toString().trimmed()};
+            lineas << Linea{f.value(0).toInt(), f.value(1).toDouble(), f.value(2).toString(),
+                            f.value(3).toString().trimmed()};
         return lineas;
     }
     QList<int> Mostradas()
@@ -60,7 +65,10 @@ protected:
         std::sort(conceptos.begin(), conceptos.end());
         return conceptos;
     }
-    void Ir(int rmt) { ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt})); }
+    void Ir(int rmt)
+    {
+        ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt}));
+    }
     void Nuevo(double empleado, double valor, int prototipo = 10)
     {
         d()->QryNmAntce->Insert();
@@ -128,7 +136,8 @@ TEST_P(RefusalBeforeSettling, DrawsNoNumberAndWritesNoLine)
     d()->QryNmAntce->Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RefusalBeforeSettling, testing::Combine(test::AllBackends(), testing::ValuesIn(kRechazos)),
+INSTANTIATE_TEST_SUITE_P(Engines, RefusalBeforeSettling,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kRechazos)),
                          test::BackendCaseName<CasoRechazo>);
 
 TEST_P(Settlement, AFailingConceptIsSkippedAndTheOthersAreSettled)
@@ -153,22 +162,38 @@ struct CasoOtraVez {
 };
 void PrintTo(const CasoOtraVez& c, std::ostream* os) { *os << c.nombre; }
 
-const QString kLineaUsuario = QStringLiteral(
-    "INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES ('OTRO', 'A', 1, 5, 130, 0, 77)");
+const QString kLineaUsuario = QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, "
+                                             "SEC_CONC, VAL_CONC) VALUES ('OTRO', 'A', 1, 5, 130, 0, 77)");
 const CasoOtraVez kOtraVez[] = {
     {"mismo valor", {}, 0, 1, {{120, 200000, QStringLiteral("A"), kSemilla}}},
     {"mismo valor, dos veces", {}, 0, 2, {{120, 200000, QStringLiteral("A"), kSemilla}}},
     {"nuevo valor", {}, 250000, 1, {{120, 250000, QStringLiteral("M"), kElUsuario}}},
     {"guardado dos veces", {}, 250000, 2, {{120, 250000, QStringLiteral("M"), kElUsuario}}},
-    {"valor a cero", {QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0 WHERE COD_EMPR = 1 AND COD_CONC = 120")}, 0, 1, {}},
-    {"llamada fallida", {QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 120")}, 250000, 1,
+    {"valor a cero",
+     {QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 0 WHERE COD_EMPR = 1 AND COD_CONC = 120")},
+     0,
+     1,
+     {}},
+    {"llamada fallida",
+     {QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 120")},
+     250000,
+     1,
      {{120, 200000, QStringLiteral("A"), kSemilla}}},
-    {"linea del usuario", {kLineaUsuario}, 250000, 1,
+    {"linea del usuario",
+     {kLineaUsuario},
+     250000,
+     1,
      {{120, 250000, QStringLiteral("M"), kElUsuario}, {130, 77, QStringLiteral("A"), QStringLiteral("OTRO")}}},
-    {"lineas repetidas", {QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
-                                         "VALUES ('OTRO', 'A', 1, 5, 120, 0, 200000)")},
-     0, 1, {{120, 200000, QStringLiteral("A"), kSemilla}}},
-    {"nuevo concepto positivo", {QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 2 WHERE COD_EMPR = 1 AND COD_CONC = 121")}, 0, 1,
+    {"lineas repetidas",
+     {QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                     "VALUES ('OTRO', 'A', 1, 5, 120, 0, 200000)")},
+     0,
+     1,
+     {{120, 200000, QStringLiteral("A"), kSemilla}}},
+    {"nuevo concepto positivo",
+     {QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 2 WHERE COD_EMPR = 1 AND COD_CONC = 121")},
+     0,
+     1,
      {{120, 200000, QStringLiteral("A"), kSemilla}, {121, 400000, QStringLiteral("A"), kElUsuario}}},
 };
 
@@ -178,8 +203,9 @@ TEST_P(SettlingAgain, GivesTheSameLines)
 {
     const CasoOtraVez& c = TheCase();
     base->Exec(QStringLiteral("DELETE FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
-    base->Exec(QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
-                              "VALUES ('SEMILLA', 'A', 1, 5, 120, 0, 200000)"));
+    base->Exec(
+        QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                       "VALUES ('SEMILLA', 'A', 1, 5, 120, 0, 200000)"));
     base->Exec(QStringLiteral("UPDATE NM_ANTCE SET VAL_ANTI = 200000 WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
     base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC IN (120, 121)"));
     base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 120, 1)"));
@@ -215,8 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, SettlingAgain, testing::Combine(test::AllBacke
 // values kept.
 TEST_P(Settlement, ASaveIsRefusedWhileAConceptLineIsBeingTyped)
 {
-    base->Exec(QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
-                              "VALUES ('OTRO', 'A', 1, 5, 130, 0, 77)"));
+    base->Exec(
+        QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                       "VALUES ('OTRO', 'A', 1, 5, 130, 0, 77)"));
     Ir(5);
     d()->QryNmAntce->Edit();
     d()->QryNmAntceVAL_ANTI->SetAsFloat(250000);
@@ -243,7 +270,14 @@ TEST_P(Settlement, TheLinesUserInLatin1Text)
     EXPECT_EQ(d()->QryNmAntceACT_USUA->AsString(), U(u"PEÑA€"));
 }
 
-enum class Falla { AlSubirElContador, EnLaSegundaLinea, EnLaFilaDelAnticipo, ConflictoConOtroUsuario, AlBorrarLasLineas, AlBorrarElAnticipo };
+enum class Falla {
+    AlSubirElContador,
+    EnLaSegundaLinea,
+    EnLaFilaDelAnticipo,
+    ConflictoConOtroUsuario,
+    AlBorrarLasLineas,
+    AlBorrarElAnticipo
+};
 
 struct CasoFalla {
     const char* nombre;
@@ -257,11 +291,13 @@ struct CasoFalla {
 void PrintTo(const CasoFalla& c, std::ostream* os) { *os << c.nombre; }
 
 const CasoFalla kFallas[] = {
-    {"al subir el contador", 0, false, Falla::AlSubirElContador, u"Error al actualizar GN_CORMT. \rsin permiso", 0, DataSetState::Insert},
+    {"al subir el contador", 0, false, Falla::AlSubirElContador, u"Error al actualizar GN_CORMT. \rsin permiso", 0,
+     DataSetState::Insert},
     {"en la segunda linea", 0, false, Falla::EnLaSegundaLinea, u"línea rechazada", 0, DataSetState::Insert},
     {"en la fila del anticipo", 0, false, Falla::EnLaFilaDelAnticipo, u"fila rechazada", 0, DataSetState::Insert},
     {"conflicto con otro usuario", 5, false, Falla::ConflictoConOtroUsuario, nullptr, 1, DataSetState::Edit},
-    {"al borrar las lineas", 5, true, Falla::AlBorrarLasLineas, u"Error al eliminar de NM_DANTC. \rdisco lleno", 1, DataSetState::Browse},
+    {"al borrar las lineas", 5, true, Falla::AlBorrarLasLineas, u"Error al eliminar de NM_DANTC. \rdisco lleno", 1,
+     DataSetState::Browse},
     {"al borrar el anticipo", 5, true, Falla::AlBorrarElAnticipo, u"fila bloqueada", 1, DataSetState::Browse},
 };
 
@@ -272,7 +308,8 @@ class FailedSave : public LiquidacionCasos<CasoFalla> {};
 TEST_P(FailedSave, IsUndoneWholeAsOneTransaction)
 {
     const CasoFalla& c = TheCase();
-    const QString conflicto = QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
+    const QString conflicto =
+        QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
     int lineasEscritas = 0;
     if (c.anticipo == 0) {
         Nuevo(1001, 1000, 30);
@@ -285,23 +322,31 @@ TEST_P(FailedSave, IsUndoneWholeAsOneTransaction)
     }
     switch (c.falla) {
     case Falla::AlSubirElContador:
-        servidor->FallarEjecucion = [](const QString& s, QString& e) { e = QStringLiteral("sin permiso"); return s.startsWith(QStringLiteral("UPDATE GN_CORMT")); };
+        servidor->FallarEjecucion = [](const QString& s, QString& e) {
+            e = QStringLiteral("sin permiso");
+            return s.startsWith(QStringLiteral("UPDATE GN_CORMT"));
+        };
         break;
     case Falla::EnLaSegundaLinea:
         servidor->AntesDeActualizar = [&](const RowDelta& delta) {
-            if (delta.table == QLatin1String("NM_DANTC") && ++lineasEscritas == 2) throw Error(U(u"línea rechazada"), ErrorCode::Server);
+            if (delta.table == QLatin1String("NM_DANTC") && ++lineasEscritas == 2)
+                throw Error(U(u"línea rechazada"), ErrorCode::Server);
         };
         break;
     case Falla::EnLaFilaDelAnticipo:
         servidor->AntesDeActualizar = [](const RowDelta& delta) {
-            if (delta.table == QLatin1String("NM_ANTCE")) throw Error(QStringLiteral("fila rechazada"), ErrorCode::Server);
+            if (delta.table == QLatin1String("NM_ANTCE"))
+                throw Error(QStringLiteral("fila rechazada"), ErrorCode::Server);
         };
         break;
     case Falla::ConflictoConOtroUsuario:
         base->Exec(QStringLiteral("UPDATE NM_ANTCE SET OBS_ERVA = 'OTRO' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
         break;
     case Falla::AlBorrarLasLineas:
-        servidor->FallarEjecucion = [](const QString& s, QString& e) { e = QStringLiteral("disco lleno"); return s.startsWith(QStringLiteral("DELETE FROM NM_DANTC")); };
+        servidor->FallarEjecucion = [](const QString& s, QString& e) {
+            e = QStringLiteral("disco lleno");
+            return s.startsWith(QStringLiteral("DELETE FROM NM_DANTC"));
+        };
         break;
     case Falla::AlBorrarElAnticipo:
         servidor->AntesDeActualizar = [](const RowDelta& delta) {
@@ -309,7 +354,8 @@ TEST_P(FailedSave, IsUndoneWholeAsOneTransaction)
         };
         break;
     }
-    EXPECT_EQ(Refusal([&] { c.borrar ? d()->QryNmAntce->Delete() : d()->QryNmAntce->Post(); }), (c.mensaje ? U(c.mensaje) : conflicto));
+    EXPECT_EQ(Refusal([&] { c.borrar ? d()->QryNmAntce->Delete() : d()->QryNmAntce->Post(); }),
+              (c.mensaje ? U(c.mensaje) : conflicto));
     servidor->FallarEjecucion = nullptr;
     servidor->AntesDeActualizar = nullptr;
     EXPECT_FALSE(servidor->InTransaction());

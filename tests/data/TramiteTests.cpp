@@ -57,22 +57,31 @@ public:
     void ViviendaCompleta(double soportado = 300000)
     {
         En(1, 6);
-        Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_COMPRA")}, {T()->QryNmAntdeREG_CESA, QStringLiteral("L")},
-                {T()->QryNmAntdeNIT_FOND, QStringLiteral("800227940-6")}, {T()->QryNmAntdeNOM_FOND, QStringLiteral("FONDO PORVENIR")},
-                {T()->QryNmAntdeNOM_BENE, QStringLiteral("LUIS PEREZ")}, {T()->QryNmAntdeDOC_BENE, QStringLiteral("1002")},
-                {T()->QryNmAntdePAR_BENE, QStringLiteral("T")}, {T()->QryNmAntdeREF_BIEN, QStringLiteral("50C-1234567")},
+        Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_COMPRA")},
+                {T()->QryNmAntdeREG_CESA, QStringLiteral("L")},
+                {T()->QryNmAntdeNIT_FOND, QStringLiteral("800227940-6")},
+                {T()->QryNmAntdeNOM_FOND, QStringLiteral("FONDO PORVENIR")},
+                {T()->QryNmAntdeNOM_BENE, QStringLiteral("LUIS PEREZ")},
+                {T()->QryNmAntdeDOC_BENE, QStringLiteral("1002")},
+                {T()->QryNmAntdePAR_BENE, QStringLiteral("T")},
+                {T()->QryNmAntdeREF_BIEN, QStringLiteral("50C-1234567")},
                 {T()->QryNmAntdeVAL_SOPO, soportado}});
     }
     void Recibir(const char* requisito, int diasDeExpedido, const QByteArray& archivo = Pdf(), QDate hoy = Hoy())
     {
-        T()->RecibirSoporte(QString::fromLatin1(requisito), hoy.addDays(-diasDeExpedido), QStringLiteral("soporte.pdf"), archivo, hoy);
+        T()->RecibirSoporte(QString::fromLatin1(requisito), hoy.addDays(-diasDeExpedido), QStringLiteral("soporte.pdf"),
+                            archivo, hoy);
     }
     void SoportesDeVivienda()
     {
         Recibir("PROMESA", 3);
         Recibir("TRADICION", 10);
     }
-    QString Estado() { return base->Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toString(); }
+    QString Estado()
+    {
+        return base->Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6"))
+            .toString();
+    }
     int Eventos(const QString& donde)
     {
         return base->Cuenta(QStringLiteral("NM_ANEVE"), donde);
@@ -80,7 +89,8 @@ public:
     // Puts the stored procedure of advance 6 in a state, as another session would have left it.
     void Poner(QChar estado)
     {
-        base->Exec(QStringLiteral("UPDATE NM_ANTDE SET EST_TRAM = '%1' WHERE COD_EMPR = 1 AND RMT_ANTI = 6").arg(estado));
+        base->Exec(
+            QStringLiteral("UPDATE NM_ANTDE SET EST_TRAM = '%1' WHERE COD_EMPR = 1 AND RMT_ANTI = 6").arg(estado));
         T()->Seguir();
     }
 };
@@ -102,15 +112,19 @@ TEST_P(Tramite, EveryMoveTheLawForeseesAndNoOther)
             Poner(desde);
             const int antes = Eventos(QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6"));
             const QString motivo = T()->MotivoNoPermitido(hasta, Hoy());
-            const QString refusal = Refusal([&] { T()->CambiarEstado(hasta, QStringLiteral("EL TRABAJADOR DESISTIÓ"), Hoy()); });
+            const QString refusal =
+                Refusal([&] { T()->CambiarEstado(hasta, QStringLiteral("EL TRABAJADOR DESISTIÓ"), Hoy()); });
             EXPECT_EQ(refusal, motivo);
             if (permitida) {
                 EXPECT_EQ(motivo, QString());
                 EXPECT_EQ(Estado(), QString(hasta));
                 EXPECT_EQ(Eventos(QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6")), antes + 1);
                 const QVariantList evento =
-                    base->admin->Query(QStringLiteral("SELECT EST_ANTE, EST_NUEV, MOT_EVEN FROM NM_ANEVE WHERE COD_EMPR = 1 AND "
-                                                      "RMT_ANTI = 6 ORDER BY NRO_EVEN DESC")).rows.value(0);
+                    base->admin
+                        ->Query(
+                            QStringLiteral("SELECT EST_ANTE, EST_NUEV, MOT_EVEN FROM NM_ANEVE WHERE COD_EMPR = 1 AND "
+                                           "RMT_ANTI = 6 ORDER BY NRO_EVEN DESC"))
+                        .rows.value(0);
                 EXPECT_EQ(evento.value(0).toString(), QString(desde));
                 EXPECT_EQ(evento.value(1).toString(), QString(hasta));
                 EXPECT_EQ(evento.value(2).toString(),
@@ -132,10 +146,13 @@ TEST_P(Tramite, RefusedMovesNameTheAdvanceAndWhatToDo)
         const char16_t* mensaje;
     };
     const Caso casos[] = {
-        {kSolicitado, kAprobado, u"El anticipo N.º 6 está Solicitado: pasa a Aprobado solo desde Soportes verificados."},
-        {kVerificado, kEntregado, u"El anticipo N.º 6 está Soportes verificados: pasa a Entregado solo desde Aprobado."},
+        {kSolicitado, kAprobado,
+         u"El anticipo N.º 6 está Solicitado: pasa a Aprobado solo desde Soportes verificados."},
+        {kVerificado, kEntregado,
+         u"El anticipo N.º 6 está Soportes verificados: pasa a Entregado solo desde Aprobado."},
         {kEntregado, kAnulado, u"El anticipo N.º 6 está Entregado: su trámite terminó y no pasa a Anulado."},
-        {kRechazado, kVerificado, u"El anticipo N.º 6 está Rechazado: su trámite terminó y no pasa a Soportes verificados."},
+        {kRechazado, kVerificado,
+         u"El anticipo N.º 6 está Rechazado: su trámite terminó y no pasa a Soportes verificados."},
     };
     ViviendaCompleta();
     for (const Caso& c : casos) {
@@ -150,7 +167,8 @@ TEST_P(Tramite, RejectingAndAnnullingNeedAReason)
     ViviendaCompleta();
     EXPECT_EQ(Refusal([&] { T()->CambiarEstado(kRechazado, QStringLiteral("   "), Hoy()); }),
               U(u"Indique el motivo para rechazar el anticipo N.º 6."));
-    EXPECT_EQ(Refusal([&] { T()->CambiarEstado(kAnulado, QString(), Hoy()); }), U(u"Indique el motivo para anular el anticipo N.º 6."));
+    EXPECT_EQ(Refusal([&] { T()->CambiarEstado(kAnulado, QString(), Hoy()); }),
+              U(u"Indique el motivo para anular el anticipo N.º 6."));
     EXPECT_EQ(Estado(), QStringLiteral("S"));
     T()->CambiarEstado(kAnulado, QStringLiteral("  SOLICITUD DUPLICADA "), Hoy());
     EXPECT_EQ(Estado(), QStringLiteral("N"));
@@ -214,7 +232,8 @@ TEST_P(Tramite, VerifyingNeedsEveryRequiredDocumentReceivedAndStillValid)
 {
     ViviendaCompleta();
     EXPECT_EQ(T()->MotivoNoPermitido(kVerificado, Hoy()),
-              U(u"Faltan soportes obligatorios para el anticipo N.º 6: promesa de compraventa, certificado de tradición y libertad."));
+              U(u"Faltan soportes obligatorios para el anticipo N.º 6: promesa de compraventa, certificado de "
+                u"tradición y libertad."));
     Recibir("PROMESA", 2);
     EXPECT_EQ(T()->MotivoNoPermitido(kVerificado, Hoy()),
               U(u"Faltan soportes obligatorios para el anticipo N.º 6: certificado de tradición y libertad."));
@@ -222,12 +241,14 @@ TEST_P(Tramite, VerifyingNeedsEveryRequiredDocumentReceivedAndStillValid)
     Recibir("TRADICION", 25);
     EXPECT_EQ(T()->MotivoNoPermitido(kVerificado, Hoy()), QString());
     EXPECT_EQ(T()->MotivoNoPermitido(kVerificado, Hoy().addDays(10)),
-              U(u"Faltan soportes obligatorios para el anticipo N.º 6: certificado de tradición y libertad (vencido: 35 días de "
+              U(u"Faltan soportes obligatorios para el anticipo N.º 6: certificado de tradición y libertad (vencido: "
+                u"35 días de "
                 u"expedido, se aceptan hasta 30)."));
     // A beneficiary who is not the worker brings what proves the relationship.
     Llenar({{T()->QryNmAntdePAR_BENE, QStringLiteral("C")}});
     EXPECT_EQ(T()->MotivoNoPermitido(kVerificado, Hoy()),
-              U(u"Faltan soportes obligatorios para el anticipo N.º 6: registro civil o declaración extrajuicio del parentesco."));
+              U(u"Faltan soportes obligatorios para el anticipo N.º 6: registro civil o declaración extrajuicio del "
+                u"parentesco."));
     // The optional ones never hold it back.
     const QList<EstadoRequisito> estado = T()->EstadoSoportes(Hoy());
     ASSERT_EQ(estado.size(), 3);
@@ -248,7 +269,8 @@ TEST_P(Tramite, TheFileIsTakenForWhatItsBytesSayAndNeverMoreThanTenMegabytes)
     const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), jpg("\xff\xd8\xff\xe0\0\x10JFIF", 10);
     const QByteArray tif("II*\0\x08\0\0\0", 8), gif("GIF89a\x01\0\x01\0", 10);
     const int limite = static_cast<int>(TdtmNmTramite::kMaximoBytes);
-    const QString noEs = U(u"no es un PDF ni una imagen (PNG, JPEG o TIFF): adjunte el documento escaneado en uno de esos formatos.");
+    const QString noEs =
+        U(u"no es un PDF ni una imagen (PNG, JPEG o TIFF): adjunte el documento escaneado en uno de esos formatos.");
     const Caso casos[] = {
         {"escritura.pdf", Pdf(), "PDF", u""},
         {"foto.png", png, "PNG", u""},
@@ -268,7 +290,10 @@ TEST_P(Tramite, TheFileIsTakenForWhatItsBytesSayAndNeverMoreThanTenMegabytes)
         EXPECT_EQ(TdtmNmTramite::TipoDeArchivo(c.contenido), c.tipo ? QString::fromLatin1(c.tipo) : QString());
         QString esperado = U(c.mensaje);
         if (esperado.endsWith(QLatin1Char(' '))) esperado += noEs;
-        EXPECT_EQ(Refusal([&] { T()->RecibirSoporte(QStringLiteral("PROMESA"), Hoy(), QString::fromLatin1(c.nombre), c.contenido, Hoy()); }),
+        EXPECT_EQ(Refusal([&] {
+                      T()->RecibirSoporte(QStringLiteral("PROMESA"), Hoy(), QString::fromLatin1(c.nombre), c.contenido,
+                                          Hoy());
+                  }),
                   esperado);
         const QList<SoporteRecibido> soportes = T()->Soportes();
         if (!esperado.isEmpty()) {
@@ -281,7 +306,8 @@ TEST_P(Tramite, TheFileIsTakenForWhatItsBytesSayAndNeverMoreThanTenMegabytes)
         EXPECT_EQ(soportes.last().archivo, QString::fromLatin1(c.nombre));
         EXPECT_EQ(soportes.last().bytes, c.contenido.size());
         EXPECT_EQ(soportes.last().usuario, base->user.code);
-        EXPECT_EQ(soportes.last().sha256, QString::fromLatin1(QCryptographicHash::hash(c.contenido, QCryptographicHash::Sha256).toHex()));
+        EXPECT_EQ(soportes.last().sha256,
+                  QString::fromLatin1(QCryptographicHash::hash(c.contenido, QCryptographicHash::Sha256).toHex()));
         QString tipo;
         EXPECT_EQ(T()->ContenidoSoporte(soportes.last().numero, &tipo), c.contenido) << "the very bytes come back";
         EXPECT_EQ(tipo, QString::fromLatin1(c.tipo));
@@ -303,7 +329,8 @@ TEST_P(Tramite, AStoredFileThatNoLongerMatchesItsFingerprintIsNotOpened)
         base->Exec(QStringLiteral("UPDATE NM_ANSOP SET CON_ARCH = 'JVBERi0xLjQKJSVFT0YK' WHERE COD_EMPR = 1"));
     }
     EXPECT_EQ(Refusal([&] { T()->ContenidoSoporte(1); }),
-              U(u"El archivo del soporte N.º 1 del anticipo N.º 6 no coincide con su huella SHA-256: está dañado y no se abre. "
+              U(u"El archivo del soporte N.º 1 del anticipo N.º 6 no coincide con su huella SHA-256: está dañado y no "
+                u"se abre. "
                 u"Avise al administrador de la base de datos."));
 }
 
@@ -328,11 +355,14 @@ TEST_P(Tramite, ApprovalNeedsTheSupportedValueTheRightPayerAndAnotherUser)
         {"everything in order", [](Tramite*) {}, u""},
         {"the supported value is the advance's", pone({{"VAL_SOPO", 300000.0}}), u""},
         {"more than the documents support", pone({{"VAL_SOPO", 250000.0}}),
-         u"El valor del anticipo (300.000,00) supera el valor soportado (250.000,00); solo puede anticiparse lo requerido."},
-        {"no supported value", pone({{"VAL_SOPO", QVariant()}}), u"Registre el valor que soportan los documentos del anticipo N.º 6."},
+         u"El valor del anticipo (300.000,00) supera el valor soportado (250.000,00); solo puede anticiparse lo "
+         u"requerido."},
+        {"no supported value", pone({{"VAL_SOPO", QVariant()}}),
+         u"Registre el valor que soportan los documentos del anticipo N.º 6."},
         {"no beneficiary", pone({{"DOC_BENE", QVariant()}}),
          u"Registre el beneficiario del anticipo N.º 6: nombre, documento y parentesco."},
-        {"no property", pone({{"REF_BIEN", QVariant()}}), u"Registre la matrícula inmobiliaria del inmueble del anticipo N.º 6."},
+        {"no property", pone({{"REF_BIEN", QVariant()}}),
+         u"Registre la matrícula inmobiliaria del inmueble del anticipo N.º 6."},
         {"a child is no owner of the house",
          [](Tramite* t) {
              t->T()->QryNmAntde->Edit();
@@ -341,12 +371,15 @@ TEST_P(Tramite, ApprovalNeedsTheSupportedValueTheRightPayerAndAnotherUser)
              t->Recibir("PARENTESCO", 1);
          },
          nullptr},
-        {"the traditional regime paid by a fund", pone({{"REG_CESA", QStringLiteral("T")}, {"PAG_ANTI", QStringLiteral("F")}}),
-         u"El anticipo N.º 6 es del régimen tradicional: sus cesantías las tiene el empleador, que lo aprueba y lo paga; elija "
+        {"the traditional regime paid by a fund",
+         pone({{"REG_CESA", QStringLiteral("T")}, {"PAG_ANTI", QStringLiteral("F")}}),
+         u"El anticipo N.º 6 es del régimen tradicional: sus cesantías las tiene el empleador, que lo aprueba y lo "
+         u"paga; elija "
          u"«Empleador» en quién paga."},
         {"the traditional regime paid by the employer", pone({{"REG_CESA", QStringLiteral("T")}}), u""},
         {"Ley 50 paid by the employer", pone({{"PAG_ANTI", QStringLiteral("E")}}),
-         u"El anticipo N.º 6 es del régimen de la Ley 50: lo paga el fondo de cesantías con la carta de la empresa, que no anticipa "
+         u"El anticipo N.º 6 es del régimen de la Ley 50: lo paga el fondo de cesantías con la carta de la empresa, "
+         u"que no anticipa "
          u"ella misma las cesantías del año en curso."},
         {"Ley 50 paid by the employer where the company allows it",
          [](Tramite* t) {
@@ -366,9 +399,10 @@ TEST_P(Tramite, ApprovalNeedsTheSupportedValueTheRightPayerAndAnotherUser)
         SoportesDeVivienda();
         T()->CambiarEstado(kVerificado, QString(), Hoy());
         c.preparar(this);
-        const QString esperado = c.mensaje ? U(c.mensaje)
-                                           : U(u"El destino «Compra de vivienda con su terreno» es para el trabajador o su "
-                                               u"cónyuge o compañero(a) permanente; el beneficiario del anticipo N.º 6 es un hijo(a) suyo.");
+        const QString esperado = c.mensaje
+            ? U(c.mensaje)
+            : U(u"El destino «Compra de vivienda con su terreno» es para el trabajador o su "
+                u"cónyuge o compañero(a) permanente; el beneficiario del anticipo N.º 6 es un hijo(a) suyo.");
         EXPECT_EQ(Refusal([&] { T()->CambiarEstado(kAprobado, QString(), Hoy()); }), esperado);
         EXPECT_EQ(Estado(), esperado.isEmpty() ? QStringLiteral("A") : QStringLiteral("V"));
         // Back to a fresh request for the next case.
@@ -382,10 +416,14 @@ TEST_P(Tramite, EducationAdvancesArePaidByTheFund)
 {
     En(1, 6);
     Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("EDU_MATRICULA")}});
-    EXPECT_EQ(T()->QryNmAntdePAG_ANTI->AsString(), QStringLiteral("F")) << "a purpose only the fund pays leaves no choice";
-    Llenar({{T()->QryNmAntdeREG_CESA, QStringLiteral("T")}, {T()->QryNmAntdeNOM_BENE, QStringLiteral("LUIS PEREZ")},
-            {T()->QryNmAntdeDOC_BENE, QStringLiteral("1002")}, {T()->QryNmAntdePAR_BENE, QStringLiteral("T")},
-            {T()->QryNmAntdeREF_BIEN, QStringLiteral("NIT 860012345 INGENIERIA 2027-1")}, {T()->QryNmAntdeVAL_SOPO, 300000.0}});
+    EXPECT_EQ(T()->QryNmAntdePAG_ANTI->AsString(), QStringLiteral("F"))
+        << "a purpose only the fund pays leaves no choice";
+    Llenar({{T()->QryNmAntdeREG_CESA, QStringLiteral("T")},
+            {T()->QryNmAntdeNOM_BENE, QStringLiteral("LUIS PEREZ")},
+            {T()->QryNmAntdeDOC_BENE, QStringLiteral("1002")},
+            {T()->QryNmAntdePAR_BENE, QStringLiteral("T")},
+            {T()->QryNmAntdeREF_BIEN, QStringLiteral("NIT 860012345 INGENIERIA 2027-1")},
+            {T()->QryNmAntdeVAL_SOPO, 300000.0}});
     EXPECT_EQ(T()->QryNmAntdePAG_ANTI->AsString(), QStringLiteral("E")) << "the traditional regime's employer pays";
     Recibir("MATRICULA", 5);
     Recibir("RECONOCIMIENTO", 60);
@@ -406,15 +444,20 @@ TEST_P(Tramite, TheApproverIsAnotherUserUnlessTheCompanySaysOtherwise)
     const int numero = dtm().QryNmAntceRMT_ANTI->AsInteger();
     ASSERT_TRUE(T()->HayTramite());
     EXPECT_EQ(T()->QryNmAntdeUSU_SOLI->AsString(), base->user.code);
-    Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_HIPOTECA")}, {T()->QryNmAntdeREG_CESA, QStringLiteral("T")},
-            {T()->QryNmAntdeNOM_BENE, QStringLiteral("DOS CLIENTES")}, {T()->QryNmAntdeDOC_BENE, QStringLiteral("1006")},
-            {T()->QryNmAntdePAR_BENE, QStringLiteral("T")}, {T()->QryNmAntdeREF_BIEN, QStringLiteral("50N-999")},
+    Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_HIPOTECA")},
+            {T()->QryNmAntdeREG_CESA, QStringLiteral("T")},
+            {T()->QryNmAntdeNOM_BENE, QStringLiteral("DOS CLIENTES")},
+            {T()->QryNmAntdeDOC_BENE, QStringLiteral("1006")},
+            {T()->QryNmAntdePAR_BENE, QStringLiteral("T")},
+            {T()->QryNmAntdeREF_BIEN, QStringLiteral("50N-999")},
             {T()->QryNmAntdeVAL_SOPO, 100000.0}});
     Recibir("TRADICION", 1);
     Recibir("HIPOTECA", 1);
     T()->CambiarEstado(kVerificado, QString(), Hoy());
     EXPECT_EQ(Refusal([&] { T()->CambiarEstado(kAprobado, QString(), Hoy()); }),
-              QString::fromUtf16(u"El anticipo N.º %1 lo registró %2: debe aprobarlo otro usuario.").arg(numero).arg(base->user.code));
+              QString::fromUtf16(u"El anticipo N.º %1 lo registró %2: debe aprobarlo otro usuario.")
+                  .arg(numero)
+                  .arg(base->user.code));
 
     // Another user approves it, and is the one recorded.
     const test::TestUser otro = base->db->MakeUser(QStringLiteral("OP"), {1});
@@ -459,7 +502,8 @@ TEST_P(Tramite, TheTermCountsFiveBusinessDaysWithTheHolidaysOfTheTable)
     }
     // The table the administrator extends: a year it lacks cannot be counted.
     EXPECT_EQ(Refusal([&] { T()->VenceEn(QDate(2040, 12, 28)); }),
-              U(u"La tabla de festivos tiene los años 2020 a 2040; para contar el plazo en días hábiles hacen falta los de 2041. "
+              U(u"La tabla de festivos tiene los años 2020 a 2040; para contar el plazo en días hábiles hacen falta "
+                u"los de 2041. "
                 u"El administrador la extiende con «zentra-admin holidays»."));
 }
 
@@ -467,7 +511,8 @@ TEST_P(Tramite, TheSeededHolidaysAreTheCalendarsOnes)
 {
     const ResultSet r = base->admin->Query(QStringLiteral("SELECT FEC_FEST, NOM_FEST FROM GN_FESTI ORDER BY FEC_FEST"));
     QList<Festivo> guardados;
-    for (const QVariantList& fila : r.rows) guardados << Festivo{fila.value(0).toDateTime().date(), fila.value(1).toString()};
+    for (const QVariantList& fila : r.rows)
+        guardados << Festivo{fila.value(0).toDateTime().date(), fila.value(1).toString()};
     EXPECT_EQ(guardados, FestivosDeLosAnos(2020, 2040));
 }
 
@@ -479,10 +524,14 @@ TEST_P(Tramite, PendingRequestsWithTheirTermTheOverdueMarked)
         int rmt;
         const char* estado;
         QDate solicitud;
-    } estados[] = {{5, "S", QDate(2026, 12, 18)}, {6, "S", QDate(2026, 12, 10)}, {9, "V", QDate(2026, 12, 24)}, {8, "A", QDate(2026, 12, 1)},
+    } estados[] = {{5, "S", QDate(2026, 12, 18)},
+                   {6, "S", QDate(2026, 12, 10)},
+                   {9, "V", QDate(2026, 12, 24)},
+                   {8, "A", QDate(2026, 12, 1)},
                    {7, "R", QDate(2026, 12, 1)}};
     for (const auto& e : estados)
-        base->Exec(QStringLiteral("UPDATE NM_ANTDE SET EST_TRAM = '%1', FEC_SOLI = '%2 00:00:00.000' WHERE COD_EMPR = 1 AND RMT_ANTI = %3")
+        base->Exec(QStringLiteral("UPDATE NM_ANTDE SET EST_TRAM = '%1', FEC_SOLI = '%2 00:00:00.000' WHERE COD_EMPR = "
+                                  "1 AND RMT_ANTI = %3")
                        .arg(QLatin1String(e.estado), e.solicitud.toString(Qt::ISODate))
                        .arg(e.rmt));
     const QList<PendienteTramite> pendientes = T()->Pendientes(hoy);
@@ -509,8 +558,11 @@ TEST_P(Tramite, OnceApprovedTheValueEmployeeContractAndPurposeStay)
     ViviendaCompleta();
     SoportesDeVivienda();
     T()->CambiarEstado(kVerificado, QString(), Hoy());
-    EXPECT_EQ(Refusal([&] { Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_LOTE")}}); }),
-              U(u"El anticipo N.º 6 tiene sus soportes verificados para su destino: el destino ya no cambia. Anúlelo para tramitar "
+    EXPECT_EQ(Refusal([&] {
+                  Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_LOTE")}});
+              }),
+              U(u"El anticipo N.º 6 tiene sus soportes verificados para su destino: el destino ya no cambia. Anúlelo "
+                u"para tramitar "
                 u"otro destino."));
     T()->QryNmAntde->Cancel();
     T()->CambiarEstado(kAprobado, QString(), Hoy());
@@ -520,10 +572,12 @@ TEST_P(Tramite, OnceApprovedTheValueEmployeeContractAndPurposeStay)
         QVariant valor;
         const char16_t* mensaje;
     } cambios[] = {
-        {"VAL_ANTI", 250000.0, u"El anticipo N.º 6 está Aprobado: su valor, empleado y contrato ya no cambian (Valor Anticipo). "
-                               u"Anúlelo en la pestaña Trámite para corregirlo."},
-        {"NRO_CONT", QStringLiteral("K-2"), u"El anticipo N.º 6 está Aprobado: su valor, empleado y contrato ya no cambian (Nro. "
-                                             u"Contrato). Anúlelo en la pestaña Trámite para corregirlo."},
+        {"VAL_ANTI", 250000.0,
+         u"El anticipo N.º 6 está Aprobado: su valor, empleado y contrato ya no cambian (Valor Anticipo). "
+         u"Anúlelo en la pestaña Trámite para corregirlo."},
+        {"NRO_CONT", QStringLiteral("K-2"),
+         u"El anticipo N.º 6 está Aprobado: su valor, empleado y contrato ya no cambian (Nro. "
+         u"Contrato). Anúlelo en la pestaña Trámite para corregirlo."},
         {"OBS_ERVA", QStringLiteral("SOLO LA OBSERVACION"), u""},
     };
     for (const auto& c : cambios) {
@@ -533,7 +587,9 @@ TEST_P(Tramite, OnceApprovedTheValueEmployeeContractAndPurposeStay)
         EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
         dtm().QryNmAntce->Cancel();
     }
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toDouble(), 300000);
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toDouble(),
+        300000);
     EXPECT_EQ(Refusal([&] { T()->QryNmAntde->Edit(); }),
               U(u"El anticipo N.º 6 está Aprobado: sus datos de trámite ya no cambian. Anúlelo para corregirlos."));
     EXPECT_EQ(Refusal([&] { Recibir("PROMESA", 1); }), U(u"El anticipo N.º 6 está Aprobado: ya no recibe soportes."));
@@ -541,9 +597,10 @@ TEST_P(Tramite, OnceApprovedTheValueEmployeeContractAndPurposeStay)
     T()->CambiarEstado(kAnulado, QStringLiteral("EL INMUEBLE NO SE COMPRO"), Hoy());
     dtm().QryNmAntce->Edit();
     dtm().QryNmAntceVAL_ANTI->SetAsFloat(250000);
-    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }),
-              U(u"El anticipo N.º 6 está Anulado: su trámite terminó y su valor, empleado y contrato ya no cambian (Valor "
-                u"Anticipo). Registre un anticipo nuevo."));
+    EXPECT_EQ(
+        Refusal([&] { dtm().QryNmAntce->Post(); }),
+        U(u"El anticipo N.º 6 está Anulado: su trámite terminó y su valor, empleado y contrato ya no cambian (Valor "
+          u"Anticipo). Registre un anticipo nuevo."));
     dtm().QryNmAntce->Cancel();
 }
 
@@ -558,8 +615,9 @@ TEST_P(Tramite, AProcessedAdvancesProcedureDoesNotChange)
     }
     EXPECT_EQ(Refusal([&] { T()->QryNmAntde->Edit(); }), procesado);
     EXPECT_EQ(Refusal([&] { Recibir("PROMESA", 1); }), procesado);
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 7")).toString(),
-              QStringLiteral("S"));
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 7")).toString(),
+        QStringLiteral("S"));
 }
 
 // ---------------------------------------------------------------- deletion, annulment, numbers
@@ -573,8 +631,9 @@ TEST_P(Tramite, AnAdvanceWithDocumentsOrPastSIsAnnulledNotDeleted)
     En(1, 9);
     base->Exec(QStringLiteral("UPDATE NM_ANTDE SET EST_TRAM = 'V' WHERE COD_EMPR = 1 AND RMT_ANTI = 9"));
     T()->Seguir();
-    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Delete(); }),
-              U(u"El trámite del anticipo N.º 9 está Soportes verificados: no se elimina, anúlelo en la pestaña Trámite."));
+    EXPECT_EQ(
+        Refusal([&] { dtm().QryNmAntce->Delete(); }),
+        U(u"El trámite del anticipo N.º 9 está Soportes verificados: no se elimina, anúlelo en la pestaña Trámite."));
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI IN (6, 9)")), 2);
     // The server refuses it too, whoever asks.
     EXPECT_THROW(base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI IN (6, 9)")), Error);
@@ -594,7 +653,8 @@ TEST_P(Tramite, ANumberTakenAgainStartsANewProcedureWithNothingOfTheOld)
     };
     ASSERT_EQ(nuevo(), 18);
     ASSERT_TRUE(T()->HayTramite());
-    Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_MEJORA")}, {T()->QryNmAntdeNOM_BENE, QStringLiteral("SENA UNO")}});
+    Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_MEJORA")},
+            {T()->QryNmAntdeNOM_BENE, QStringLiteral("SENA UNO")}});
     const int viejo = T()->IdAnticipo();
     const int eventosViejo = base->Cuenta(QStringLiteral("NM_ANEVE"), QStringLiteral("ID_ANTI = %1").arg(viejo));
     EXPECT_EQ(eventosViejo, 2);
@@ -602,8 +662,10 @@ TEST_P(Tramite, ANumberTakenAgainStartsANewProcedureWithNothingOfTheOld)
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTDE"), QStringLiteral("ID_ANTI = %1").arg(viejo)), 0);
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANEVE"), QStringLiteral("ID_ANTI = %1").arg(viejo)), eventosViejo + 1)
         << "the deletion closes the old history, which stays";
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT MOT_EVEN FROM NM_ANEVE WHERE ID_ANTI = %1 AND EST_NUEV IS NULL").arg(viejo)).toString(),
-              QStringLiteral("Anticipo eliminado"));
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT MOT_EVEN FROM NM_ANEVE WHERE ID_ANTI = %1 AND EST_NUEV IS NULL").arg(viejo))
+            .toString(),
+        QStringLiteral("Anticipo eliminado"));
 
     ASSERT_EQ(nuevo(), 18);
     ASSERT_TRUE(T()->HayTramite());
@@ -634,7 +696,8 @@ TEST_P(Tramite, EverySaveIsOneEventListingEveryFieldItChanged)
     EXPECT_EQ(h[0].quien, base->user.code);
     QStringList que;
     for (const CambioTramite& c : h[0].cambios) que << c.que;
-    for (const char* campo : {"Valor Anticipo", "Identificación", "Nro. Contrato", "Consecutivo Interno", "Línea del concepto 120: Valor Concepto"})
+    for (const char* campo : {"Valor Anticipo", "Identificación", "Nro. Contrato", "Consecutivo Interno",
+                              "Línea del concepto 120: Valor Concepto"})
         EXPECT_TRUE(que.contains(QString::fromUtf8(campo))) << campo << " in " << que.join(u',').toStdString();
     const auto cambio = [](const EventoTramite& e, const QString& que) {
         for (const CambioTramite& c : e.cambios)
@@ -643,7 +706,8 @@ TEST_P(Tramite, EverySaveIsOneEventListingEveryFieldItChanged)
     };
     EXPECT_EQ(cambio(h[0], QStringLiteral("Valor Anticipo")).antes, QString());
     EXPECT_EQ(cambio(h[0], QStringLiteral("Valor Anticipo")).despues, QStringLiteral("100.000,00"));
-    EXPECT_EQ(cambio(h[0], QStringLiteral("Línea del concepto 120: Valor Concepto")).despues, QStringLiteral("100.000,00"));
+    EXPECT_EQ(cambio(h[0], QStringLiteral("Línea del concepto 120: Valor Concepto")).despues,
+              QStringLiteral("100.000,00"));
 
     // An edit of the advance as the module always saved it, settled again: the value, the total and
     // the line, one event.
@@ -656,14 +720,16 @@ TEST_P(Tramite, EverySaveIsOneEventListingEveryFieldItChanged)
     for (const CambioTramite& c : h[1].cambios) segundo << c.que;
     // The line is settled first, inside the save, then the advance is written; the line's own stamp
     // changes with it.
-    EXPECT_EQ(segundo, (QStringList{QStringLiteral("Línea del concepto 120: Hora Actualización"),
-                                    QStringLiteral("Línea del concepto 120: Estado Actualización"),
-                                    QStringLiteral("Línea del concepto 120: Valor Concepto"), QStringLiteral("Valor Anticipo"),
-                                    QStringLiteral("Total Anticipos")}));
+    EXPECT_EQ(segundo,
+              (QStringList{QStringLiteral("Línea del concepto 120: Hora Actualización"),
+                           QStringLiteral("Línea del concepto 120: Estado Actualización"),
+                           QStringLiteral("Línea del concepto 120: Valor Concepto"), QStringLiteral("Valor Anticipo"),
+                           QStringLiteral("Total Anticipos")}));
     EXPECT_EQ(cambio(h[1], QStringLiteral("Valor Anticipo")).antes, QStringLiteral("100.000,00"));
     EXPECT_EQ(cambio(h[1], QStringLiteral("Valor Anticipo")).despues, QStringLiteral("120.000,00"));
     EXPECT_EQ(cambio(h[1], QStringLiteral("Total Anticipos")).despues, QStringLiteral("120.000,00"));
-    EXPECT_EQ(cambio(h[1], QStringLiteral("Línea del concepto 120: Valor Concepto")).despues, QStringLiteral("120.000,00"));
+    EXPECT_EQ(cambio(h[1], QStringLiteral("Línea del concepto 120: Valor Concepto")).despues,
+              QStringLiteral("120.000,00"));
 
     // The procedure's save, a document, a move: one event each.
     Llenar({{T()->QryNmAntdeCOD_DEST, QStringLiteral("VIV_PLAN")}, {T()->QryNmAntdeVAL_SOPO, 120000.0}});
@@ -673,7 +739,8 @@ TEST_P(Tramite, EverySaveIsOneEventListingEveryFieldItChanged)
     ASSERT_EQ(h.size(), 5);
     EXPECT_EQ(cambio(h[2], QStringLiteral("Destino")).despues, QStringLiteral("Títulos en planes de vivienda"));
     EXPECT_EQ(cambio(h[2], QStringLiteral("Valor soportado")).despues, QStringLiteral("120.000,00"));
-    EXPECT_EQ(cambio(h[3], QStringLiteral("Soporte N.º 1: Documento")).despues, QStringLiteral("contrato o certificado del plan de vivienda"));
+    EXPECT_EQ(cambio(h[3], QStringLiteral("Soporte N.º 1: Documento")).despues,
+              QStringLiteral("contrato o certificado del plan de vivienda"));
     EXPECT_EQ(cambio(h[3], QStringLiteral("Soporte N.º 1: Fecha del documento")).despues,
               Hoy().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(h[4].estadoAntes, QStringLiteral("S"));

@@ -24,13 +24,13 @@ QByteArray Csv(const ExportTable& table)
 
 TEST(Csv, TheListIsWrittenByteForByte)
 {
-    const QByteArray esperado = QByteArray("\xEF\xBB\xBF") +
-                                U(u"Empleado;Código;Valor;Fecha;Días;Observación\r\n"
-                                  u"Peña Núñez, María José;1001;1234567,89;15/03/2026;5;\"Anticipo; vivienda \"\"propia\"\"\"\r\n"
-                                  u"Ángel Ríos;1002;0,29;;3;\r\n"
-                                  u";;500000,00;28/12/2026;;\"línea uno\nlínea dos\"\r\n"
-                                  u"Total;;1734568,18;;8;\r\n")
-                                    .toUtf8();
+    const QByteArray esperado = QByteArray("\xEF\xBB\xBF")
+        + U(u"Empleado;Código;Valor;Fecha;Días;Observación\r\n"
+            u"Peña Núñez, María José;1001;1234567,89;15/03/2026;5;\"Anticipo; vivienda \"\"propia\"\"\"\r\n"
+            u"Ángel Ríos;1002;0,29;;3;\r\n"
+            u";;500000,00;28/12/2026;;\"línea uno\nlínea dos\"\r\n"
+            u"Total;;1734568,18;;8;\r\n")
+              .toUtf8();
     EXPECT_EQ(Csv(Sample()), esperado);
 }
 

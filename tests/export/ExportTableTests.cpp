@@ -44,20 +44,45 @@ TEST_P(RefusedValue, NamesTheRowAndColumnAndLeavesTheTableAsItWas)
 }
 
 const Refusal kRefusals[] = {
-    {"FractionInAnIntegerColumn", [](ExportTable& t) { t.AddRow({7.5, 1, QVariant()}); },
+    {"FractionInAnIntegerColumn",
+     [](ExportTable& t) {
+         t.AddRow({7.5, 1, QVariant()});
+     },
      U(u"El valor «7.5» de la fila 2 en la columna «Cantidad» no es un número entero.")},
-    {"TextInAnIntegerColumn", [](ExportTable& t) { t.AddRow({QStringLiteral("siete"), 1, QVariant()}); },
+    {"TextInAnIntegerColumn",
+     [](ExportTable& t) {
+         t.AddRow({QStringLiteral("siete"), 1, QVariant()});
+     },
      U(u"El valor «siete» de la fila 2 en la columna «Cantidad» no es un número entero.")},
-    {"TextInAnAmountColumn", [](ExportTable& t) { t.AddRow({1, QStringLiteral("mucho"), QVariant()}); },
+    {"TextInAnAmountColumn",
+     [](ExportTable& t) {
+         t.AddRow({1, QStringLiteral("mucho"), QVariant()});
+     },
      U(u"El valor «mucho» de la fila 2 en la columna «Valor» no es un número de menos de mil billones.")},
-    {"NotANumber", [](ExportTable& t) { t.AddRow({1, std::numeric_limits<double>::quiet_NaN(), QVariant()}); },
+    {"NotANumber",
+     [](ExportTable& t) {
+         t.AddRow({1, std::numeric_limits<double>::quiet_NaN(), QVariant()});
+     },
      U(u"El valor «nan» de la fila 2 en la columna «Valor» no es un número de menos de mil billones.")},
-    {"AThousandBillion", [](ExportTable& t) { t.AddRow({1, -1e15, QVariant()}); },
+    {"AThousandBillion",
+     [](ExportTable& t) {
+         t.AddRow({1, -1e15, QVariant()});
+     },
      U(u"El valor «-1e+15» de la fila 2 en la columna «Valor» no es un número de menos de mil billones.")},
-    {"TextInADateColumn", [](ExportTable& t) { t.AddRow({1, 1, QStringLiteral("2026-01-05")}); },
+    {"TextInADateColumn",
+     [](ExportTable& t) {
+         t.AddRow({1, 1, QStringLiteral("2026-01-05")});
+     },
      U(u"El valor «2026-01-05» de la fila 2 en la columna «Fecha» no es una fecha.")},
-    {"ShortRow", [](ExportTable& t) { t.AddRow({1, 1}); }, U(u"La fila 2 tiene 2 valores y la lista tiene 3 columnas.")},
-    {"TotalThatOverflows", [](ExportTable& t) { t.AddRow({300'000'000'000'000'000LL, 1, QVariant()}); },
+    {"ShortRow",
+     [](ExportTable& t) {
+         t.AddRow({1, 1});
+     },
+     U(u"La fila 2 tiene 2 valores y la lista tiene 3 columnas.")},
+    {"TotalThatOverflows",
+     [](ExportTable& t) {
+         t.AddRow({300'000'000'000'000'000LL, 1, QVariant()});
+     },
      U(u"El total de la columna «Cantidad» es demasiado grande.")},
     {"TotalOfAText", [](ExportTable& t) { t.AddColumn(QStringLiteral("Nombre"), ExportKind::Text, true); },
      U(u"La columna «Nombre» no es numérica y no puede llevar total.")},

@@ -190,8 +190,9 @@ TEST_P(UnwritableWorkbook, GivesAClearMessageAndLeavesNothing)
     const QStringList antes = Files();
     const QString path = QString::fromUtf8(GetParam().path).replace(QLatin1Char('%'), folder.path());
     EXPECT_EQ(Refusal([&] { WriteXlsx(Sample(), path); }),
-              QString(U(u"No se puede escribir el archivo «") + path + U(u"»: ") +
-                      QString::fromUtf8(GetParam().reason).replace(QLatin1Char('%'), folder.path()) + QLatin1Char('.')));
+              QString(U(u"No se puede escribir el archivo «") + path + U(u"»: ")
+                      + QString::fromUtf8(GetParam().reason).replace(QLatin1Char('%'), folder.path())
+                      + QLatin1Char('.')));
     EXPECT_EQ(Files(), antes);
 }
 

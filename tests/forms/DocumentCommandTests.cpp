@@ -4,11 +4,11 @@
 // dialogs answered here), in one transaction with the output; a reprint is marked «COPIA» with the
 // same number; refusals in every state but "A", for the other payer and while an advance is being
 // edited show their message and draw nothing; a cancelled or failed output draws nothing.
-#include "FormFixture.h"
-#include "PdfTools.h"
 #include "AcceleratorAssigner.h"
 #include "DNmAntce.h"
 #include "DNmAntce_Tramite.h"
+#include "FormFixture.h"
+#include "PdfTools.h"
 #include "PrintDialogs.h"
 #include "ReportDocument.h"
 #include "ReportPrinter.h"
@@ -32,7 +32,10 @@ using namespace zentra;
 
 namespace {
 
-QString U(const char16_t* texto) { return QString::fromUtf16(texto); }
+QString U(const char16_t* texto)
+{
+    return QString::fromUtf16(texto);
+}
 
 class Documentos : public zt::EntornoForma {
 protected:
@@ -40,21 +43,32 @@ protected:
     // beneficiary, house and state.
     void Tramite(const QString& estado, const QString& paga, int rmt = 6)
     {
-        base->Exec(QStringLiteral("UPDATE NM_ANTDE SET COD_DEST = 'VIV_COMPRA', REG_CESA = 'L', PAG_ANTI = '%1', "
-                                  "NIT_FOND = '800144331', NOM_FOND = 'FONDO DE CESANTIAS PORVENIR', NOM_BENE = 'LUIS PEREZ', "
-                                  "DOC_BENE = '1002', PAR_BENE = 'T', REF_BIEN = '001-1234567', EST_TRAM = '%2' "
-                                  "WHERE COD_EMPR = 1 AND RMT_ANTI = %3")
-                       .arg(paga, estado)
-                       .arg(rmt));
+        base->Exec(
+            QStringLiteral("UPDATE NM_ANTDE SET COD_DEST = 'VIV_COMPRA', REG_CESA = 'L', PAG_ANTI = '%1', "
+                           "NIT_FOND = '800144331', NOM_FOND = 'FONDO DE CESANTIAS PORVENIR', NOM_BENE = 'LUIS PEREZ', "
+                           "DOC_BENE = '1002', PAR_BENE = 'T', REF_BIEN = '001-1234567', EST_TRAM = '%2' "
+                           "WHERE COD_EMPR = 1 AND RMT_ANTI = %3")
+                .arg(paga, estado)
+                .arg(rmt));
     }
     QString Valor(const QString& sql) { return base->Valor(sql).toString(); }
-    QString Estado() { return Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")); }
+    QString Estado()
+    {
+        return Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6"));
+    }
     QString Numero(const char* columna)
     {
-        return Valor(QStringLiteral("SELECT %1 FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6").arg(QLatin1String(columna)));
+        return Valor(
+            QStringLiteral("SELECT %1 FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6").arg(QLatin1String(columna)));
     }
-    int Contadores() { return base->Valor(QStringLiteral("SELECT COALESCE(SUM(NRO_CART + NRO_COMP), 0) FROM NM_CORCA")).toInt(); }
-    int Eventos() { return base->Valor(QStringLiteral("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toInt(); }
+    int Contadores()
+    {
+        return base->Valor(QStringLiteral("SELECT COALESCE(SUM(NRO_CART + NRO_COMP), 0) FROM NM_CORCA")).toInt();
+    }
+    int Eventos()
+    {
+        return base->Valor(QStringLiteral("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toInt();
+    }
 
     // The window on advance 6, the Trámite tab in sight.
     void EnElAnticipo()
@@ -105,8 +119,7 @@ protected:
                   dialogo.printer()->setOutputFileName(archivo);
                   return int(QDialog::Accepted);
               })
-        {
-        }
+        {}
         ~Impresora() { ReportPrinter::DefaultPrinter().setOutputFileName(QString()); }
         int dialogos = 0;
         test::AnswerPrintDialogs contesta;
@@ -149,7 +162,8 @@ TEST_P(DocumentCommands, TheLetterExportedFromItsPreviewIsNumberedAndDeliversThe
     EXPECT_TRUE(texto.contains(U(u"Carta N.º %1").arg(numero))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("300.000,00"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("COPIA")));
-    EXPECT_TRUE(Texto(*vistas.front()).contains(U(u"Carta N.º %1\n").arg(numero))) << "the preview shows what was exported";
+    EXPECT_TRUE(Texto(*vistas.front()).contains(U(u"Carta N.º %1\n").arg(numero)))
+        << "the preview shows what was exported";
     // The window shows the new state.
     EXPECT_TRUE(frmNmAntCe->PnlTramite->LblEstado->text().contains(QStringLiteral("Entregado")))
         << frmNmAntCe->PnlTramite->LblEstado->text().toStdString();
@@ -209,10 +223,13 @@ struct CasoNegado {
     const char* estado;
     const char* paga;
     bool carta;
-    bool vista;          // the preview command, or the print command
+    bool vista;  // the preview command, or the print command
     const char16_t* dice;
 };
-void PrintTo(const CasoNegado& c, std::ostream* os) { *os << c.nombre; }
+void PrintTo(const CasoNegado& c, std::ostream* os)
+{
+    *os << c.nombre;
+}
 
 const CasoNegado kNegados[] = {
     {"LetterRequested", "S", "F", true, true, u"antes de su aprobación: su trámite está «Solicitado»"},
@@ -235,8 +252,10 @@ TEST_P(RefusedDocuments, SayWhyAndDrawNoNumber)
     QAction* accion = c.carta ? (c.vista ? frmNmAntCe->CartaVista : frmNmAntCe->CartaImprimir)
                               : (c.vista ? frmNmAntCe->ComprobanteVista : frmNmAntCe->ComprobanteImprimir);
     // The preview commands by their keys; the print commands from the menu (no print dialog may show).
-    if (c.vista) Tecla(c.carta ? Qt::Key_C : Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    else accion->trigger();
+    if (c.vista)
+        Tecla(c.carta ? Qt::Key_C : Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+        accion->trigger();
     EXPECT_TRUE(Vistas().empty());
     ASSERT_EQ(mensajes.messages.size(), 1);
     EXPECT_TRUE(mensajes.messages.front().contains(U(c.dice))) << mensajes.messages.front().toStdString();
@@ -259,7 +278,10 @@ struct CasoSalida {
     Salida salida;
     bool mensaje;  // the failure is shown
 };
-void PrintTo(const CasoSalida& c, std::ostream* os) { *os << c.nombre; }
+void PrintTo(const CasoSalida& c, std::ostream* os)
+{
+    *os << c.nombre;
+}
 
 const CasoSalida kSalidas[] = {
     {"ThePrintDialogCancelled", Salida::DialogoDeImpresionCancelado, false},
@@ -359,7 +381,8 @@ TEST_P(DocumentCommands, EveryKeyOfTheWindowIsItsOwnAndTheDocumentsTooltipsNameT
     for (QAction* a : frmNmAntCe->findChildren<QAction*>())
         for (const QKeySequence& k : a->shortcuts())
             if (!k.isEmpty()) porTecla[k.toString()] << a->objectName() + QLatin1Char(' ') + a->text();
-    for (const auto& [tecla, acciones] : porTecla) EXPECT_EQ(acciones.size(), 1) << tecla.toStdString() << ": " << acciones.join(u',').toStdString();
+    for (const auto& [tecla, acciones] : porTecla)
+        EXPECT_EQ(acciones.size(), 1) << tecla.toStdString() << ": " << acciones.join(u',').toStdString();
     const struct {
         QAction* accion;
         const char* tecla;
@@ -373,7 +396,8 @@ TEST_P(DocumentCommands, EveryKeyOfTheWindowIsItsOwnAndTheDocumentsTooltipsNameT
         EXPECT_EQ(c.accion->shortcut(), QKeySequence(QLatin1String(c.tecla)));
         EXPECT_TRUE(c.accion->toolTip().endsWith(U(c.ayuda))) << c.accion->toolTip().toStdString();
     }
-    for (QAction* a : {frmNmAntCe->CartaImprimir, frmNmAntCe->ComprobanteImprimir}) EXPECT_FALSE(a->toolTip().isEmpty());
+    for (QAction* a : {frmNmAntCe->CartaImprimir, frmNmAntCe->ComprobanteImprimir})
+        EXPECT_FALSE(a->toolTip().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentCommands, test::AllBackends(), test::BackendParamName);

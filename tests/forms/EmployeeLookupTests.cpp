@@ -88,12 +88,17 @@ TEST_P(EmployeeLookup, AClerkPicksTheSecondContractOfAnEmployeeAndSavesTheAdvanc
 
     const int numero = d()->QryNmAntceRMT_ANTI->AsInteger();
     EXPECT_EQ(frmNmAntCe->Estado(), QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(numero));
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT NRO_CONT FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero))
-                  .toString().trimmed(),
-              QStringLiteral("C-2"));
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero)).toDouble(),
-              100000);
-    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero)), 1);
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT NRO_CONT FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero))
+            .toString()
+            .trimmed(),
+        QStringLiteral("C-2"));
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero))
+            .toDouble(),
+        100000);
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = %1").arg(numero)),
+              1);
     TZentraGridModel* lineas = frmNmAntCe->DBGrid1->Model();
     ASSERT_EQ(lineas->rowCount(), 1) << "the advance's concept line shows";
     EXPECT_EQ(lineas->index(0, 0).data().toString(), QStringLiteral("120"));
@@ -125,7 +130,8 @@ TEST_P(LookupStatements, BothCarryTheCompanyOfTheMoment)
     };
     const auto prototipos = [](const char* empresa) {
         return QStringList{QStringLiteral("select cod_prot,nom_prot "), QStringLiteral("from nm_tprot            "),
-                           QStringLiteral("where act_esta<>'B'   and"), QStringLiteral("      cod_empr= ") + QLatin1String(empresa)};
+                           QStringLiteral("where act_esta<>'B'   and"),
+                           QStringLiteral("      cod_empr= ") + QLatin1String(empresa)};
     };
     const auto conEmpresa = [&](int empresa, const char* texto) {
         SCOPED_TRACE(empresa);
@@ -158,8 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, LookupStatements, testing::Combine(test::AllBa
 // advance.
 TEST_P(EmployeeLookup, PrototypesMarkedBAreNeverListedAndTheChosenOneFillsTheAdvance)
 {
-    base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 30, 'RETIRADO', 'B')"));
-    base->Exec(QStringLiteral("INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (2, 40, 'OTRA EMPRESA', 'A')"));
+    base->Exec(QStringLiteral(
+        "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (1, 30, 'RETIRADO', 'B')"));
+    base->Exec(QStringLiteral(
+        "INSERT INTO NM_TPROT (COD_EMPR, COD_PROT, NOM_PROT, ACT_ESTA) VALUES (2, 40, 'OTRA EMPRESA', 'A')"));
     Mostrar();
     d()->QryNmAntce->Insert();
     d()->QryNmAntceCOD_EMPL->SetAsFloat(1001);
@@ -266,7 +274,8 @@ protected:
     void PrepararBase() override
     {
         base->Exec(test::U(u"INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES "
-                     u"(1, 1012, 'JOSÉ LUIS', 'PÉREZ GÓMEZ'), (1, 1013, 'MARÍA', 'GÓMEZ PEÑA'), (1, 1014, 'IÑAKI', 'PENA NUÑEZ')"));
+                           u"(1, 1012, 'JOSÉ LUIS', 'PÉREZ GÓMEZ'), (1, 1013, 'MARÍA', 'GÓMEZ PEÑA'), (1, 1014, "
+                           u"'IÑAKI', 'PENA NUÑEZ')"));
         base->Exec(QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES "
                                   "(1, 1012, 'J-1', 1), (1, 1013, 'G-1', 1), (1, 1014, 'I-1', 1)"));
     }
@@ -282,14 +291,28 @@ void PrintTo(const CasoNombre& c, std::ostream* os) { *os << c.nombre; }
 const CasoNombre kNombres[] = {
     {"Plain", QStringLiteral("ape_empl"), QStringLiteral("perez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
     {"WithItsAccent", QStringLiteral("ape_empl"), test::U(u"Pérez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
-    {"InCapitalsWithItsAccent", QStringLiteral("ape_empl"), test::U(u"PÉREZ"), {QStringLiteral("1002"), QStringLiteral("1012")}},
-    {"TheSecondSurname", QStringLiteral("ape_empl"), QStringLiteral("gomez"), {QStringLiteral("1012"), QStringLiteral("1013")}},
-    {"AnEnyeFindsNAndEnye", QStringLiteral("ape_empl"), test::U(u"peña"), {QStringLiteral("1013"), QStringLiteral("1014")}},
+    {"InCapitalsWithItsAccent",
+     QStringLiteral("ape_empl"),
+     test::U(u"PÉREZ"),
+     {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"TheSecondSurname",
+     QStringLiteral("ape_empl"),
+     QStringLiteral("gomez"),
+     {QStringLiteral("1012"), QStringLiteral("1013")}},
+    {"AnEnyeFindsNAndEnye",
+     QStringLiteral("ape_empl"),
+     test::U(u"peña"),
+     {QStringLiteral("1013"), QStringLiteral("1014")}},
     {"AnNFindsEnye", QStringLiteral("ape_empl"), QStringLiteral("nunez"), {QStringLiteral("1014")}},
     // 1001 has two contracts
-    {"ANameAfterAnother", QStringLiteral("nom_empl"), QStringLiteral("maria"),
+    {"ANameAfterAnother",
+     QStringLiteral("nom_empl"),
+     QStringLiteral("maria"),
      {QStringLiteral("1001"), QStringLiteral("1001"), QStringLiteral("1013")}},
-    {"TheClerksOwnWildcard", QStringLiteral("ape_empl"), QStringLiteral("pe_ez"), {QStringLiteral("1002"), QStringLiteral("1012")}},
+    {"TheClerksOwnWildcard",
+     QStringLiteral("ape_empl"),
+     QStringLiteral("pe_ez"),
+     {QStringLiteral("1002"), QStringLiteral("1012")}},
     {"Nobody", QStringLiteral("ape_empl"), QStringLiteral("zuluaga"), {}},
 };
 
@@ -330,7 +353,8 @@ TEST_P(EmployeeLookupByName, AClerkFindsAnEmployeeAsTypedWhateverTheAccentsCaseA
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookupByName, testing::Combine(test::AllBackends(), testing::ValuesIn(kNombres)),
+INSTANTIATE_TEST_SUITE_P(Engines, EmployeeLookupByName,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kNombres)),
                          test::BackendCaseName<CasoNombre>);
 
 }  // namespace

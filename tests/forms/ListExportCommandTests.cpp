@@ -39,12 +39,13 @@ struct Pedido {
 class Dialogo {
 public:
     Dialogo(Pedido& pedido, QString archivo, QString filtro)
-        : m_anterior(std::exchange(TExportarLista::PedirArchivo,
-                                   [&pedido, archivo, filtro](QWidget*, const QString& sugerido, const QString& filtros, QString* elegido) {
-                                       pedido = {sugerido, filtros, pedido.veces + 1};
-                                       if (elegido) *elegido = filtro;
-                                       return archivo;
-                                   }))
+        : m_anterior(std::exchange(
+            TExportarLista::PedirArchivo,
+            [&pedido, archivo, filtro](QWidget*, const QString& sugerido, const QString& filtros, QString* elegido) {
+                pedido = {sugerido, filtros, pedido.veces + 1};
+                if (elegido) *elegido = filtro;
+                return archivo;
+            }))
     {
     }
     ~Dialogo() { TExportarLista::PedirArchivo = std::move(m_anterior); }
@@ -60,7 +61,8 @@ class EntornoLista : public zt::EntornoForma {
 protected:
     void PrepararBase() override
     {
-        base->Exec(S("UPDATE BI_EMPLE SET NOM_EMPL = 'ÁNGELA MARÍA', APE_EMPL = 'PEÑA ÚSUGA' WHERE COD_EMPR = 1 AND COD_EMPL = 1002"));
+        base->Exec(S("UPDATE BI_EMPLE SET NOM_EMPL = 'ÁNGELA MARÍA', APE_EMPL = 'PEÑA ÚSUGA' WHERE COD_EMPR = 1 AND "
+                     "COD_EMPL = 1002"));
     }
     TExportarLista* Comando() { return frmNmAntCe->findChild<TExportarLista*>(S("ExportarLista")); }
     TZentraDBgrid* Lista() { return frmNmAntCe->DBGFrm; }
@@ -70,7 +72,8 @@ protected:
         Lista()->scrollTo(Lista()->model()->index(0, columna));
         QHeaderView* titulos = Lista()->horizontalHeader();
         QTest::mouseClick(titulos->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(titulos->sectionViewportPosition(columna) + titulos->sectionSize(columna) / 2, titulos->height() / 2));
+                          QPoint(titulos->sectionViewportPosition(columna) + titulos->sectionSize(columna) / 2,
+                                 titulos->height() / 2));
     }
     // Alt+letter where the focus is; a button pressed by its mnemonic clicks once its animation ends.
     void Alt(QChar letra)
@@ -78,7 +81,10 @@ protected:
         Tecla(Qt::Key(letra.unicode()), Qt::AltModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!Comando()->spbExportarLista->isDown(), 5000);
     }
-    QString Celda(int fila, int columna) { return Lista()->model()->data(Lista()->model()->index(fila, columna)).toString(); }
+    QString Celda(int fila, int columna)
+    {
+        return Lista()->model()->data(Lista()->model()->index(fila, columna)).toString();
+    }
 };
 
 // The file chosen in the save dialog: its format follows the name's extension, else the filter.
@@ -112,7 +118,8 @@ TEST_P(ListExportFiles, HoldWhatTheListShowsAfterAQueryAndASort)
         valores << Celda(f, 7);
         total += colombia.toDouble(Celda(f, 7));
     }
-    ASSERT_EQ(nombres, (QStringList{S("EDI TADO"), S("ÁNGELA MARÍA PEÑA ÚSUGA"), S("ANA MARIA ROJAS")})) << "sorted by the value, downwards";
+    ASSERT_EQ(nombres, (QStringList{S("EDI TADO"), S("ÁNGELA MARÍA PEÑA ÚSUGA"), S("ANA MARIA ROJAS")}))
+        << "sorted by the value, downwards";
     EXPECT_EQ(total, 1100000);
     const int actual = d()->QryNmAntce->RecNo();
 
@@ -224,7 +231,8 @@ TEST_P(ListExportCommand, TheCommandHasItsOwnLetterNamedInItsTooltip)
     d()->QryNmAntce->Edit();
     Alt(letra);
     EXPECT_EQ(pedido.veces, 1) << "no dialog while editing";
-    EXPECT_EQ(mensajes.messages, QStringList{S("Grabe o cancele los cambios antes de exportar: la lista se exporta como está grabada.")});
+    EXPECT_EQ(mensajes.messages,
+              QStringList{S("Grabe o cancele los cambios antes de exportar: la lista se exporta como está grabada.")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListExportCommand, test::AllBackends(), test::BackendParamName);

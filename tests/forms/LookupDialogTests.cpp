@@ -289,14 +289,16 @@ TEST_P(LookupDialog, TheDialogShowsTheButtonsTitleTheVersionAndTheLogoCentredOnT
         QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
     });
     EXPECT_EQ(titulo, QStringLiteral(" Lista de Funcionarios"));
-    EXPECT_EQ(dialogo->LblZentra->text(), QStringLiteral("Norvale")) << "the panel names the maker, as the report's footer";
+    EXPECT_EQ(dialogo->LblZentra->text(), QStringLiteral("Norvale"))
+        << "the panel names the maker, as the report's footer";
     const auto m = QRegularExpression(QStringLiteral("^Versión (\\d\\d)\\.0 (\\d{4})$")).match(version);
     ASSERT_TRUE(m.hasMatch()) << version.toStdString();
     EXPECT_EQ(m.captured(2).toInt(), QDate::currentDate().year());
     EXPECT_EQ(m.captured(1), m.captured(2).right(2));
     EXPECT_TRUE(logo);
     const QPointF pantalla = QRectF(QGuiApplication::primaryScreen()->availableGeometry()).center();
-    EXPECT_LE((centro - pantalla).manhattanLength(), 1.0) << centro.x() << "," << centro.y() << " vs " << pantalla.x() << "," << pantalla.y();
+    EXPECT_LE((centro - pantalla).manhattanLength(), 1.0)
+        << centro.x() << "," << centro.y() << " vs " << pantalla.x() << "," << pantalla.y();
 }
 
 // The search column is the combo's; each typed key searches by prefix without regard to case, a
@@ -313,17 +315,43 @@ TEST_P(LookupDialog, IncrementalSearchLocatesByPrefixAndDropsWhatTheColumnCannot
         QString valor;     // edtValor afterwards
         QString empleado;  // the list's current row
     } pasos[] = {
-        {"code prefix of no code", Accion::Escribir, QStringLiteral("100"), QStringLiteral("100"), {}, QStringLiteral("1001")},
-        {"a letter in a number", Accion::Escribir, QStringLiteral("a"), QStringLiteral("100"), {}, QStringLiteral("1001")},
+        {"code prefix of no code",
+         Accion::Escribir,
+         QStringLiteral("100"),
+         QStringLiteral("100"),
+         {},
+         QStringLiteral("1001")},
+        {"a letter in a number",
+         Accion::Escribir,
+         QStringLiteral("a"),
+         QStringLiteral("100"),
+         {},
+         QStringLiteral("1001")},
         {"the whole code", Accion::Escribir, QStringLiteral("5"), QStringLiteral("1005"), {}, QStringLiteral("1005")},
-        {"by value", Accion::BuscarValor, QStringLiteral("1009"), QStringLiteral("1009"), QStringLiteral("1009"), QStringLiteral("1009")},
-        {"by value, not a number", Accion::BuscarValor, QStringLiteral("x9"), QStringLiteral("1009"), {}, QStringLiteral("1009")},
+        {"by value", Accion::BuscarValor, QStringLiteral("1009"), QStringLiteral("1009"), QStringLiteral("1009"),
+         QStringLiteral("1009")},
+        {"by value, not a number",
+         Accion::BuscarValor,
+         QStringLiteral("x9"),
+         QStringLiteral("1009"),
+         {},
+         QStringLiteral("1009")},
         {"to the surname", Accion::Abajo, {}, {}, {}, QStringLiteral("1009")},
         {"surname prefix", Accion::Escribir, QStringLiteral("pe"), QStringLiteral("pe"), {}, QStringLiteral("1002")},
         {"longer prefix", Accion::Escribir, QStringLiteral("s"), QStringLiteral("pes"), {}, QStringLiteral("1007")},
-        {"no surname matches", Accion::Escribir, QStringLiteral("zz"), QStringLiteral("peszz"), {}, QStringLiteral("1007")},
+        {"no surname matches",
+         Accion::Escribir,
+         QStringLiteral("zz"),
+         QStringLiteral("peszz"),
+         {},
+         QStringLiteral("1007")},
         {"to the name", Accion::Arriba, {}, {}, {}, QStringLiteral("1007")},
-        {"name in lower case", Accion::Escribir, QStringLiteral("ana"), QStringLiteral("ana"), {}, QStringLiteral("1001")},
+        {"name in lower case",
+         Accion::Escribir,
+         QStringLiteral("ana"),
+         QStringLiteral("ana"),
+         {},
+         QStringLiteral("1001")},
     };
     boton.SetTag(0);
     Abrir([&] {
@@ -403,36 +431,106 @@ struct CasoTransferencia {
 void PrintTo(const CasoTransferencia& c, std::ostream* os) { *os << c.nombre; }
 
 const CasoTransferencia kTransferencias[] = {
-    {"two lines", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
-     QStringLiteral("nom_empl"), Destino::Insertando, {}, {QStringLiteral("1001"), QStringLiteral("C-2")},
-     QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
-    {"padded names in any case", {QStringLiteral("  Cod_Empl "), QStringLiteral("NRO_cont   ")},
-     {QStringLiteral(" COD_empl"), QStringLiteral("  Nro_Cont ")}, QStringLiteral(" nom_empl "), Destino::Editando, {},
-     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
-    {"a blank variable line", {QStringLiteral("cod_empl"), QStringLiteral("   "), QStringLiteral("nro_cont")},
-     {QStringLiteral("cod_empl"), QStringLiteral("nom_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"),
-     Destino::Insertando, {QStringLiteral("[Error en VARIABLES][Linea (2) vacia ]")}, {QStringLiteral("1001")},
-     QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
-    {"a variable the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_contrato")},
-     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"), Destino::Insertando,
-     {QStringLiteral("[Error en VARIABLES][no existe variable <NRO_CONTRATO> en Query ]")}, {QStringLiteral("1001")},
-     QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
-    {"a blank destination line", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {QStringLiteral("cod_empl"), QStringLiteral(" ")},
-     QStringLiteral("nom_empl"), Destino::Insertando, {QStringLiteral("[Error en DESTINO][Linea (2) vacia ]")},
-     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-1"), QStringLiteral("ANA MARIA")},
-    {"a description the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
-     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nombre"), Destino::Insertando, {kLookUp, kLookUp},
-     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1001"), QStringLiteral("C-2"), QStringLiteral("ANTES")},
-    {"no description", {QStringLiteral("cod_empl")}, {QStringLiteral("cod_empl")}, QString(), Destino::Insertando, {},
-     {QStringLiteral("1001")}, QStringLiteral("1001"), QStringLiteral("C-1"), QString()},
-    {"a record not being edited", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
-     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, QStringLiteral("nom_empl"), Destino::Consultando, {},
-     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
-    {"no destination", {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")}, {}, QStringLiteral("nom_empl"), Destino::Ninguno, {},
-     {QStringLiteral("1001"), QStringLiteral("C-2")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
-    {"no destination, a column the list lacks", {QStringLiteral("cod_empl"), QStringLiteral("nro_contrato")}, {},
-     QStringLiteral("nom_empl"), Destino::Ninguno, {QStringLiteral("CdsTmp: Campo 'NRO_CONTRATO' no encontrado.")},
-     {QStringLiteral("1001")}, QStringLiteral("1002"), QStringLiteral("K-1"), QStringLiteral("ANTES")},
+    {"two lines",
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     QStringLiteral("nom_empl"),
+     Destino::Insertando,
+     {},
+     {QStringLiteral("1001"), QStringLiteral("C-2")},
+     QStringLiteral("1001"),
+     QStringLiteral("C-2"),
+     QStringLiteral("ANA MARIA")},
+    {"padded names in any case",
+     {QStringLiteral("  Cod_Empl "), QStringLiteral("NRO_cont   ")},
+     {QStringLiteral(" COD_empl"), QStringLiteral("  Nro_Cont ")},
+     QStringLiteral(" nom_empl "),
+     Destino::Editando,
+     {},
+     {QStringLiteral("1001"), QStringLiteral("C-2")},
+     QStringLiteral("1001"),
+     QStringLiteral("C-2"),
+     QStringLiteral("ANA MARIA")},
+    {"a blank variable line",
+     {QStringLiteral("cod_empl"), QStringLiteral("   "), QStringLiteral("nro_cont")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nom_empl"), QStringLiteral("nro_cont")},
+     QStringLiteral("nom_empl"),
+     Destino::Insertando,
+     {QStringLiteral("[Error en VARIABLES][Linea (2) vacia ]")},
+     {QStringLiteral("1001")},
+     QStringLiteral("1001"),
+     QStringLiteral("C-1"),
+     QStringLiteral("ANA MARIA")},
+    {"a variable the list lacks",
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_contrato")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     QStringLiteral("nom_empl"),
+     Destino::Insertando,
+     {QStringLiteral("[Error en VARIABLES][no existe variable <NRO_CONTRATO> en Query ]")},
+     {QStringLiteral("1001")},
+     QStringLiteral("1001"),
+     QStringLiteral("C-1"),
+     QStringLiteral("ANA MARIA")},
+    {"a blank destination line",
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     {QStringLiteral("cod_empl"), QStringLiteral(" ")},
+     QStringLiteral("nom_empl"),
+     Destino::Insertando,
+     {QStringLiteral("[Error en DESTINO][Linea (2) vacia ]")},
+     {QStringLiteral("1001"), QStringLiteral("C-2")},
+     QStringLiteral("1001"),
+     QStringLiteral("C-1"),
+     QStringLiteral("ANA MARIA")},
+    {"a description the list lacks",
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     QStringLiteral("nombre"),
+     Destino::Insertando,
+     {kLookUp, kLookUp},
+     {QStringLiteral("1001"), QStringLiteral("C-2")},
+     QStringLiteral("1001"),
+     QStringLiteral("C-2"),
+     QStringLiteral("ANTES")},
+    {"no description",
+     {QStringLiteral("cod_empl")},
+     {QStringLiteral("cod_empl")},
+     QString(),
+     Destino::Insertando,
+     {},
+     {QStringLiteral("1001")},
+     QStringLiteral("1001"),
+     QStringLiteral("C-1"),
+     QString()},
+    {"a record not being edited",
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     QStringLiteral("nom_empl"),
+     Destino::Consultando,
+     {},
+     {QStringLiteral("1001"), QStringLiteral("C-2")},
+     QStringLiteral("1002"),
+     QStringLiteral("K-1"),
+     QStringLiteral("ANTES")},
+    {"no destination",
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_cont")},
+     {},
+     QStringLiteral("nom_empl"),
+     Destino::Ninguno,
+     {},
+     {QStringLiteral("1001"), QStringLiteral("C-2")},
+     QStringLiteral("1002"),
+     QStringLiteral("K-1"),
+     QStringLiteral("ANTES")},
+    {"no destination, a column the list lacks",
+     {QStringLiteral("cod_empl"), QStringLiteral("nro_contrato")},
+     {},
+     QStringLiteral("nom_empl"),
+     Destino::Ninguno,
+     {QStringLiteral("CdsTmp: Campo 'NRO_CONTRATO' no encontrado.")},
+     {QStringLiteral("1001")},
+     QStringLiteral("1002"),
+     QStringLiteral("K-1"),
+     QStringLiteral("ANTES")},
 };
 
 class AcceptedRow : public DialogoCasos<CasoTransferencia> {};
@@ -446,7 +544,9 @@ TEST_P(AcceptedRow, IsCollectedAndWrittenLineByLine)
     SField* contrato = destino.FieldByName(QStringLiteral("nro_cont"));
     // Each assignment's rules run before the next line is read.
     QStringList reglas;
-    empleado->OnChange = [&](SField* f) { reglas << QStringLiteral("empleado ") + f->AsString() + QStringLiteral(" con ") + contrato->AsString(); };
+    empleado->OnChange = [&](SField* f) {
+        reglas << QStringLiteral("empleado ") + f->AsString() + QStringLiteral(" con ") + contrato->AsString();
+    };
     contrato->OnChange = [&](SField* f) { reglas << QStringLiteral("contrato ") + f->AsString(); };
     const CasoTransferencia& c = TheCase();
     mensajes.messages.clear();
@@ -482,7 +582,8 @@ TEST_P(AcceptedRow, IsCollectedAndWrittenLineByLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AcceptedRow, testing::Combine(test::AllBackends(), testing::ValuesIn(kTransferencias)),
+INSTANTIATE_TEST_SUITE_P(Engines, AcceptedRow,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kTransferencias)),
                          test::BackendCaseName<CasoTransferencia>);
 
 struct CasoEtiquetaDestino {
@@ -499,7 +600,14 @@ const CasoEtiquetaDestino kEtiquetasDestino[] = {
     {"accepted, by Aceptar", false, false, true, false, {}, QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
     {"accepted, by a double click", false, true, true, false, {}, QStringLiteral("C-2"), QStringLiteral("ANA MARIA")},
     {"refused, by Aceptar", true, false, true, false, {QStringLiteral("contrato rechazado")}, QString(), QString()},
-    {"refused, by a double click", true, true, false, true, {QStringLiteral("contrato rechazado")}, QString(), QString()},
+    {"refused, by a double click",
+     true,
+     true,
+     false,
+     true,
+     {QStringLiteral("contrato rechazado")},
+     QString(),
+     QString()},
 };
 
 class DestinationFieldsTag : public DialogoCasos<CasoEtiquetaDestino> {};
@@ -556,7 +664,8 @@ TEST_P(DestinationFieldsTag, IsRaisedWhileItIsWrittenAndComesBack)
     EXPECT_EQ(boton.Valores().mid(0, 2), (QStringList{QStringLiteral("1001"), QStringLiteral("C-2")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DestinationFieldsTag, testing::Combine(test::AllBackends(), testing::ValuesIn(kEtiquetasDestino)),
+INSTANTIATE_TEST_SUITE_P(Engines, DestinationFieldsTag,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kEtiquetasDestino)),
                          test::BackendCaseName<CasoEtiquetaDestino>);
 
 TEST_P(LookupDialog, EnterOnARowAcceptsItAndADoubleClickOnAnEmptyListDoesNothing)
@@ -647,7 +756,8 @@ TEST_P(Criteria, AreBoundValuesSoAnInjectionFindsNobody)
         QTest::mouseClick(dialogo->BitBtn2, Qt::LeftButton);
     });
     EXPECT_EQ(contratos, c.contratos);
-    for (const QString& sql : abiertas) EXPECT_FALSE(sql.contains(c.apellido, Qt::CaseInsensitive)) << sql.toStdString();
+    for (const QString& sql : abiertas)
+        EXPECT_FALSE(sql.contains(c.apellido, Qt::CaseInsensitive)) << sql.toStdString();
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_CONTR"), QStringLiteral("1=1")), 14);
 }
@@ -692,7 +802,8 @@ protected:
         Dialogo::SetUp();
         if (!base) return;
         base->Exec(test::U(u"INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES "
-                     u"(1, 1012, 'JOSÉ LUIS', 'PÉREZ GÓMEZ'), (1, 1013, 'MARÍA', 'GÓMEZ PEÑA'), (1, 1014, 'IÑAKI', 'PENA NUÑEZ')"));
+                           u"(1, 1012, 'JOSÉ LUIS', 'PÉREZ GÓMEZ'), (1, 1013, 'MARÍA', 'GÓMEZ PEÑA'), (1, 1014, "
+                           u"'IÑAKI', 'PENA NUÑEZ')"));
         base->Exec(QStringLiteral("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES "
                                   "(1, 1012, 'J-1', 1), (1, 1013, 'G-1', 1), (1, 1014, 'I-1', 1)"));
     }
@@ -700,7 +811,8 @@ protected:
     void OrdenarPor(int columna, int clics)
     {
         QHeaderView* cabecera = dialogo->DBGrid1->horizontalHeader();
-        const QPoint punto(cabecera->sectionViewportPosition(columna) + cabecera->sectionSize(columna) / 2, cabecera->height() / 2);
+        const QPoint punto(cabecera->sectionViewportPosition(columna) + cabecera->sectionSize(columna) / 2,
+                           cabecera->height() / 2);
         for (int i = 0; i < clics; ++i) QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, punto);
     }
 };
@@ -740,7 +852,8 @@ TEST_P(LookupDialogConTildes, TheIncrementalSearchIgnoresAccentsAndCaseAndGoesTo
             SCOPED_TRACE(p.nombre);
             switch (p.accion) {
             case Accion::Columna:
-                dialogo->CmbCampos->SetItemIndex(static_cast<int>(Minusculas(dialogo->CmbCampos->Codigos().Lines()).indexOf(p.texto)));
+                dialogo->CmbCampos->SetItemIndex(
+                    static_cast<int>(Minusculas(dialogo->CmbCampos->Codigos().Lines()).indexOf(p.texto)));
                 dialogo->CmbCamposClick(dialogo->CmbCampos);
                 break;
             case Accion::Escribir:
@@ -752,7 +865,8 @@ TEST_P(LookupDialogConTildes, TheIncrementalSearchIgnoresAccentsAndCaseAndGoesTo
             case Accion::OrdenarDescendente:
                 dialogo->edtBusqueda->clear();
                 OrdenarPor(0, 2);
-                EXPECT_EQ(lt::Columna(*dialogo, QStringLiteral("cod_empl")).first(), QStringLiteral("1014")) << "sorted by code, descending";
+                EXPECT_EQ(lt::Columna(*dialogo, QStringLiteral("cod_empl")).first(), QStringLiteral("1014"))
+                    << "sorted by code, descending";
                 break;
             case Accion::EnLaLista:
                 dialogo->edtBusqueda->clear();
@@ -785,10 +899,24 @@ void PrintTo(const CasoListaVacia& c, std::ostream* os) { *os << c.nombre; }
 
 const CasoListaVacia kListasVacias[] = {
     {"found", 1, QStringLiteral("1"), {{QStringLiteral("ape_empl"), QStringLiteral("gomez")}}, {}, Foco::Lista},
-    {"nobody by that name", 1, QStringLiteral("1"), {{QStringLiteral("ape_empl"), QStringLiteral("zuluaga")}},
-     test::U(u"No se encontró ningún registro con esos criterios."), Foco::Lista},
-    {"the prompt cancelled", 1, QStringLiteral("1"), {}, test::U(u"Pulse «Query» para escribir lo que busca."), Foco::Query},
-    {"a company without employees", 0, QStringLiteral("77"), {}, QStringLiteral("La lista no tiene registros."), Foco::Busqueda},
+    {"nobody by that name",
+     1,
+     QStringLiteral("1"),
+     {{QStringLiteral("ape_empl"), QStringLiteral("zuluaga")}},
+     test::U(u"No se encontró ningún registro con esos criterios."),
+     Foco::Lista},
+    {"the prompt cancelled",
+     1,
+     QStringLiteral("1"),
+     {},
+     test::U(u"Pulse «Query» para escribir lo que busca."),
+     Foco::Query},
+    {"a company without employees",
+     0,
+     QStringLiteral("77"),
+     {},
+     QStringLiteral("La lista no tiene registros."),
+     Foco::Busqueda},
 };
 
 class EmptyList : public ConTildesCasos<CasoListaVacia> {};
@@ -861,7 +989,8 @@ TEST_P(FailedQueryByExample, KeepsTheListThatWasOpen)
         valorAntes = dialogo->CdsTmp->ParamByName(QStringLiteral("QBE1")).Value().toString();
         dialogo->ZSDBQbe1->ExecDialog = [&](TZQbeDialog& prompt) {
             if (++preguntas > 1) return false;  // refused once: the clerk gives up
-            QLineEdit* campo = prompt.Editor(c.falla == Falla::Criterio ? QStringLiteral("cod_empl") : QStringLiteral("ape_empl"));
+            QLineEdit* campo =
+                prompt.Editor(c.falla == Falla::Criterio ? QStringLiteral("cod_empl") : QStringLiteral("ape_empl"));
             campo->clear();
             if (c.falla == Falla::Criterio) lt::Escribir(campo, QStringLiteral("uno"));
             else if (c.falla == Falla::Servidor) lt::Escribir(campo, QStringLiteral("perez"));
@@ -891,13 +1020,15 @@ TEST_P(FailedQueryByExample, KeepsTheListThatWasOpen)
     }
     if (c.falla == Falla::Patron) {
         // The clerk reads Spanish; the engine's own words are in the message's details.
-        EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("demasiado larga o compleja"))) << mensajes.messages[0].toStdString();
+        EXPECT_TRUE(mensajes.messages[0].contains(QStringLiteral("demasiado larga o compleja")))
+            << mensajes.messages[0].toStdString();
         ASSERT_EQ(mensajes.details.size(), 1);
         EXPECT_TRUE(mensajes.details[0].contains(QStringLiteral("too complex"))) << mensajes.details[0].toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FailedQueryByExample, testing::Combine(test::AllBackends(), testing::ValuesIn(kFallas)),
+INSTANTIATE_TEST_SUITE_P(Engines, FailedQueryByExample,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kFallas)),
                          test::BackendCaseName<CasoFalla>);
 
 INSTANTIATE_TEST_SUITE_P(Engines, LookupDialog, test::AllBackends(), test::BackendParamName);

@@ -30,7 +30,8 @@ inline void Escribir(QWidget* w, const QString& texto)
 
 // Runs abrir(), which shows `dialogo` modally, with `usuario` run once inside its loop. True when
 // the steps ran (the dialog did open).
-inline bool DentroDelDialogo(TCaptura& dialogo, const std::function<void()>& usuario, const std::function<void()>& abrir)
+inline bool DentroDelDialogo(TCaptura& dialogo, const std::function<void()>& usuario,
+                             const std::function<void()>& abrir)
 {
     bool corrio = false;
     QTimer reloj;

@@ -42,7 +42,10 @@ namespace {
 class Principal : public zt::EntornoForma {
 protected:
     // Company 2 (NIT 899999034, the SENA) gets an accrued severance, so the mode shows in its balances.
-    void PrepararBase() override { base->Exec(QStringLiteral("UPDATE NM_CESEN SET CES_CAUS = 70000 WHERE COD_EMPR = 2")); }
+    void PrepararBase() override
+    {
+        base->Exec(QStringLiteral("UPDATE NM_CESEN SET CES_CAUS = 70000 WHERE COD_EMPR = 2"));
+    }
 
     // The balance each listed advance shows in the list (by its number) and the one of the detail.
     QMap<int, QString> SaldosDeLaLista()
@@ -100,7 +103,8 @@ TEST_P(MainForm, SenaModeAndBalancesFollowEveryChangeOfCompany)
     d()->QryNmAntce->Insert();
     d()->QryNmAntceCOD_EMPL->SetAsFloat(2001);
     EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998001); }),
-              QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 4.998.000,00."));
+              QStringLiteral(
+                  "Valor para anticipo no puede ser mayor que saldo de Cesantias.\nSaldo disponible: 4.998.000,00."));
     EXPECT_EQ(zt::Refusal([&] { d()->QryNmAntceVAL_ANTI->SetAsFloat(4998000); }), QString());
     d()->QryNmAntce->Cancel();
 }
@@ -131,7 +135,8 @@ TEST_P(MainForm, AValueRefusedAtTheSaveIsSelectedForCorrection)
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmNmAntCe));
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     ASSERT_EQ(mensajes.messages.size(), 1);
-    EXPECT_TRUE(mensajes.messages.at(0).startsWith(QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.")));
+    EXPECT_TRUE(mensajes.messages.at(0).startsWith(
+        QStringLiteral("Valor para anticipo no puede ser mayor que saldo de Cesantias.")));
     EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert) << "nothing typed is lost";
     EXPECT_EQ(QApplication::focusWidget(), valor);
     EXPECT_EQ(valor->selectedText(), QStringLiteral("99.000.000"));
@@ -196,7 +201,8 @@ TEST_P(ClosingWithChangesNotSaved, AsksFirst)
     d()->QryNmAntce->Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ClosingWithChangesNotSaved, testing::Combine(test::AllBackends(), testing::ValuesIn(kCierres)),
+INSTANTIATE_TEST_SUITE_P(Engines, ClosingWithChangesNotSaved,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kCierres)),
                          test::BackendCaseName<CasoCierre>);
 
 // Nothing begun, or a new advance left untouched: nothing to ask.
@@ -338,8 +344,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, ReportVariable, testing::Combine(test::AllBack
 TEST_P(MainForm, TheReportIsRefusedWhileEditingAndLeavesTheListWhereItWas)
 {
     NuevoAnticipo(1000);
-    EXPECT_EQ(zt::Refusal([&] { frmNmAntCe->BitBtnReporte(frmNmAntCe->spbPreview); }),
-              QStringLiteral("Grabe o cancele los cambios antes de imprimir: el reporte recorre la lista de anticipos."));
+    EXPECT_EQ(
+        zt::Refusal([&] { frmNmAntCe->BitBtnReporte(frmNmAntCe->spbPreview); }),
+        QStringLiteral("Grabe o cancele los cambios antes de imprimir: el reporte recorre la lista de anticipos."));
     d()->QryNmAntce->Cancel();
 
     ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 6));
@@ -359,7 +366,8 @@ TEST_P(MainForm, TheReportIsRefusedWhileEditingAndLeavesTheListWhereItWas)
     const QString contenido = test::PdfText(pdf);
     EXPECT_TRUE(contenido.contains(QStringLiteral("EMPRESA UNO")));
     EXPECT_TRUE(contenido.contains(QStringLiteral("Usuario: ") + base->user.code));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Número registros detalle:\\s+5\\b")).match(contenido).hasMatch()) << contenido.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Número registros detalle:\\s+5\\b")).match(contenido).hasMatch())
+        << contenido.toStdString();
 }
 
 // The keys a clerk works with all day, each doing what its button does.
@@ -369,7 +377,8 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
     QWidget* foco = frmNmAntCe->DBEObsErva;
     foco->setFocus();
     const auto tecla = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : foco, static_cast<Qt::Key>(key), mods);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : foco, static_cast<Qt::Key>(key),
+                        mods);
     };
     tecla(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert);
@@ -384,7 +393,8 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
         d()->QryNmAntceVAL_ANTI->SetAsFloat(1000);
         tecla(grabar, grabar == Qt::Key_S ? Qt::ControlModifier : Qt::NoModifier);
         EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
-        EXPECT_EQ(frmNmAntCe->Estado(), QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(d()->QryNmAntceRMT_ANTI->AsInteger()));
+        EXPECT_EQ(frmNmAntCe->Estado(),
+                  QString::fromUtf16(u"Anticipo N.º %1 grabado.").arg(d()->QryNmAntceRMT_ANTI->AsInteger()));
     }
     EXPECT_EQ(Anticipos(), 7);
 
@@ -394,7 +404,8 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
     tecla(Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(mensajes.questions.size(), 1);
     EXPECT_EQ(mensajes.questions.at(0),
-              QString::fromUtf16(u"¿Eliminar el anticipo N.º 6 de LUIS PEREZ (1002), por 300.000,00, con sus líneas de concepto?"));
+              QString::fromUtf16(
+                  u"¿Eliminar el anticipo N.º 6 de LUIS PEREZ (1002), por 300.000,00, con sus líneas de concepto?"));
     EXPECT_EQ(Anticipos(), 7) << "No is the default";
     EXPECT_NE(frmNmAntCe->Estado(), QString::fromUtf16(u"Anticipo N.º 6 eliminado.")) << "kept, not said gone";
     mensajes.answers = {Answer::Yes};
@@ -421,9 +432,12 @@ TEST_P(MainForm, TheKeyboardDrivesTheList)
     vista->close();
 
     // Each key is told in its button's tooltip, and "Salir" is in the File menu.
-    const struct { TDBNavigator::NavButton boton; const char* teclas; } ayudas[] = {
-        {TDBNavigator::nbInsert, "(Ctrl+N)"}, {TDBNavigator::nbPost, "(Ctrl+S, F10)"}, {TDBNavigator::nbCancel, "(Esc)"},
-        {TDBNavigator::nbDelete, "(Ctrl+Supr)"}, {TDBNavigator::nbRefresh, "(F5)"}};
+    const struct { TDBNavigator::NavButton boton; const char* teclas;
+    } ayudas[] = {{TDBNavigator::nbInsert, "(Ctrl+N)"},
+                  {TDBNavigator::nbPost, "(Ctrl+S, F10)"},
+                  {TDBNavigator::nbCancel, "(Esc)"},
+                  {TDBNavigator::nbDelete, "(Ctrl+Supr)"},
+                  {TDBNavigator::nbRefresh, "(F5)"}};
     for (const auto& a : ayudas)
         EXPECT_TRUE(frmNmAntCe->ZNvgdrFrm->Button(a.boton)->toolTip().endsWith(QLatin1String(a.teclas))) << a.teclas;
     EXPECT_TRUE(frmNmAntCe->spbPreview->toolTip().endsWith(QStringLiteral("(Ctrl+P)")));
@@ -471,7 +485,8 @@ TEST_P(MainForm, TheStatusLineTellsThePlaceTheSelectionAndWhatWasDone)
     base->Exec(QStringLiteral("UPDATE NM_FACON SET FAC_CONC = 2 WHERE COD_EMPR = 1 AND COD_CONC = 121"));
     ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("RMT_ANTI"), 5));
     frmNmAntCe->FDestino->click();
-    EXPECT_EQ(frmNmAntCe->Estado(), QString::fromUtf16(u"Novedades liquidadas: 1 línea(s) nueva(s), 0 cambiada(s), 0 eliminada(s)."));
+    EXPECT_EQ(frmNmAntCe->Estado(),
+              QString::fromUtf16(u"Novedades liquidadas: 1 línea(s) nueva(s), 0 cambiada(s), 0 eliminada(s)."));
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
 
@@ -489,7 +504,8 @@ TEST_P(MainForm, TheBalanceIsShownWithItsParts)
         << "the stored 200,000 replaced by 100,000: " << frmNmAntCe->LblDesgloseSaldo->text().toStdString();
     d()->QryNmAntce->Cancel();
     ASSERT_TRUE(frmNmAntCe->CambiarEmpresa(2));
-    EXPECT_FALSE(frmNmAntCe->LblDesgloseSaldo->text().contains(QStringLiteral("Causado"))) << "nothing accrued counts for the SENA";
+    EXPECT_FALSE(frmNmAntCe->LblDesgloseSaldo->text().contains(QStringLiteral("Causado")))
+        << "nothing accrued counts for the SENA";
     EXPECT_TRUE(frmNmAntCe->LblDesgloseSaldo->text().contains(QStringLiteral("999.000,00")));
 }
 
@@ -504,12 +520,13 @@ TEST_P(MainForm, WhatCannotActIsDisabled)
     d()->QryNmAntce->Cancel();
     NuevoAnticipo(1000);
     EXPECT_TRUE(frmNmAntCe->ZsFecha1->isEnabled());
-    for (TDBNavigator::NavButton b : {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast,
-                                      TDBNavigator::nbDelete})
+    for (TDBNavigator::NavButton b : {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext,
+                                      TDBNavigator::nbLast, TDBNavigator::nbDelete})
         EXPECT_FALSE(frmNmAntCe->ZNvgdrFrm->Button(b)->isEnabled()) << b;
     frmNmAntCe->MostrarDetalle(false);
     const QModelIndex otra = frmNmAntCe->DBGFrm->Model()->index(3, 0);
-    QTest::mouseClick(frmNmAntCe->DBGFrm->viewport(), Qt::LeftButton, {}, frmNmAntCe->DBGFrm->visualRect(otra).center());
+    QTest::mouseClick(frmNmAntCe->DBGFrm->viewport(), Qt::LeftButton, {},
+                      frmNmAntCe->DBGFrm->visualRect(otra).center());
     EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Insert) << "the new advance was neither saved nor left";
     EXPECT_EQ(Anticipos(), 5);
     d()->QryNmAntce->Cancel();

@@ -37,7 +37,8 @@ protected:
     // Alt+X asks where to export the list: the clerk closes that dialog.
     void SetUp() override
     {
-        m_pedirArchivo = std::exchange(TExportarLista::PedirArchivo, [](QWidget*, const QString&, const QString&, QString*) { return QString(); });
+        m_pedirArchivo = std::exchange(TExportarLista::PedirArchivo,
+                                       [](QWidget*, const QString&, const QString&, QString*) { return QString(); });
         zt::EntornoForma::SetUp();
     }
     void TearDown() override
@@ -79,7 +80,12 @@ protected:
         return porTecla;
     }
     static QString Combinacion(const QString& texto) { return QKeySequence::mnemonic(texto).toString(); }
-    static QString Llano(QString texto) { return texto.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&')); }
+    static QString Llano(QString texto)
+    {
+        return texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+            .remove(QLatin1Char('&'))
+            .replace(QChar(1), QLatin1Char('&'));
+    }
 
     // The stored values of the current advance, and its state.
     QStringList Anticipo()
@@ -95,11 +101,13 @@ protected:
     {
         for (int vez = 0; vez < 2; ++vez) {
             Activa();
-            QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(frmNmAntCe);
+            QWidget* foco =
+                QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(frmNmAntCe);
             QTest::keyClick(foco, letra.toLatin1(), Qt::AltModifier);
             // A button pressed by its mnemonic clicks once its animation ends.
             const QList<QAbstractButton*> botones = frmNmAntCe->findChildren<QAbstractButton*>();
-            QTRY_VERIFY_WITH_TIMEOUT(std::none_of(botones.cbegin(), botones.cend(), [](QAbstractButton* b) { return b->isDown(); }), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::none_of(botones.cbegin(), botones.cend(), [](QAbstractButton* b) { return b->isDown(); }), 5000);
             // A menu the letter opened is closed again, so the next letter reaches the window.
             while (QWidget* menu = QApplication::activePopupWidget()) menu->close();
         }
@@ -119,7 +127,8 @@ TEST_P(Mnemonics, EveryAltLetterOfTheWindowIsItsOwn)
     for (QWidget* ventana : {static_cast<QWidget*>(frmNmAntCe), static_cast<QWidget*>(Captura)}) {
         SCOPED_TRACE(ventana->objectName().toStdString());
         for (const auto& [tecla, leyendas] : PorTecla(ventana))
-            EXPECT_EQ(leyendas.size(), 1) << tecla.toStdString() << ": " << leyendas.join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(leyendas.size(), 1)
+                << tecla.toStdString() << ": " << leyendas.join(QStringLiteral(", ")).toStdString();
     }
 
     // The captions as designed, each where its mark now is.
@@ -197,13 +206,15 @@ TEST_P(AltLetters, NeverChangeASavedAdvanceByAccident)
             const auto elegido = elegir.find(letra);
             if (elegido != elegir.end() && d()->QryNmAntce->State() == DataSetState::Edit) {
                 const QString campo = elegido->second.section(QLatin1Char('='), 0, 0);
-                EXPECT_EQ(campo + QLatin1Char('=') + d()->QryNmAntce->FieldByName(campo)->AsString().trimmed(), elegido->second)
+                EXPECT_EQ(campo + QLatin1Char('=') + d()->QryNmAntce->FieldByName(campo)->AsString().trimmed(),
+                          elegido->second)
                     << "the button's own value, nothing else";
                 d()->QryNmAntce->Cancel();
             }
             EXPECT_EQ(Anticipo(), guardado);
             EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
-            EXPECT_EQ(base->Valor(QStringLiteral("SELECT TIP_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5")).toString(),
+            EXPECT_EQ(base->Valor(QStringLiteral("SELECT TIP_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"))
+                          .toString(),
                       QStringLiteral("A"));
         }
     }
@@ -232,9 +243,11 @@ TEST_P(Mnemonics, FocusAndArrowsInARadioGroupChangeNothingSpaceChooses)
             for (const Qt::Key flecha : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down})
                 Tecla(flecha);
         }
-        EXPECT_EQ(Anticipo(), guardado) << "after Tab to " << (foco ? foco->objectName().toStdString() : std::string("nothing"));
+        EXPECT_EQ(Anticipo(), guardado) << "after Tab to "
+                                        << (foco ? foco->objectName().toStdString() : std::string("nothing"));
     }
-    EXPECT_TRUE(visitados.contains(frmNmAntCe->DBRTipAnti->Button(0)) || visitados.contains(frmNmAntCe->DBRTipAnti->Button(1))
+    EXPECT_TRUE(visitados.contains(frmNmAntCe->DBRTipAnti->Button(0))
+                || visitados.contains(frmNmAntCe->DBRTipAnti->Button(1))
                 || visitados.contains(frmNmAntCe->DBRTipAnti->Button(2)))
         << "Tab reaches the type";
 

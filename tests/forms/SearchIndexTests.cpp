@@ -25,20 +25,21 @@ protected:
         db->InstallSchema();
         const test::TestUser user = db->MakeUser();
         // Accents, case, ñ, repeated and prefixed names, a NULL, numbers and dates that repeat.
-        db->Admin()->Execute(test::U(
-            u"INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, FEC_LIQU, TIP_CESA, CES_CONS, CES_CAUS) VALUES "
-            u"(1, 30, 'PÉREZ', 2024, '2024-12-31 00:00:00.000', 'A', 100.5, 1),"
-            u"(1, 10, 'perez', 2023, '2023-12-31 00:00:00.000', 'A', 200, 2),"
-            u"(1, 20, 'PEÑA', 2024, '2024-12-31 00:00:00.000', 'D', 100.5, 3),"
-            u"(1, 40, 'Pena', 2022, '2022-06-30 00:00:00.000', 'A', 300, 4),"
-            u"(1, 10, 'PÉREZ GÓMEZ', 2024, '2024-12-31 00:00:00.000', 'A', 400, 5),"
-            u"(1, 50, 'ZETA', NULL, NULL, NULL, NULL, 6),"
-            u"(1, 60, 'ÁLVAREZ', 2021, '2021-01-15 00:00:00.000', 'A', 0, 7),"
-            u"(1, 70, 'alvarez', 2021, '2021-01-15 00:00:00.000', 'A', 0, 8)"));
+        db->Admin()->Execute(test::U(u"INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, FEC_LIQU, "
+                                     u"TIP_CESA, CES_CONS, CES_CAUS) VALUES "
+                                     u"(1, 30, 'PÉREZ', 2024, '2024-12-31 00:00:00.000', 'A', 100.5, 1),"
+                                     u"(1, 10, 'perez', 2023, '2023-12-31 00:00:00.000', 'A', 200, 2),"
+                                     u"(1, 20, 'PEÑA', 2024, '2024-12-31 00:00:00.000', 'D', 100.5, 3),"
+                                     u"(1, 40, 'Pena', 2022, '2022-06-30 00:00:00.000', 'A', 300, 4),"
+                                     u"(1, 10, 'PÉREZ GÓMEZ', 2024, '2024-12-31 00:00:00.000', 'A', 400, 5),"
+                                     u"(1, 50, 'ZETA', NULL, NULL, NULL, NULL, 6),"
+                                     u"(1, 60, 'ÁLVAREZ', 2021, '2021-01-15 00:00:00.000', 'A', 0, 7),"
+                                     u"(1, 70, 'alvarez', 2021, '2021-01-15 00:00:00.000', 'A', 0, 8)"));
         connection.SetAppServer(std::shared_ptr<IAppServer>(db->Connect(user)));
         lista.SetRemoteServer(&connection);
         lista.SetProviderName(QStringLiteral("DtsPTemporal"));
-        lista.SetCommandText(QStringLiteral("SELECT COD_EMPL, NRO_CONT, TIP_CESA, ANO_LIQU, FEC_LIQU, CES_CONS, CES_CAUS FROM NM_CESEN ORDER BY CES_CAUS"));
+        lista.SetCommandText(QStringLiteral("SELECT COD_EMPL, NRO_CONT, TIP_CESA, ANO_LIQU, FEC_LIQU, CES_CONS, "
+                                            "CES_CAUS FROM NM_CESEN ORDER BY CES_CAUS"));
         lista.Open();
     }
 
@@ -66,7 +67,8 @@ protected:
             SCOPED_TRACE(std::string(b.columna) + " " + b.valor.toString().toStdString());
             SField* campo = lista.FieldByName(QString::fromLatin1(b.columna));
             lista.First();
-            const int esperada = lista.Locate(campo->FieldName(), QVariantList{b.valor}, kOpciones) ? lista.CurrentRow() : -1;
+            const int esperada =
+                lista.Locate(campo->FieldName(), QVariantList{b.valor}, kOpciones) ? lista.CurrentRow() : -1;
             EXPECT_EQ(indice.Buscar(campo, b.valor), esperada);
         }
     }

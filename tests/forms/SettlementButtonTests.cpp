@@ -30,7 +30,8 @@ struct Linea {
 };
 void PrintTo(const Linea& l, std::ostream* os)
 {
-    *os << "{" << l.concepto << ", " << l.valor << ", " << l.estado.toStdString() << ", " << l.usuario.toStdString() << "}";
+    *os << "{" << l.concepto << ", " << l.valor << ", " << l.estado.toStdString() << ", " << l.usuario.toStdString()
+        << "}";
 }
 
 class BotonLiquidar : public testing::Test {
@@ -61,14 +62,20 @@ protected:
     TdtmNmAntce* d() { return dtmNmAntce; }
     QList<Linea> Guardadas(int rmt)
     {
-        const ResultSet r = base->admin->Query(QStringLiteral(
-            "SELECT COD_CONC, VAL_CONC, ACT_ESTA, ACT_USUA FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = %1 ORDER BY COD_CONC").arg(rmt));
+        const ResultSet r =
+            base->admin->Query(QStringLiteral("SELECT COD_CONC, VAL_CONC, ACT_ESTA, ACT_USUA FROM NM_DANTC WHERE "
+                                              "COD_EMPR = 1 AND RMT_ANTI = %1 ORDER BY COD_CONC")
+                                   .arg(rmt));
         QList<Linea> lineas;
         for (const QVariantList& f : r.rows)
-            lineas << Linea{f.value(0).toInt(), f.value(1).toDouble(), f.value(2).toString(), f.value(3).toString().trimmed()};
+            lineas << Linea{f.value(0).toInt(), f.value(1).toDouble(), f.value(2).toString(),
+                            f.value(3).toString().trimmed()};
         return lineas;
     }
-    void Ir(int rmt) { ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt})); }
+    void Ir(int rmt)
+    {
+        ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt}));
+    }
     void Nuevo(double empleado, double valor, int prototipo = 10)
     {
         d()->QryNmAntce->Insert();
@@ -96,7 +103,9 @@ TEST_P(SettlementButton, TheButtonWhileEditingSavesTheAdvance)
     frmNmAntCe->FDestino->click();
     EXPECT_EQ(mensajes.messages, QStringList());
     EXPECT_EQ(d()->QryNmAntce->State(), DataSetState::Browse);
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5")).toDouble(), 250000);
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5")).toDouble(),
+        250000);
     EXPECT_EQ(Guardadas(5), (QList<Linea>{{120, 250000, QStringLiteral("M"), base->user.code}}));
 }
 
@@ -110,7 +119,8 @@ void PrintTo(const CasoCambiado& c, std::ostream* os) { *os << c.nombre; }
 const CasoCambiado kCambiados[] = {
     {"otro valor", QStringLiteral("UPDATE NM_ANTCE SET VAL_ANTI = 999 WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
     {"borrado", QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
-    {"procesado por la nómina", QStringLiteral("UPDATE NM_ANTCE SET PRO_CESA = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
+    {"procesado por la nómina",
+     QStringLiteral("UPDATE NM_ANTCE SET PRO_CESA = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 5"), 1},
 };
 
 class ChangedByAnotherUser : public BotonCasos<CasoCambiado> {};
@@ -119,13 +129,16 @@ class ChangedByAnotherUser : public BotonCasos<CasoCambiado> {};
 // for a copy that is no longer what is stored, and says so.
 TEST_P(ChangedByAnotherUser, TheSettlementRefusesTheAdvance)
 {
-    const QString conflicto = QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
+    const QString conflicto =
+        QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
     const CasoCambiado& c = TheCase();
     base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 5"));
-    base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
-                              "COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, PAG_MENS) VALUES "
-                              "('SEMILLA', 'A', 1, 5, %1, 1001, 'C-1', 10, 0, 200000, 200000, 1000000, 'A', 'N', 'N', 'GUARDADO', 'N')")
-                  .arg(zt::AnoActual()));
+    base->Exec(
+        QStringLiteral(
+            "INSERT INTO NM_ANTCE (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
+            "COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, PAG_MENS) VALUES "
+            "('SEMILLA', 'A', 1, 5, %1, 1001, 'C-1', 10, 0, 200000, 200000, 1000000, 'A', 'N', 'N', 'GUARDADO', 'N')")
+            .arg(zt::AnoActual()));
     base->Exec(QStringLiteral("DELETE FROM NM_FACON WHERE COD_EMPR = 1 AND COD_CONC = 121"));
     base->Exec(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 121, 2)"));
     d()->QryNmAntce->Refresh();
@@ -137,7 +150,8 @@ TEST_P(ChangedByAnotherUser, TheSettlementRefusesTheAdvance)
     EXPECT_FALSE(servidor->InTransaction());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ChangedByAnotherUser, testing::Combine(test::AllBackends(), testing::ValuesIn(kCambiados)),
+INSTANTIATE_TEST_SUITE_P(Engines, ChangedByAnotherUser,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kCambiados)),
                          test::BackendCaseName<CasoCambiado>);
 
 // The settlement reopens the lines: a line being typed is saved first when the button is pressed.

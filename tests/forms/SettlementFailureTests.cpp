@@ -40,9 +40,11 @@ protected:
         base->Exec(QStringLiteral("DELETE FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI >= 41"));
         base->Exec(QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = 41 WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'"));
         for (const char* linea : {"120, 0, 200000", "122, 0, 77"})
-            base->Exec(QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
-                                      "VALUES ('SEMILLA', 'A', 1, 5, %1)")
-                           .arg(QLatin1String(linea)));
+            base->Exec(
+                QStringLiteral(
+                    "INSERT INTO NM_DANTC (ACT_USUA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                    "VALUES ('SEMILLA', 'A', 1, 5, %1)")
+                    .arg(QLatin1String(linea)));
         d()->QryNmAntce->Refresh();
         ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, 5}));
         if (camino == Camino::Grabacion) {
@@ -66,15 +68,18 @@ protected:
     int Numero(Camino camino) const { return camino == Camino::Boton ? 5 : 41; }
     Lineas Esperadas(Camino camino) const
     {
-        if (camino == Camino::Boton) return {{120, {400000, QStringLiteral("M")}}, {121, {100000, QStringLiteral("A")}}};
+        if (camino == Camino::Boton)
+            return {{120, {400000, QStringLiteral("M")}}, {121, {100000, QStringLiteral("A")}}};
         return {{120, {2000, QStringLiteral("A")}}, {121, {500, QStringLiteral("A")}}};
     }
     Lineas Guardadas(int rmt)
     {
         const ResultSet r = base->admin->Query(
-            QStringLiteral("SELECT COD_CONC, VAL_CONC, ACT_ESTA FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(rmt));
+            QStringLiteral("SELECT COD_CONC, VAL_CONC, ACT_ESTA FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = %1")
+                .arg(rmt));
         Lineas lineas;
-        for (const QVariantList& f : r.rows) lineas[f.value(0).toInt()] = {f.value(1).toDouble(), f.value(2).toString()};
+        for (const QVariantList& f : r.rows)
+            lineas[f.value(0).toInt()] = {f.value(1).toDouble(), f.value(2).toString()};
         return lineas;
     }
     Lineas Mostradas()
@@ -83,8 +88,8 @@ protected:
         SClientDataSet* l = d()->QryNmDAntc;
         if (!l->Active()) return lineas;
         for (int r = 0; r < l->RowCount(); ++r)
-            lineas[l->RowValue(r, d()->QryNmDAntcCOD_CONC).toInt()] = {l->RowValue(r, d()->QryNmDAntcVAL_CONC).toDouble(),
-                                                                       l->RowValue(r, d()->QryNmDAntcACT_ESTA).toString()};
+            lineas[l->RowValue(r, d()->QryNmDAntcCOD_CONC).toInt()] = {
+                l->RowValue(r, d()->QryNmDAntcVAL_CONC).toDouble(), l->RowValue(r, d()->QryNmDAntcACT_ESTA).toString()};
         return lineas;
     }
     // The requests the settlement makes from the clerk's action to its end.
@@ -131,7 +136,8 @@ protected:
                 EXPECT_EQ(d()->QryNmAntceVAL_ANTI->AsFloat(), 1000);
             }
             if (!mensajes.messages.isEmpty() && d()->QryNmDAntc->Active()) {
-                EXPECT_EQ(Mostradas(), Guardadas(d()->QryNmAntceRMT_ANTI->AsInteger())) << "the grid shows the lines as stored";
+                EXPECT_EQ(Mostradas(), Guardadas(d()->QryNmAntceRMT_ANTI->AsInteger()))
+                    << "the grid shows the lines as stored";
             }
 
             // The server answers again: the next press or save works at once.
@@ -144,7 +150,8 @@ protected:
             EXPECT_EQ(Mostradas(), Esperadas(camino));
             EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANTCE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI >= 41")),
                       camino == Camino::Grabacion ? 1 : 0);
-            EXPECT_EQ(base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI NOT IN (5, 41)")), 0)
+            EXPECT_EQ(
+                base->Cuenta(QStringLiteral("NM_DANTC"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI NOT IN (5, 41)")), 0)
                 << "no line under another number";
         }
     }
@@ -192,7 +199,8 @@ TEST_P(SettlementKilledBackend, ABackendEndedAtAnyRequestLeavesNothingBegunAndTh
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SettlementKilledBackend, testing::Combine(testing::Values(test::Backend::Postgres), testing::ValuesIn(kCaminos)),
+INSTANTIATE_TEST_SUITE_P(Engines, SettlementKilledBackend,
+                         testing::Combine(testing::Values(test::Backend::Postgres), testing::ValuesIn(kCaminos)),
                          test::BackendCaseName<CasoCamino>);
 
 }  // namespace

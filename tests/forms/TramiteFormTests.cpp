@@ -37,7 +37,8 @@ namespace {
 
 QByteArray Pdf(const char* texto)
 {
-    return QByteArray("%PDF-1.4\n% ") + texto + "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    return QByteArray("%PDF-1.4\n% ") + texto
+        + "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
 }
 
 class TramiteForm : public zt::FormaAnticipos {
@@ -188,16 +189,22 @@ TEST_P(TramiteForm, AHousingAdvanceFromRequestToApprovalWithTheKeyboardOnly)
     Escribir(QStringLiteral("300.000"));
     Tecla(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(T()->QryNmAntde->State(), DataSetState::Browse);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT NOM_FOND FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), QStringLiteral("FONDO PORVENIR"));
-    EXPECT_EQ(Valor(QStringLiteral("SELECT REF_BIEN FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), QStringLiteral("50C-1234567"));
-    EXPECT_EQ(base->Valor(QStringLiteral("SELECT VAL_SOPO FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toDouble(), 300000);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT NOM_FOND FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              QStringLiteral("FONDO PORVENIR"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT REF_BIEN FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              QStringLiteral("50C-1234567"));
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT VAL_SOPO FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toDouble(),
+        300000);
     EXPECT_EQ(frmNmAntCe->Estado(), U(u"Trámite del anticipo N.º 6 grabado."));
     EXPECT_TRUE(P()->BtnRecibir->isEnabled());
-    EXPECT_TRUE(P()->BtnVerificar->toolTip().startsWith(U(u"Faltan soportes obligatorios para el anticipo N.º 6"))) << P()->BtnVerificar->toolTip().toStdString();
+    EXPECT_TRUE(P()->BtnVerificar->toolTip().startsWith(U(u"Faltan soportes obligatorios para el anticipo N.º 6")))
+        << P()->BtnVerificar->toolTip().toStdString();
 
     // The promise, its file chosen in the file dialog; then the certificate, its path typed.
     const QString hace3 = QDate::currentDate().addDays(-3).toString(QStringLiteral("dd/MM/yyyy"));
-    const QString promesa = Archivo(QStringLiteral("promesa.pdf"), Pdf("promesa")), tradicion = Archivo(QStringLiteral("tradicion.pdf"), Pdf("tradicion"));
+    const QString promesa = Archivo(QStringLiteral("promesa.pdf"), Pdf("promesa")),
+                  tradicion = Archivo(QStringLiteral("tradicion.pdf"), Pdf("tradicion"));
     EnDialogo<TDlgSoporte>(
         [&](TDlgSoporte* dlg) {
             EXPECT_EQ(dlg->Requisito(), QStringLiteral("PROMESA")) << "the document of the row in sight";
@@ -206,7 +213,8 @@ TEST_P(TramiteForm, AHousingAdvanceFromRequestToApprovalWithTheKeyboardOnly)
             Escribe(dlg, hace3);
             bool elegido = false;
             CuandoAparezca<QFileDialog>(dlg, [&](QFileDialog* archivos) {
-                EXPECT_EQ(archivos->directory().absolutePath(), QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath())
+                EXPECT_EQ(archivos->directory().absolutePath(),
+                          QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath())
                     << "it opens in the user's documents";
                 auto* nombre = archivos->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 ASSERT_NE(nombre, nullptr);
@@ -245,13 +253,16 @@ TEST_P(TramiteForm, AHousingAdvanceFromRequestToApprovalWithTheKeyboardOnly)
     // Verified, then approved.
     ASSERT_TRUE(P()->BtnVerificar->isEnabled()) << P()->BtnVerificar->toolTip().toStdString();
     CtrlMayus(Qt::Key_V);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), QStringLiteral("V"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              QStringLiteral("V"));
     ASSERT_TRUE(P()->BtnAprobar->isEnabled()) << P()->BtnAprobar->toolTip().toStdString();
     mensajes.answers = {Answer::Yes};
     CtrlMayus(Qt::Key_A);
     EXPECT_EQ(mensajes.questions, QStringList{U(u"¿Aprobar el anticipo N.º 6 de LUIS PEREZ por 300.000,00?")});
-    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), QStringLiteral("A"));
-    EXPECT_EQ(Valor(QStringLiteral("SELECT USU_APRO FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), base->user.code);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              QStringLiteral("A"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT USU_APRO FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              base->user.code);
     EXPECT_EQ(frmNmAntCe->Estado(), U(u"Anticipo N.º 6: Aprobado."));
     EXPECT_TRUE(P()->LblEstado->text().startsWith(U(u"Anticipo N.º 6: Aprobado, aprobado por ") + base->user.code));
     EXPECT_FALSE(P()->BtnAprobar->isEnabled());
@@ -264,7 +275,8 @@ TEST_P(TramiteForm, AHousingAdvanceFromRequestToApprovalWithTheKeyboardOnly)
     EXPECT_EQ(P()->TreHistoria->topLevelItem(n - 1)->text(3), U(u"Soportes verificados → Aprobado"));
     EXPECT_EQ(P()->TreHistoria->topLevelItem(n - 1)->text(2), base->user.code);
     EXPECT_EQ(P()->TreHistoria->topLevelItem(n - 2)->text(3), U(u"Solicitado → Soportes verificados"));
-    EXPECT_EQ(P()->TreHistoria->topLevelItem(n - 3)->child(1)->text(4), U(u"Soporte N.º 2: Documento: certificado de tradición y libertad"));
+    EXPECT_EQ(P()->TreHistoria->topLevelItem(n - 3)->child(1)->text(4),
+              U(u"Soporte N.º 2: Documento: certificado de tradición y libertad"));
     EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANEVE"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6")), n);
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
 }
@@ -278,8 +290,9 @@ TEST_P(TramiteForm, ARefusedMoveSaysWhyAndPutsTheFocusOnWhatToCorrect)
     T()->QryNmAntde->Post();
     // Verifying without the documents: the reason, and the list of documents to complete.
     EXPECT_FALSE(P()->BtnVerificar->isEnabled());
-    const QString faltan = U(u"Faltan soportes obligatorios para el anticipo N.º 6: certificado de tradición y libertad, paz y salvo o "
-                             u"extracto del crédito hipotecario, registro civil o declaración extrajuicio del parentesco.");
+    const QString faltan =
+        U(u"Faltan soportes obligatorios para el anticipo N.º 6: certificado de tradición y libertad, paz y salvo o "
+          u"extracto del crédito hipotecario, registro civil o declaración extrajuicio del parentesco.");
     EXPECT_EQ(P()->BtnVerificar->toolTip(), faltan + U(u" (Ctrl+Mayús+V)"));
     CtrlMayus(Qt::Key_V);
     EXPECT_EQ(mensajes.messages, QStringList{faltan});
@@ -295,19 +308,22 @@ TEST_P(TramiteForm, ARefusedMoveSaysWhyAndPutsTheFocusOnWhatToCorrect)
     base->Exec(QStringLiteral("UPDATE NM_ANTDE SET PAR_BENE = 'T' WHERE COD_EMPR = 1 AND RMT_ANTI = 6"));
     T()->Seguir();
     for (const char* requisito : {"TRADICION", "HIPOTECA"})
-        T()->RecibirSoporte(QString::fromLatin1(requisito), QDate::currentDate(), QStringLiteral("x.pdf"), Pdf(requisito), QDate::currentDate());
+        T()->RecibirSoporte(QString::fromLatin1(requisito), QDate::currentDate(), QStringLiteral("x.pdf"),
+                            Pdf(requisito), QDate::currentDate());
     mensajes.messages.clear();
     Activa();
     CtrlMayus(Qt::Key_A);
     EXPECT_EQ(mensajes.messages, QStringList{U(u"Registre el valor que soportan los documentos del anticipo N.º 6.")});
     EXPECT_EQ(QApplication::focusWidget(), P()->DBEValSopo);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), QStringLiteral("V"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              QStringLiteral("V"));
 
     // Rejecting asks its reason; cancelled, nothing changes; given, the request is rejected.
     mensajes.messages.clear();
     EnDialogo<TDlgMotivo>([&](TDlgMotivo* dlg) { En(dlg, Qt::Key_Escape); }, [&] { CtrlMayus(Qt::Key_R); });
     Activa();
-    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), QStringLiteral("V"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              QStringLiteral("V"));
     EnDialogo<TDlgMotivo>(
         [&](TDlgMotivo* dlg) {
             EXPECT_FALSE(dlg->BtnAceptar->isEnabled()) << "no reason, nothing to accept";
@@ -316,14 +332,17 @@ TEST_P(TramiteForm, ARefusedMoveSaysWhyAndPutsTheFocusOnWhatToCorrect)
         },
         [&] { CtrlMayus(Qt::Key_R); });
     Activa();
-    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), QStringLiteral("R"));
-    EXPECT_EQ(Valor(QStringLiteral("SELECT MOT_EVEN FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 6 AND EST_NUEV = 'R'")),
-              QStringLiteral("EL CREDITO NO ES DE VIVIENDA"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              QStringLiteral("R"));
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT MOT_EVEN FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 6 AND EST_NUEV = 'R'")),
+        QStringLiteral("EL CREDITO NO ES DE VIVIENDA"));
     EXPECT_TRUE(mensajes.messages.isEmpty()) << mensajes.messages.join(u'\n').toStdString();
     for (QPushButton* b : {P()->BtnVerificar, P()->BtnAprobar, P()->BtnEntregar, P()->BtnRechazar, P()->BtnAnular}) {
         SCOPED_TRACE(b->objectName().toStdString());
         EXPECT_FALSE(b->isEnabled());
-        EXPECT_TRUE(b->toolTip().startsWith(U(u"El anticipo N.º 6 está Rechazado: su trámite terminó"))) << b->toolTip().toStdString();
+        EXPECT_TRUE(b->toolTip().startsWith(U(u"El anticipo N.º 6 está Rechazado: su trámite terminó")))
+            << b->toolTip().toStdString();
     }
 }
 
@@ -335,7 +354,8 @@ TEST_P(TramiteForm, ADocumentOpensFromAPrivateCopyOfItsVeryBytes)
     T()->QryNmAntdeCOD_DEST->SetAsString(QStringLiteral("VIV_COMPRA"));
     T()->QryNmAntde->Post();
     const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR-imagen-de-prueba", 32);
-    T()->RecibirSoporte(QStringLiteral("PROMESA"), QDate::currentDate(), QStringLiteral("foto.png"), png, QDate::currentDate());
+    T()->RecibirSoporte(QStringLiteral("PROMESA"), QDate::currentDate(), QStringLiteral("foto.png"), png,
+                        QDate::currentDate());
     Alt(Qt::Key_U);
     ASSERT_EQ(QApplication::focusWidget(), P()->TblSoportes);
     // The promise received is the first row.
@@ -366,7 +386,8 @@ TEST_P(TramiteForm, TheStatusLineCountsWhatIsDueTodayAndThePendingListGoesToIt)
     const QDate hoy = QDate::currentDate();
     T()->SetHoy([hoy] { return hoy; });
     const auto solicitado = [&](int rmt, const char* estado, QDate dia) {
-        base->Exec(QStringLiteral("UPDATE NM_ANTDE SET EST_TRAM = '%1', FEC_SOLI = '%2 00:00:00.000' WHERE COD_EMPR = 1 AND RMT_ANTI = %3")
+        base->Exec(QStringLiteral("UPDATE NM_ANTDE SET EST_TRAM = '%1', FEC_SOLI = '%2 00:00:00.000' WHERE COD_EMPR = "
+                                  "1 AND RMT_ANTI = %3")
                        .arg(QLatin1String(estado), dia.toString(Qt::ISODate))
                        .arg(rmt));
     };
@@ -382,7 +403,8 @@ TEST_P(TramiteForm, TheStatusLineCountsWhatIsDueTodayAndThePendingListGoesToIt)
     const bool vencenHoy = T()->VenceEn(cinco) == hoy;
     frmNmAntCe->PnlTramite->ContarVencimientos();
     EXPECT_EQ(frmNmAntCe->PnlTramite->LblVencimientos->text(),
-              vencenHoy ? QStringLiteral("Trámites: 1 vence hoy, 1 vencido") : QStringLiteral("Trámites: ninguno vence hoy, 1 vencido"));
+              vencenHoy ? QStringLiteral("Trámites: 1 vence hoy, 1 vencido")
+                        : QStringLiteral("Trámites: ninguno vence hoy, 1 vencido"));
     EXPECT_TRUE(frmNmAntCe->PnlTramite->LblVencimientos->isVisibleTo(frmNmAntCe));
 
     Mostrar();
@@ -412,10 +434,12 @@ TEST_P(TramiteForm, AProcedureBeingTypedIsAskedAboutOnClose)
     mensajes.answers = {Answer::Cancel};
     EXPECT_FALSE(frmNmAntCe->close());
     ASSERT_EQ(mensajes.questions.size(), 1);
-    EXPECT_EQ(T()->QryNmAntdeNOM_BENE->AsString(), QStringLiteral("LUIS")) << "the typed text reached its field, nothing lost";
+    EXPECT_EQ(T()->QryNmAntdeNOM_BENE->AsString(), QStringLiteral("LUIS"))
+        << "the typed text reached its field, nothing lost";
     mensajes.answers = {Answer::Save};
     EXPECT_TRUE(frmNmAntCe->close());
-    EXPECT_EQ(Valor(QStringLiteral("SELECT NOM_BENE FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")), QStringLiteral("LUIS"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT NOM_BENE FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")),
+              QStringLiteral("LUIS"));
 }
 
 // Every mark of the new tab (and the tab's own) appears nowhere else in the window: the labels,
@@ -462,7 +486,8 @@ TEST_P(TramiteForm, TheTabsMarksAreUniqueInTheWholeWindow)
     for (auto it = nuestras.cbegin(); it != nuestras.cend(); ++it) {
         SCOPED_TRACE(QString(it.key()).toStdString());
         EXPECT_EQ(it.value().size(), 1) << it.value().join(u',').toStdString();
-        EXPECT_FALSE(otras.contains(it.key())) << it.value().join(u',').toStdString() << " and " << otras.value(it.key()).join(u',').toStdString();
+        EXPECT_FALSE(otras.contains(it.key()))
+            << it.value().join(u',').toStdString() << " and " << otras.value(it.key()).join(u',').toStdString();
     }
 }
 

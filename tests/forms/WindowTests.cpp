@@ -24,7 +24,8 @@ using zt::U;
 
 namespace {
 
-const QString kConflicto = QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
+const QString kConflicto =
+    QStringLiteral("El registro fue modificado o eliminado por otro usuario. Vuelva a consultar los datos.");
 
 class Ventana : public zt::EntornoForma {
 protected:
@@ -38,7 +39,10 @@ protected:
         zt::EntornoForma::TearDown();
         QSettings().remove(QStringLiteral("columnas"));
     }
-    void Ir(int rmt) { ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt})); }
+    void Ir(int rmt)
+    {
+        ASSERT_TRUE(d()->QryNmAntce->Locate(QStringLiteral("COD_EMPR;RMT_ANTI"), QVariantList{1, rmt}));
+    }
     // Types into an edit as the clerk does, replacing what it shows, and leaves it with Tab.
     void Escribir(TDBEdit* edit, const QString& texto, bool salir = true)
     {
@@ -58,8 +62,9 @@ protected:
     }
     QString Nota()
     {
-        const QVariant v = base->Valor(QStringLiteral("SELECT TEX_NOTA FROM GN_NOTAS WHERE COD_EMPR = 1 AND NOM_FORM = 'frmNmAntce' "
-                                                      "AND NOM_CAMP = 'COD_EMPL' AND VAL_CAMP = '1001'"));
+        const QVariant v =
+            base->Valor(QStringLiteral("SELECT TEX_NOTA FROM GN_NOTAS WHERE COD_EMPR = 1 AND NOM_FORM = 'frmNmAntce' "
+                                       "AND NOM_CAMP = 'COD_EMPL' AND VAL_CAMP = '1001'"));
         return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("<ninguna>");
     }
 };
@@ -134,7 +139,8 @@ TEST_P(TwoNotes, TheLaterNeverSilentlyWins)
         QTest::mouseClick(nuestro.findChild<QPushButton*>(QStringLiteral("btnGrabar")), Qt::LeftButton);
         abiertoTrasGrabar = nuestro.isVisible();
         textoTrasGrabar = memo->toPlainText();
-        if (nuestro.isVisible()) QTest::mouseClick(nuestro.findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+        if (nuestro.isVisible())
+            QTest::mouseClick(nuestro.findChild<QPushButton*>(QStringLiteral("btnCancelar")), Qt::LeftButton);
         return nuestro.result() == QDialog::Accepted;
     };
     QTest::mouseClick(frmNmAntCe->ZNotas1, Qt::LeftButton);
@@ -223,7 +229,8 @@ TEST_P(TypedAmount, BeyondTheCentsIsRefusedWithTheTextKept)
     d()->QryNmAntce->Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TypedAmount, testing::Combine(test::AllBackends(), testing::ValuesIn(kMontosEscritos)),
+INSTANTIATE_TEST_SUITE_P(Engines, TypedAmount,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kMontosEscritos)),
                          test::BackendCaseName<CasoMontoEscrito>);
 
 enum class Como { CtrlS, F10DesdeLaLista, GrabarAlCerrar, ValorEscrito };
@@ -290,7 +297,8 @@ TEST_P(SavingWithoutAnEmployee, SaysSoFirstAndGoesToTheIdentification)
     d()->QryNmAntce->Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SavingWithoutAnEmployee, testing::Combine(test::AllBackends(), testing::ValuesIn(kSinEmpleado)),
+INSTANTIATE_TEST_SUITE_P(Engines, SavingWithoutAnEmployee,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kSinEmpleado)),
                          test::BackendCaseName<CasoSinEmpleado>);
 
 struct CasoEscape {
@@ -342,7 +350,8 @@ TEST_P(EscapeOnANewAdvance, AsksFirstWhenItIsFilledIn)
     d()->QryNmAntce->Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EscapeOnANewAdvance, testing::Combine(test::AllBackends(), testing::ValuesIn(kEscapes)),
+INSTANTIATE_TEST_SUITE_P(Engines, EscapeOnANewAdvance,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kEscapes)),
                          test::BackendCaseName<CasoEscape>);
 
 // The list as it first shows, maximised: no title or value in sight is cut (measured with the
@@ -350,12 +359,17 @@ INSTANTIATE_TEST_SUITE_P(Engines, EscapeOnANewAdvance, testing::Combine(test::Al
 // than any before it widens its column when it comes into sight.
 TEST_P(Window, TheListCanBeReadAtItsDefaultWidths)
 {
-    base->Exec(QStringLiteral("UPDATE NM_ANTCE SET TIP_ANTI = 'D', EST_ANTI = 'S', PAG_MENS = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 9"));
+    base->Exec(QStringLiteral(
+        "UPDATE NM_ANTCE SET TIP_ANTI = 'D', EST_ANTI = 'S', PAG_MENS = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 9"));
     for (int i = 0; i < 60; ++i)
-        base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, "
-                                  "PAG_MENS) VALUES (1, %1, 1002, 'K-1', 1000, 'A', 'N', 'N', 'N')").arg(100 + i));
-    base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, "
-                              "PAG_MENS) VALUES (1, 300, 1002, 'K-1', 123456789012.34, 'A', 'N', 'N', 'N')"));
+        base->Exec(
+            QStringLiteral(
+                "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, "
+                "PAG_MENS) VALUES (1, %1, 1002, 'K-1', 1000, 'A', 'N', 'N', 'N')")
+                .arg(100 + i));
+    base->Exec(QStringLiteral(
+        "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, COD_EMPL, NRO_CONT, VAL_ANTI, TIP_ANTI, PRO_CESA, EST_ANTI, "
+        "PAG_MENS) VALUES (1, 300, 1002, 'K-1', 123456789012.34, 'A', 'N', 'N', 'N')"));
     d()->QryNmAntce->Refresh();
     Mostrar();
     frmNmAntCe->resize(1600, 900);
@@ -365,11 +379,13 @@ TEST_P(Window, TheListCanBeReadAtItsDefaultWidths)
     TZentraGridModel* modelo = lista->Model();
     const QFontMetrics titulos = lista->horizontalHeader()->fontMetrics();
     const QFontMetrics celdas = lista->fontMetrics();
-    const int margenTitulo = 2 * lista->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, lista->horizontalHeader());
+    const int margenTitulo =
+        2 * lista->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, lista->horizontalHeader());
     const int margenCelda = 2 * (lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1);
     const auto sinCortar = [&](int columna, int desde, int hasta) {
         const QString titulo = modelo->headerData(columna, Qt::Horizontal).toString();
-        EXPECT_LE(titulos.horizontalAdvance(titulo) + margenTitulo, lista->columnWidth(columna)) << titulo.toStdString();
+        EXPECT_LE(titulos.horizontalAdvance(titulo) + margenTitulo, lista->columnWidth(columna))
+            << titulo.toStdString();
         for (int fila = desde; fila <= hasta; ++fila) {
             const QString texto = modelo->index(fila, columna).data().toString();
             EXPECT_LE(celdas.horizontalAdvance(texto) + margenCelda, lista->columnWidth(columna))
@@ -392,11 +408,17 @@ TEST_P(Window, TheListCanBeReadAtItsDefaultWidths)
         palabras[d()->QryNmAntce->RowValue(fila, d()->QryNmAntceRMT_ANTI).toInt()] =
             QStringList{modelo->index(fila, 10).data().toString(), modelo->index(fila, 11).data().toString(),
                         modelo->index(fila, 12).data().toString(), modelo->index(fila, 15).data().toString()};
-    EXPECT_EQ(palabras.value(5), (QStringList{QStringLiteral("No"), QStringLiteral("Anticipo"), QStringLiteral("No"), QStringLiteral("No")}));
-    EXPECT_EQ(palabras.value(7), (QStringList{QStringLiteral("Si"), QStringLiteral("Anticipo"), QStringLiteral("No"), QStringLiteral("No")}));
+    EXPECT_EQ(
+        palabras.value(5),
+        (QStringList{QStringLiteral("No"), QStringLiteral("Anticipo"), QStringLiteral("No"), QStringLiteral("No")}));
+    EXPECT_EQ(
+        palabras.value(7),
+        (QStringList{QStringLiteral("Si"), QStringLiteral("Anticipo"), QStringLiteral("No"), QStringLiteral("No")}));
     EXPECT_EQ(palabras.value(8).value(0), QStringLiteral("s")) << "a value outside the group shows as it is";
-    EXPECT_EQ(palabras.value(9), (QStringList{QStringLiteral("No"), QStringLiteral("Definitiva"), QStringLiteral("Si"), U(u"Sí")}));
-    EXPECT_EQ(d()->QryNmAntce->RowValue(d()->QryNmAntce->CurrentRow(), d()->QryNmAntcePAG_MENS).toString(), QStringLiteral("N"))
+    EXPECT_EQ(palabras.value(9),
+              (QStringList{QStringLiteral("No"), QStringLiteral("Definitiva"), QStringLiteral("Si"), U(u"Sí")}));
+    EXPECT_EQ(d()->QryNmAntce->RowValue(d()->QryNmAntce->CurrentRow(), d()->QryNmAntcePAG_MENS).toString(),
+              QStringLiteral("N"))
         << "the stored codes stay";
     EXPECT_EQ(lista->Column(15)->PickList(), (QStringList{U(u"S - Sí"), QStringLiteral("N - No")}));
 
@@ -498,25 +520,34 @@ INSTANTIATE_TEST_SUITE_P(Engines, TabOverTheDetail, testing::Combine(test::AllBa
 // and the amounts in the cells read as amounts: thousands and cents, in Colombian Spanish.
 TEST_P(Window, TheListsAreHeadedByTheirFieldsLabelsAndShowAmountsAsAmounts)
 {
-    base->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, VAL_ANTI, TOT_ANTI, "
-                              "CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS) VALUES (1, 70, %1, 1006, 'X-1', 10, 1234567.89, "
-                              "1234567.89, 2469135.78, 'A', 'N', 'N', 'N')").arg(zt::AnoActual()));
-    base->Exec(QStringLiteral("INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (1, 70, 120, 0, 1234567.89)"));
+    base->Exec(
+        QStringLiteral(
+            "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, VAL_ANTI, TOT_ANTI, "
+            "CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS) VALUES (1, 70, %1, 1006, 'X-1', 10, 1234567.89, "
+            "1234567.89, 2469135.78, 'A', 'N', 'N', 'N')")
+            .arg(zt::AnoActual()));
+    base->Exec(QStringLiteral(
+        "INSERT INTO NM_DANTC (COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) VALUES (1, 70, 120, 0, 1234567.89)"));
     d()->QryNmAntce->Refresh();
     Mostrar();
     Ir(70);
     const auto titulos = [](TZentraDBgrid* lista) {
         QStringList t;
-        for (int c = 0; c < lista->Model()->columnCount(); ++c) t << lista->Model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < lista->Model()->columnCount(); ++c)
+            t << lista->Model()->headerData(c, Qt::Horizontal).toString();
         return t;
     };
-    EXPECT_EQ(titulos(frmNmAntCe->DBGFrm),
-              (QStringList{U(u"Identificación"), QStringLiteral("Nombre Empleado"), QStringLiteral("Nro. Contrato"), U(u"Fecha liquidación"),
-                           U(u"Año Liquidación"), U(u"Código Prototipo"), U(u"Código Registro"), QStringLiteral("Valor Anticipo"),
-                           QStringLiteral("Cesantias consolidadas"), QStringLiteral("Total Anticipos"), QStringLiteral("Procesado"),
-                           QStringLiteral("Tipo de Anticipo"), QStringLiteral("Estado Anticipo"), QStringLiteral("Observaciones"),
-                           QStringLiteral("Saldo"), QStringLiteral("Mensual")}));
-    EXPECT_EQ(titulos(frmNmAntCe->DBGrid1), (QStringList{U(u"Código Concepto"), QStringLiteral("Nombre Concepto"), QStringLiteral("Valor Concepto")}));
+    EXPECT_EQ(
+        titulos(frmNmAntCe->DBGFrm),
+        (QStringList{U(u"Identificación"), QStringLiteral("Nombre Empleado"), QStringLiteral("Nro. Contrato"),
+                     U(u"Fecha liquidación"), U(u"Año Liquidación"), U(u"Código Prototipo"), U(u"Código Registro"),
+                     QStringLiteral("Valor Anticipo"), QStringLiteral("Cesantias consolidadas"),
+                     QStringLiteral("Total Anticipos"), QStringLiteral("Procesado"), QStringLiteral("Tipo de Anticipo"),
+                     QStringLiteral("Estado Anticipo"), QStringLiteral("Observaciones"), QStringLiteral("Saldo"),
+                     QStringLiteral("Mensual")}));
+    EXPECT_EQ(
+        titulos(frmNmAntCe->DBGrid1),
+        (QStringList{U(u"Código Concepto"), QStringLiteral("Nombre Concepto"), QStringLiteral("Valor Concepto")}));
 
     TZentraGridModel* lista = frmNmAntCe->DBGFrm->Model();
     int fila = -1;

@@ -32,7 +32,8 @@ public:
     {
         admin = db.InstallDemo();
         aprobador = db.MakeUser(QStringLiteral("AD"), {1, 2});
-        db.Admin()->Execute(QStringLiteral("UPDATE GN_USUAR SET NOM_USUA = 'LAURA APROBADORA' WHERE COD_USUA = :U"), {aprobador.code});
+        db.Admin()->Execute(QStringLiteral("UPDATE GN_USUAR SET NOM_USUA = 'LAURA APROBADORA' WHERE COD_USUA = :U"),
+                            {aprobador.code});
     }
 
     // The procedure of the advance as the approver saves it: purpose, payer, fund, beneficiary and state.
@@ -41,13 +42,13 @@ public:
         std::unique_ptr<IAppServer> s = db.Connect(aprobador);
         s->SetCompany(1);
         s->BeginTransaction();
-        QVariant sql = QVariantList{QStringLiteral(
-                                        "UPDATE NM_ANTDE SET COD_DEST = 'VIV_COMPRA', REG_CESA = 'L', PAG_ANTI = %1, "
-                                        "NIT_FOND = '800144331', NOM_FOND = 'FONDO DE CESANTIAS PORVENIR', "
-                                        "NOM_BENE = 'CARLOS ANDRES RAMIREZ GOMEZ', DOC_BENE = '1010123456', PAR_BENE = 'T', "
-                                        "REF_BIEN = '001-1234567', EST_TRAM = '%2' WHERE COD_EMPR = 1 AND RMT_ANTI = %3")
-                                        .arg(paga.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + paga + QLatin1Char('\''), estado)
-                                        .arg(anticipo)};
+        QVariant sql = QVariantList{
+            QStringLiteral("UPDATE NM_ANTDE SET COD_DEST = 'VIV_COMPRA', REG_CESA = 'L', PAG_ANTI = %1, "
+                           "NIT_FOND = '800144331', NOM_FOND = 'FONDO DE CESANTIAS PORVENIR', "
+                           "NOM_BENE = 'CARLOS ANDRES RAMIREZ GOMEZ', DOC_BENE = '1010123456', PAR_BENE = 'T', "
+                           "REF_BIEN = '001-1234567', EST_TRAM = '%2' WHERE COD_EMPR = 1 AND RMT_ANTI = %3")
+                .arg(paga.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + paga + QLatin1Char('\''), estado)
+                .arg(anticipo)};
         QVariant filas;
         QString error;
         ASSERT_EQ(s->EjecutarSQL(sql, filas, error).toInt(), 0) << error.toStdString();
@@ -61,7 +62,8 @@ public:
     }
     QString Estado(int anticipo)
     {
-        return Uno(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = :R"), {anticipo}).toString();
+        return Uno(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = :R"), {anticipo})
+            .toString();
     }
     QVariant NumeroCarta(int anticipo)
     {
@@ -69,23 +71,31 @@ public:
     }
     int Eventos(int anticipo)
     {
-        return Uno(QStringLiteral("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = :R"), {anticipo}).toInt();
+        return Uno(QStringLiteral("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = :R"), {anticipo})
+            .toInt();
     }
     int Contador(const char* columna)
     {
-        return Uno(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM NM_CORCA WHERE COD_EMPR = 1").arg(QLatin1String(columna))).toInt();
+        return Uno(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM NM_CORCA WHERE COD_EMPR = 1")
+                       .arg(QLatin1String(columna)))
+            .toInt();
     }
 
     QStringList Argumentos(const test::TestUser& usuario, const QString& empresa = QStringLiteral("1")) const
     {
         if (db.GetBackend() == Backend::Sqlite)
-            return {QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), usuario.code, QStringLiteral("--company"), empresa};
+            return {QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), usuario.code,
+                    QStringLiteral("--company"),  empresa};
         const ServerConfig c = db.ConfigFor(usuario);
-        return {QStringLiteral("--protocol"), QStringLiteral("POSTGRESQL"), QStringLiteral("--server"), QStringLiteral("%1:%2").arg(c.host).arg(c.port),
-                QStringLiteral("--database"), c.database, QStringLiteral("--user"), usuario.code, QStringLiteral("--company"), empresa};
+        return {QStringLiteral("--protocol"), QStringLiteral("POSTGRESQL"),
+                QStringLiteral("--server"),   QStringLiteral("%1:%2").arg(c.host).arg(c.port),
+                QStringLiteral("--database"), c.database,
+                QStringLiteral("--user"),     usuario.code,
+                QStringLiteral("--company"),  empresa};
     }
 
-    QProcess* Lanzar(const QStringList& extra, const QString& clave, const test::TestUser* usuario = nullptr, const QString& empresa = QStringLiteral("1"))
+    QProcess* Lanzar(const QStringList& extra, const QString& clave, const test::TestUser* usuario = nullptr,
+                     const QString& empresa = QStringLiteral("1"))
     {
         auto* p = new QProcess;
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
@@ -100,14 +110,15 @@ public:
     static Resultado Esperar(QProcess* p)
     {
         EXPECT_TRUE(p->waitForFinished(-1));
-        Resultado r{p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1, QString::fromUtf8(p->readAllStandardOutput()),
-                    QString::fromUtf8(p->readAllStandardError())};
+        Resultado r{p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
+                    QString::fromUtf8(p->readAllStandardOutput()), QString::fromUtf8(p->readAllStandardError())};
         delete p;
         return r;
     }
     Resultado Imprimir(const char* opcion, int anticipo, const QString& pdf)
     {
-        return Esperar(Lanzar({QStringLiteral("--advance"), QString::number(anticipo), QLatin1String(opcion), pdf}, admin.password));
+        return Esperar(Lanzar({QStringLiteral("--advance"), QString::number(anticipo), QLatin1String(opcion), pdf},
+                              admin.password));
     }
 
     test::TestDatabase db;
@@ -121,11 +132,15 @@ protected:
 
 QString Hoy()
 {
-    return QLocale(QLocale::Spanish, QLocale::Colombia).toString(QDate::currentDate(), QStringLiteral("d 'de' MMMM 'de' yyyy"));
+    return QLocale(QLocale::Spanish, QLocale::Colombia)
+        .toString(QDate::currentDate(), QStringLiteral("d 'de' MMMM 'de' yyyy"));
 }
 
 // Blanks as pdftotext leaves them (line breaks of a wrapped paragraph, the layout's columns) made one.
-QString Plano(const QString& texto) { return QString(texto).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")); }
+QString Plano(const QString& texto)
+{
+    return QString(texto).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+}
 
 TEST_P(LauncherDocuments, TheLetterIsNumberedDeliveredAndReprintedAsACopy)
 {
@@ -138,13 +153,15 @@ TEST_P(LauncherDocuments, TheLetterIsNumberedDeliveredAndReprintedAsACopy)
     ASSERT_EQ(r.codigo, 0) << r.errores.toStdString();
 
     const QString texto = Plano(test::PdfText(pdf));
-    for (const QString& frase : QStringList{S(u"ZENTRA DEMOSTRACION S.A.S."), S(u"NIT: 900123456"), S(u"Medellín, ") + Hoy(), S(u"Carta N.º 1"),
-          S(u"FONDO DE CESANTIAS PORVENIR"), S(u"NIT: 800144331"), S(u"CARLOS ANDRES RAMIREZ GOMEZ"), S(u"N.º 1010123456"),
-          S(u"un millón de pesos ($ 1.000.000,00)"), S(u"Compra de vivienda con su terreno"), S(u"Decreto 1072 de 2015"),
-          S(u"Matrícula inmobiliaria: 001-1234567"),
-          S(u"La empresa certifica que verificó los documentos que soportan la destinación de este retiro parcial y se "
-            u"compromete a vigilar la inversión de los recursos."),
-          S(u"LAURA APROBADORA"), S(u"Página 1 de 1")})
+    for (const QString& frase : QStringList{
+             S(u"ZENTRA DEMOSTRACION S.A.S."), S(u"NIT: 900123456"), S(u"Medellín, ") + Hoy(), S(u"Carta N.º 1"),
+             S(u"FONDO DE CESANTIAS PORVENIR"), S(u"NIT: 800144331"), S(u"CARLOS ANDRES RAMIREZ GOMEZ"),
+             S(u"N.º 1010123456"), S(u"un millón de pesos ($ 1.000.000,00)"), S(u"Compra de vivienda con su terreno"),
+             S(u"Decreto 1072 de 2015"), S(u"Matrícula inmobiliaria: 001-1234567"),
+             S(u"La empresa certifica que verificó los documentos que soportan la destinación de este retiro parcial y "
+               u"se "
+               u"compromete a vigilar la inversión de los recursos."),
+             S(u"LAURA APROBADORA"), S(u"Página 1 de 1")})
         EXPECT_TRUE(texto.contains(frase)) << frase.toStdString() << " in\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("COPIA")));
     EXPECT_EQ(d.Estado(1), QStringLiteral("E"));
@@ -177,16 +194,27 @@ TEST_P(LauncherDocuments, TheVoucherShowsTheBalanceBeforeAndAfterTheAdvance)
 
     // The balance as the window computes it, outside SENA mode: the consolidated severance less
     // the year's advances (this one included) plus the accrued severance of the latest settlement.
-    const QVariantList a = d.db.Admin()->Query(QStringLiteral("SELECT CES_CONS, TOT_ANTI, VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 3")).rows.value(0);
-    const double causado = d.Uno(QStringLiteral("SELECT CES_CAUS FROM NM_CESEN WHERE COD_EMPR = 1 AND COD_EMPL = 52345678 AND NRO_CONT = '2020-007' "
-                                                "ORDER BY FEC_LIQU DESC")).toDouble();
+    const QVariantList a =
+        d.db.Admin()
+            ->Query(
+                QStringLiteral("SELECT CES_CONS, TOT_ANTI, VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 3"))
+            .rows.value(0);
+    const double causado =
+        d.Uno(QStringLiteral(
+                  "SELECT CES_CAUS FROM NM_CESEN WHERE COD_EMPR = 1 AND COD_EMPL = 52345678 AND NRO_CONT = '2020-007' "
+                  "ORDER BY FEC_LIQU DESC"))
+            .toDouble();
     const double despues = a[0].toDouble() - a[1].toDouble() + causado, antes = despues + a[2].toDouble();
     const QLocale co(QLocale::Spanish, QLocale::Colombia);
     const QString texto = Plano(test::PdfText(pdf));
-    for (const QString& frase : QStringList{S(u"Comprobante de liquidación parcial de cesantías N.º 1"), S(u"MARIA FERNANDA LOPEZ DIAZ"), S(u"52345678"), S(u"2020-007"),
-          S(u"Saldo de cesantías antes del anticipo $ ") + co.toString(antes, 'f', 2), S(u"Valor del anticipo $ 500.000,00"),
-          S(u"Saldo de cesantías después del anticipo $ ") + co.toString(despues, 'f', 2), S(u"Son: quinientos mil pesos"),
-          S(u"Firma del trabajador"), S(u"Firma de la empresa"), S(u"LAURA APROBADORA"), S(u"Página 1 de 1")})
+    for (const QString& frase :
+         QStringList{S(u"Comprobante de liquidación parcial de cesantías N.º 1"), S(u"MARIA FERNANDA LOPEZ DIAZ"),
+                     S(u"52345678"), S(u"2020-007"),
+                     S(u"Saldo de cesantías antes del anticipo $ ") + co.toString(antes, 'f', 2),
+                     S(u"Valor del anticipo $ 500.000,00"),
+                     S(u"Saldo de cesantías después del anticipo $ ") + co.toString(despues, 'f', 2),
+                     S(u"Son: quinientos mil pesos"), S(u"Firma del trabajador"), S(u"Firma de la empresa"),
+                     S(u"LAURA APROBADORA"), S(u"Página 1 de 1")})
         EXPECT_TRUE(texto.contains(frase)) << frase.toStdString() << " in\n" << texto.toStdString();
     EXPECT_EQ(d.Estado(3), QStringLiteral("E"));
     EXPECT_EQ(d.Contador("NRO_COMP"), 1);
@@ -201,12 +229,14 @@ TEST_P(LauncherDocuments, ConcurrentPrintsDrawDistinctConsecutiveNumbers)
     constexpr int kCartas = 5;
     // More advances, copies of the first under new numbers (their procedures start with them).
     for (int n = 4; n <= kCartas; ++n)
-        d.db.Admin()->Execute(QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
-                                             "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS) "
-                                             "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, :N, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
-                                             "COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS FROM NM_ANTCE "
-                                             "WHERE COD_EMPR = 1 AND RMT_ANTI = 1"),
-                              {n});
+        d.db.Admin()->Execute(
+            QStringLiteral(
+                "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
+                "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS) "
+                "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, :N, FEC_LIQU, ANO_LIQU, COD_EMPL, NRO_CONT, COD_PROT, "
+                "COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, PAG_MENS FROM NM_ANTCE "
+                "WHERE COD_EMPR = 1 AND RMT_ANTI = 1"),
+            {n});
     for (int n = 1; n <= kCartas; ++n) d.Tramite(n, QStringLiteral("A"), QStringLiteral("F"));
     QTemporaryDir carpeta;
     std::vector<QProcess*> procesos;
@@ -220,7 +250,8 @@ TEST_P(LauncherDocuments, ConcurrentPrintsDrawDistinctConsecutiveNumbers)
         EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
         const int numero = d.NumeroCarta(n).toInt();
         numeros << numero;
-        EXPECT_TRUE(Plano(test::PdfText(carpeta.filePath(QStringLiteral("carta%1.pdf").arg(n)))).contains(S(u"Carta N.º ") + QString::number(numero)))
+        EXPECT_TRUE(Plano(test::PdfText(carpeta.filePath(QStringLiteral("carta%1.pdf").arg(n))))
+                        .contains(S(u"Carta N.º ") + QString::number(numero)))
             << "the letter prints the number its advance keeps";
     }
     std::sort(numeros.begin(), numeros.end());
@@ -240,19 +271,30 @@ TEST_P(LauncherDocuments, TheSummaryTotalsTheCompanysAdvances)
     const QString texto = Plano(test::PdfText(pdf));
     const QLocale co(QLocale::Spanish, QLocale::Colombia);
     const auto monto = [&](const QVariant& v) { return co.toString(v.toDouble(), 'f', 2); };
-    const auto contiene = [&](const QString& frase) { EXPECT_TRUE(texto.contains(frase)) << frase.toStdString() << " in\n" << texto.toStdString(); };
-    contiene(S(u"Total de los anticipos ") + d.Uno(QStringLiteral("SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1")).toString() + u' '
+    const auto contiene = [&](const QString& frase) {
+        EXPECT_TRUE(texto.contains(frase)) << frase.toStdString() << " in\n" << texto.toStdString();
+    };
+    contiene(S(u"Total de los anticipos ")
+             + d.Uno(QStringLiteral("SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1")).toString() + u' '
              + monto(d.Uno(QStringLiteral("SELECT SUM(VAL_ANTI) FROM NM_ANTCE WHERE COD_EMPR = 1"))));
-    contiene(S(u"Total de las líneas de concepto ") + monto(d.Uno(QStringLiteral("SELECT SUM(VAL_CONC) FROM NM_DANTC WHERE COD_EMPR = 1"))));
+    contiene(S(u"Total de las líneas de concepto ")
+             + monto(d.Uno(QStringLiteral("SELECT SUM(VAL_CONC) FROM NM_DANTC WHERE COD_EMPR = 1"))));
     for (const QVariantList& f :
-         d.db.Admin()->Query(QStringLiteral("SELECT E.NOM_EMPL, E.APE_EMPL, COUNT(*), SUM(A.VAL_ANTI) FROM NM_ANTCE A JOIN BI_EMPLE E "
-                                            "ON E.COD_EMPR = A.COD_EMPR AND E.COD_EMPL = A.COD_EMPL WHERE A.COD_EMPR = 1 "
-                                            "GROUP BY E.NOM_EMPL, E.APE_EMPL")).rows)
-        contiene(f[0].toString().trimmed() + u' ' + f[1].toString().trimmed() + u' ' + f[2].toString() + u' ' + monto(f[3]));
+         d.db.Admin()
+             ->Query(QStringLiteral(
+                 "SELECT E.NOM_EMPL, E.APE_EMPL, COUNT(*), SUM(A.VAL_ANTI) FROM NM_ANTCE A JOIN BI_EMPLE E "
+                 "ON E.COD_EMPR = A.COD_EMPR AND E.COD_EMPL = A.COD_EMPL WHERE A.COD_EMPR = 1 "
+                 "GROUP BY E.NOM_EMPL, E.APE_EMPL"))
+             .rows)
+        contiene(f[0].toString().trimmed() + u' ' + f[1].toString().trimmed() + u' ' + f[2].toString() + u' '
+                 + monto(f[3]));
     for (const QVariantList& f :
-         d.db.Admin()->Query(QStringLiteral("SELECT X.NOM_DEST, COUNT(*), SUM(A.VAL_ANTI) FROM NM_ANTCE A JOIN NM_ANTDE D "
-                                            "ON D.COD_EMPR = A.COD_EMPR AND D.RMT_ANTI = A.RMT_ANTI JOIN NM_DESTI X ON X.COD_DEST = D.COD_DEST "
-                                            "WHERE A.COD_EMPR = 1 GROUP BY X.NOM_DEST")).rows)
+         d.db.Admin()
+             ->Query(QStringLiteral(
+                 "SELECT X.NOM_DEST, COUNT(*), SUM(A.VAL_ANTI) FROM NM_ANTCE A JOIN NM_ANTDE D "
+                 "ON D.COD_EMPR = A.COD_EMPR AND D.RMT_ANTI = A.RMT_ANTI JOIN NM_DESTI X ON X.COD_DEST = D.COD_DEST "
+                 "WHERE A.COD_EMPR = 1 GROUP BY X.NOM_DEST"))
+             .rows)
         contiene(f[0].toString() + u' ' + f[1].toString() + u' ' + monto(f[2]));
     contiene(S(u"Soportes verificados 1 500.000,00"));
     contiene(S(u"Página 1 de 1"));
@@ -294,14 +336,16 @@ TEST_P(LauncherDocumentRefusal, SaysWhyDrawsNoNumberAndLeavesNothing)
     const QString pdf = carpeta.filePath(QLatin1String(c.archivo));
     const test::TestUser otro = d.db.MakeUser(QStringLiteral("AD"), {2});
     QStringList argumentos{QLatin1String(c.opcion), pdf};
-    if (c.anticipo != 0) argumentos = QStringList{QStringLiteral("--advance"), QString::number(c.anticipo)} + argumentos;
+    if (c.anticipo != 0)
+        argumentos = QStringList{QStringLiteral("--advance"), QString::number(c.anticipo)} + argumentos;
     if (c.otraExportacion) argumentos << QLatin1String(c.otraExportacion) << carpeta.filePath(QStringLiteral("otra"));
-    const Resultado r = Documentos::Esperar(d.Lanzar(argumentos,
-                                                     c.sinClave ? QString() : (c.otraEmpresa ? otro.password : d.admin.password),
-                                                     c.otraEmpresa ? &otro : nullptr));
+    const Resultado r = Documentos::Esperar(
+        d.Lanzar(argumentos, c.sinClave ? QString() : (c.otraEmpresa ? otro.password : d.admin.password),
+                 c.otraEmpresa ? &otro : nullptr));
     EXPECT_EQ(r.codigo, c.codigo) << r.errores.toStdString();
     EXPECT_TRUE(r.errores.contains(QString::fromUtf16(c.mensaje))) << r.errores.toStdString();
-    EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty()) << "nothing is left";
+    EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "nothing is left";
     EXPECT_EQ(d.Estado(c.anticipo), antes);
     EXPECT_EQ(d.Eventos(c.anticipo), eventos);
     EXPECT_EQ(d.Contador("NRO_CART"), 0);
@@ -310,25 +354,34 @@ TEST_P(LauncherDocumentRefusal, SaysWhyDrawsNoNumberAndLeavesNothing)
 
 const Rechazo kRechazos[] = {
     {"Solicitado", "--letter-pdf", 1, "S", "F", "carta.pdf", false, false, 1,
-     u"No se imprime la carta al fondo de cesantías del anticipo N.º 1 antes de su aprobación: su trámite está «Solicitado»."},
-    {"Verificado", "--letter-pdf", 1, "V", "F", "carta.pdf", false, false, 1, u"su trámite está «Soportes verificados». Verifique"},
-    {"Rechazado", "--letter-pdf", 1, "R", "F", "carta.pdf", false, false, 1, u"su trámite está «Rechazado» y ese anticipo no se paga"},
+     u"No se imprime la carta al fondo de cesantías del anticipo N.º 1 antes de su aprobación: su trámite está "
+     u"«Solicitado»."},
+    {"Verificado", "--letter-pdf", 1, "V", "F", "carta.pdf", false, false, 1,
+     u"su trámite está «Soportes verificados». Verifique"},
+    {"Rechazado", "--letter-pdf", 1, "R", "F", "carta.pdf", false, false, 1,
+     u"su trámite está «Rechazado» y ese anticipo no se paga"},
     {"Anulado", "--voucher-pdf", 1, "N", "E", "comprobante.pdf", false, false, 1, u"su trámite está «Anulado»"},
     {"LetterOfAnAdvanceTheEmployerPays", "--letter-pdf", 1, "A", "E", "carta.pdf", false, false, 1,
      u"lo paga el empleador. Imprima el comprobante de liquidación parcial de cesantías."},
     {"VoucherOfAnAdvanceTheFundPays", "--voucher-pdf", 1, "A", "F", "comprobante.pdf", false, false, 1,
      u"lo paga el fondo de cesantías. Imprima la carta al fondo de cesantías."},
     {"NoPayer", "--letter-pdf", 1, "A", "", "carta.pdf", false, false, 1, u"no se ha registrado quién lo paga"},
-    {"NoSuchAdvance", "--letter-pdf", 99, nullptr, "", "carta.pdf", false, false, 1, u"el anticipo N.º 99 no está en la lista"},
-    {"UnwritableTarget", "--letter-pdf", 1, "A", "F", "no-hay/carta.pdf", false, false, 1, u"No se puede escribir el archivo"},
+    {"NoSuchAdvance", "--letter-pdf", 99, nullptr, "", "carta.pdf", false, false, 1,
+     u"el anticipo N.º 99 no está en la lista"},
+    {"UnwritableTarget", "--letter-pdf", 1, "A", "F", "no-hay/carta.pdf", false, false, 1,
+     u"No se puede escribir el archivo"},
     {"NoPassword", "--letter-pdf", 1, "A", "F", "carta.pdf", true, false, 2, u"ZENTRA_PASSWORD"},
-    {"WithTheListsExport", "--letter-pdf", 1, "A", "F", "carta.pdf", false, false, 2, u"no van con --report-pdf, --list-csv ni --list-xlsx",
-     "--list-csv"},
-    {"SummaryWithTheReport", "--summary-pdf", 0, nullptr, "", "resumen.pdf", false, false, 2, u"no van con --report-pdf", "--report-pdf"},
-    {"ACompanyTheUserMayNotOpen", "--letter-pdf", 1, "A", "F", "carta.pdf", false, true, 1, u"no puede abrir la empresa 1"},
-    {"SummaryUnwritableTarget", "--summary-pdf", 0, nullptr, "", "no-hay/resumen.pdf", false, false, 1, u"No se puede escribir el archivo"},
+    {"WithTheListsExport", "--letter-pdf", 1, "A", "F", "carta.pdf", false, false, 2,
+     u"no van con --report-pdf, --list-csv ni --list-xlsx", "--list-csv"},
+    {"SummaryWithTheReport", "--summary-pdf", 0, nullptr, "", "resumen.pdf", false, false, 2,
+     u"no van con --report-pdf", "--report-pdf"},
+    {"ACompanyTheUserMayNotOpen", "--letter-pdf", 1, "A", "F", "carta.pdf", false, true, 1,
+     u"no puede abrir la empresa 1"},
+    {"SummaryUnwritableTarget", "--summary-pdf", 0, nullptr, "", "no-hay/resumen.pdf", false, false, 1,
+     u"No se puede escribir el archivo"},
     {"SummaryNoPassword", "--summary-pdf", 0, nullptr, "", "resumen.pdf", true, false, 2, u"ZENTRA_PASSWORD"},
-    {"SummaryOfACompanyTheUserMayNotOpen", "--summary-pdf", 0, nullptr, "", "resumen.pdf", false, true, 1, u"no puede abrir la empresa 1"},
+    {"SummaryOfACompanyTheUserMayNotOpen", "--summary-pdf", 0, nullptr, "", "resumen.pdf", false, true, 1,
+     u"no puede abrir la empresa 1"},
 };
 
 std::string RefusalName(const testing::TestParamInfo<std::tuple<Backend, Rechazo>>& info)
@@ -336,6 +389,7 @@ std::string RefusalName(const testing::TestParamInfo<std::tuple<Backend, Rechazo
     return std::string(std::get<1>(info.param).nombre) + "_" + test::BackendName(std::get<0>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LauncherDocumentRefusal, testing::Combine(test::AllBackends(), testing::ValuesIn(kRechazos)), RefusalName);
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherDocumentRefusal,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kRechazos)), RefusalName);
 
 }  // namespace

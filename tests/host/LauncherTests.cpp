@@ -82,8 +82,15 @@ void PrintTo(const CasoRechazo& c, std::ostream* os) { *os << c.nombre; }
 
 const CasoRechazo kRechazos[] = {
     {"AWrongPassword", {}, true, false, "Usuario o contraseña incorrectos."},
-    {"AnUnknownUser", {QStringLiteral("--user"), QStringLiteral("NADIE")}, false, false, "Usuario o contraseña incorrectos."},
-    {"ACompanyNotTheUsers", {QStringLiteral("--company"), QStringLiteral("77")}, false, false,
+    {"AnUnknownUser",
+     {QStringLiteral("--user"), QStringLiteral("NADIE")},
+     false,
+     false,
+     "Usuario o contraseña incorrectos."},
+    {"ACompanyNotTheUsers",
+     {QStringLiteral("--company"), QStringLiteral("77")},
+     false,
+     false,
      "El usuario %1 no puede abrir la empresa 77."},
     {"NoModule", {}, false, true, "No se encontró el módulo de anticipos"},
 };
@@ -96,10 +103,12 @@ TEST_P(LauncherRefusal, EndsWithAClearMessageAndWritesNothing)
     zentra::test::TestDatabase db(zentra::test::Backend::Sqlite);
     const zentra::test::TestUser admin = db.InstallDemo();
     QTemporaryDir vacia;
-    QList<QPair<QString, QString>> env{{QStringLiteral("ZENTRA_PASSWORD"), admin.password + (caso.claveErrada ? QStringLiteral("x") : QString())}};
+    QList<QPair<QString, QString>> env{
+        {QStringLiteral("ZENTRA_PASSWORD"), admin.password + (caso.claveErrada ? QStringLiteral("x") : QString())}};
     if (caso.sinModulo) env.append({QStringLiteral("ZENTRA_MODULE_DIR"), vacia.path()});
-    const QString mensaje = QString::fromUtf8(caso.mensaje).contains(QStringLiteral("%1")) ? QString::fromUtf8(caso.mensaje).arg(admin.code)
-                                                                                        : QString::fromUtf8(caso.mensaje);
+    const QString mensaje = QString::fromUtf8(caso.mensaje).contains(QStringLiteral("%1"))
+        ? QString::fromUtf8(caso.mensaje).arg(admin.code)
+        : QString::fromUtf8(caso.mensaje);
     const QByteArray antes = Huella(db.SqliteFile());
     QStringList args{QStringLiteral("--exit-after-load"), QStringLiteral("--database"), db.SqliteFile()};
     if (!caso.args.contains(QStringLiteral("--user"))) args << QStringLiteral("--user") << admin.code;
@@ -111,7 +120,8 @@ TEST_P(LauncherRefusal, EndsWithAClearMessageAndWritesNothing)
     EXPECT_EQ(Huella(db.SqliteFile()), antes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LauncherRefusal, testing::ValuesIn(kRechazos), zentra::test::CaseParamName<CasoRechazo>);
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherRefusal, testing::ValuesIn(kRechazos),
+                         zentra::test::CaseParamName<CasoRechazo>);
 
 TEST(Launcher, AMissingDatabaseOrDemoPasswordEndsWithAClearMessageAndCreatesNothing)
 {
@@ -166,8 +176,10 @@ TEST(Launcher, ReportPdfExportsTheCompanysAdvancesWithoutADisplay)
         EXPECT_TRUE(texto.contains(QString::fromLatin1(e.nombre))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("Usuario: ") + admin.code));
         EXPECT_TRUE(texto.contains(QStringLiteral("Zentra: ZNmAntce")));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("Número registros detalle:\\s+") + QLatin1String(e.registros) + QStringLiteral("\\b"))
-                        .match(texto).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Número registros detalle:\\s+") + QLatin1String(e.registros)
+                                       + QStringLiteral("\\b"))
+                        .match(texto)
+                        .hasMatch())
             << texto.toStdString();
         EXPECT_FALSE(r.errores.contains(admin.password));
     }
@@ -180,8 +192,9 @@ TEST(Launcher, ReportPdfExportsTheCompanysAdvancesWithoutADisplay)
     EXPECT_FALSE(QFile::exists(mala));
 
     // Without the password in the environment there is nobody to ask: refused at once.
-    const Resultado sinClave = Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--report-pdf"), pdf},
-                                        {{QStringLiteral("ZENTRA_PASSWORD"), QString()}, {QStringLiteral("QT_QPA_PLATFORM"), QString()}});
+    const Resultado sinClave =
+        Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--report-pdf"), pdf},
+                 {{QStringLiteral("ZENTRA_PASSWORD"), QString()}, {QStringLiteral("QT_QPA_PLATFORM"), QString()}});
     EXPECT_EQ(sinClave.codigo, 2);
     EXPECT_TRUE(sinClave.errores.contains(QStringLiteral("ZENTRA_PASSWORD")));
 }
@@ -199,11 +212,12 @@ TEST(Launcher, ReportPdfOfAListAnotherSessionKeepsLockedIsRefusedNotExportedEmpt
     const QString pdf = dir.filePath(QStringLiteral("anticipos.pdf"));
     const zentra::test::PgSession locker(cluster, db.PgDatabase());
     locker.Must(QStringLiteral("BEGIN; LOCK TABLE NM_ANTCE IN ACCESS EXCLUSIVE MODE"));
-    const Resultado r = Ejecutar({QStringLiteral("--protocol"), QStringLiteral("POSTGRESQL"), QStringLiteral("--server"),
-                                  cluster.host + QLatin1Char(':') + QString::number(cluster.port), QStringLiteral("--database"),
-                                  db.PgDatabase(), QStringLiteral("--user"), admin.code, QStringLiteral("--company"),
-                                  QStringLiteral("1"), QStringLiteral("--report-pdf"), pdf},
-                                 {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("QT_QPA_PLATFORM"), QString()}});
+    const Resultado r =
+        Ejecutar({QStringLiteral("--protocol"), QStringLiteral("POSTGRESQL"), QStringLiteral("--server"),
+                  cluster.host + QLatin1Char(':') + QString::number(cluster.port), QStringLiteral("--database"),
+                  db.PgDatabase(), QStringLiteral("--user"), admin.code, QStringLiteral("--company"),
+                  QStringLiteral("1"), QStringLiteral("--report-pdf"), pdf},
+                 {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("QT_QPA_PLATFORM"), QString()}});
     locker.Must(QStringLiteral("ROLLBACK"));
     EXPECT_NE(r.codigo, 0);
     EXPECT_TRUE(r.errores.contains(QStringLiteral("La base de datos está ocupada por otro usuario; intente de nuevo.")))
@@ -266,7 +280,8 @@ TEST_P(ReportPdfRefusal, SaysWhyAndLeavesTheFileThereAsItWas)
     const zentra::test::TestUser admin = db.InstallDemo();
     const zentra::test::TinyDisk disco(16);
     QTemporaryDir carpeta;
-    const QString archivo = c.soloLectura ? carpeta.filePath(QStringLiteral("anticipos.pdf")) : disco.FilePath(QStringLiteral("anticipos.pdf"));
+    const QString archivo = c.soloLectura ? carpeta.filePath(QStringLiteral("anticipos.pdf"))
+                                          : disco.FilePath(QStringLiteral("anticipos.pdf"));
     const QString mensaje = c.soloLectura ? QStringLiteral("es de solo lectura y no se reemplaza")
                                           : QStringLiteral("el disco de la carpeta «%1» está lleno").arg(disco.Path());
     if (!c.soloLectura && !disco.Mounted()) {
@@ -281,10 +296,12 @@ TEST_P(ReportPdfRefusal, SaysWhyAndLeavesTheFileThereAsItWas)
     if (c.soloLectura) {
         ASSERT_TRUE(QFile::setPermissions(archivo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
-    const Resultado r = Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), admin.code,
-                                  QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report-pdf"), archivo},
-                                 {{QStringLiteral("ZENTRA_PASSWORD"), admin.password}, {QStringLiteral("QT_QPA_PLATFORM"), QString()},
-                                  {QStringLiteral("DISPLAY"), QString()}});
+    const Resultado r =
+        Ejecutar({QStringLiteral("--database"), db.SqliteFile(), QStringLiteral("--user"), admin.code,
+                  QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report-pdf"), archivo},
+                 {{QStringLiteral("ZENTRA_PASSWORD"), admin.password},
+                  {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                  {QStringLiteral("DISPLAY"), QString()}});
     EXPECT_NE(r.codigo, 0);
     EXPECT_TRUE(r.errores.contains(mensaje)) << r.errores.toStdString();
     QFile anterior(archivo);

@@ -48,7 +48,15 @@ struct Caso {
     const char* nombre;
     Formato formato;
     // What goes wrong, and what the run must say on stderr ("%" the file given).
-    enum class Falla { Ninguna, SinClave, ClaveErrada, EmpresaAjena, CarpetaQueNoExiste, SoloLectura, DiscoLleno } falla;
+    enum class Falla {
+        Ninguna,
+        SinClave,
+        ClaveErrada,
+        EmpresaAjena,
+        CarpetaQueNoExiste,
+        SoloLectura,
+        DiscoLleno
+    } falla;
     int codigo;
     const char* errores;
 };
@@ -61,7 +69,8 @@ protected:
         ZENTRA_REQUIRE_BACKEND(std::get<0>(GetParam()));
         db = std::make_unique<zentra::test::TestDatabase>(std::get<0>(GetParam()));
         admin = db->InstallDemo();
-        db->Admin()->RunScript(S("UPDATE BI_EMPLE SET NOM_EMPL = 'MARÍA FERNANDA', APE_EMPL = 'LÓPEZ PEÑA' WHERE COD_EMPL = 52345678"));
+        db->Admin()->RunScript(
+            S("UPDATE BI_EMPLE SET NOM_EMPL = 'MARÍA FERNANDA', APE_EMPL = 'LÓPEZ PEÑA' WHERE COD_EMPL = 52345678"));
     }
 
     // The session's options on this engine.
@@ -70,8 +79,8 @@ protected:
         const zentra::ServerConfig c = db->ConfigFor(admin);
         QStringList args;
         if (db->GetBackend() == Backend::Postgres)
-            args << S("--protocol") << S("POSTGRESQL") << S("--server") << QStringLiteral("%1:%2").arg(c.host).arg(c.port)
-                 << S("--database") << c.database;
+            args << S("--protocol") << S("POSTGRESQL") << S("--server")
+                 << QStringLiteral("%1:%2").arg(c.host).arg(c.port) << S("--database") << c.database;
         else
             args << S("--database") << db->SqliteFile();
         return args << S("--user") << admin.code << S("--company") << empresa;
@@ -125,7 +134,8 @@ TEST_P(ListLauncher, ExitsZeroOnlyWithTheFileCompleteAndLeavesNothingOnFailure)
     EXPECT_TRUE(r.errores.contains(S(c.errores).replace(u'%', archivo))) << r.errores.toStdString();
     EXPECT_FALSE(r.errores.contains(admin.password)) << "the password is never shown";
     if (c.falla != F::Ninguna) {
-        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), antes) << "nothing is left";
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), antes)
+            << "nothing is left";
         if (c.falla == F::SoloLectura) {
             QFile anterior(archivo);
             ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
@@ -164,21 +174,29 @@ using F = Caso::Falla;
 const Caso kCasos[] = {
     {"Escrito Csv", Formato::Csv, F::Ninguna, 0, ""},
     {"Escrito Xlsx", Formato::Xlsx, F::Ninguna, 0, ""},
-    {"Sin clave Csv", Formato::Csv, F::SinClave, 2, "--list-csv necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD"},
-    {"Sin clave Xlsx", Formato::Xlsx, F::SinClave, 2, "--list-xlsx necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD"},
+    {"Sin clave Csv", Formato::Csv, F::SinClave, 2,
+     "--list-csv necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD"},
+    {"Sin clave Xlsx", Formato::Xlsx, F::SinClave, 2,
+     "--list-xlsx necesita el nombre del archivo y la contraseña en ZENTRA_PASSWORD"},
     {"Clave errada Csv", Formato::Csv, F::ClaveErrada, 1, "Usuario o contraseña incorrectos."},
     {"Clave errada Xlsx", Formato::Xlsx, F::ClaveErrada, 1, "Usuario o contraseña incorrectos."},
     {"Empresa ajena Csv", Formato::Csv, F::EmpresaAjena, 1, "no puede abrir la empresa 77."},
     {"Empresa ajena Xlsx", Formato::Xlsx, F::EmpresaAjena, 1, "no puede abrir la empresa 77."},
-    {"Carpeta que no existe Csv", Formato::Csv, F::CarpetaQueNoExiste, 1, "No se puede escribir el archivo «%»: la carpeta"},
-    {"Carpeta que no existe Xlsx", Formato::Xlsx, F::CarpetaQueNoExiste, 1, "No se puede escribir el archivo «%»: la carpeta"},
-    {"Solo lectura Csv", Formato::Csv, F::SoloLectura, 1, "No se puede escribir el archivo «%»: es de solo lectura y no se reemplaza."},
-    {"Solo lectura Xlsx", Formato::Xlsx, F::SoloLectura, 1, "No se puede escribir el archivo «%»: es de solo lectura y no se reemplaza."},
+    {"Carpeta que no existe Csv", Formato::Csv, F::CarpetaQueNoExiste, 1,
+     "No se puede escribir el archivo «%»: la carpeta"},
+    {"Carpeta que no existe Xlsx", Formato::Xlsx, F::CarpetaQueNoExiste, 1,
+     "No se puede escribir el archivo «%»: la carpeta"},
+    {"Solo lectura Csv", Formato::Csv, F::SoloLectura, 1,
+     "No se puede escribir el archivo «%»: es de solo lectura y no se reemplaza."},
+    {"Solo lectura Xlsx", Formato::Xlsx, F::SoloLectura, 1,
+     "No se puede escribir el archivo «%»: es de solo lectura y no se reemplaza."},
     {"Disco lleno Csv", Formato::Csv, F::DiscoLleno, 1, "No se puede escribir el archivo «%»: el disco de la carpeta"},
-    {"Disco lleno Xlsx", Formato::Xlsx, F::DiscoLleno, 1, "No se puede escribir el archivo «%»: no queda espacio en el disco."},
+    {"Disco lleno Xlsx", Formato::Xlsx, F::DiscoLleno, 1,
+     "No se puede escribir el archivo «%»: no queda espacio en el disco."},
 };
 
-INSTANTIATE_TEST_SUITE_P(Engines, ListLauncher, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kCasos)),
+INSTANTIATE_TEST_SUITE_P(Engines, ListLauncher,
+                         testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kCasos)),
                          zentra::test::BackendCaseName<Caso>);
 
 }  // namespace

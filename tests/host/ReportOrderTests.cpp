@@ -34,7 +34,8 @@ QStringList AnticiposDelPdf(const QString& pdf)
     for (const test::PdfWord* code : codes) {
         QString value;
         for (const test::PdfWord& w : words)
-            if (w.page == code->page && std::abs(w.boxMm.right() - 150.0) < 0.5 && std::abs(w.boxMm.center().y() - code->boxMm.center().y()) < 0.5)
+            if (w.page == code->page && std::abs(w.boxMm.right() - 150.0) < 0.5
+                && std::abs(w.boxMm.center().y() - code->boxMm.center().y()) < 0.5)
                 value = w.text;
         out << code->text + QLatin1Char(' ') + value;
     }

@@ -87,8 +87,8 @@ protected:
     void TearDown() override { s_x.unload(); }
 
     // A load with the test's session; argument 1 and the texts 8 and 9 as given.
-    std::uint32_t Load(const QString& parametros = QString(), const QString& version = QStringLiteral("3.1.0;2026-05-04"),
-                       int primero = 0)
+    std::uint32_t Load(const QString& parametros = QString(),
+                       const QString& version = QStringLiteral("3.1.0;2026-05-04"), int primero = 0)
     {
         const QString protocolo = QStringLiteral("SQLITE"), empresa = QStringLiteral("1"), servidor;
         return s_x.loadW(primero, U(protocolo), U(s_db->SqliteFile()), U(servidor), U(s_user->code),
@@ -426,7 +426,8 @@ TEST_F(ModuleExports, OnlyTheVerifiedUserAndTheirCompaniesAreOpened)
     EXPECT_FALSE(list->Active()) << "no list is opened";
     EXPECT_EQ(form->CdsGnEmpre->RowCount(), 0);
     ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("no tiene empresas asignadas"))) << messages.messages.at(0).toStdString();
+    EXPECT_TRUE(messages.messages.at(0).contains(QStringLiteral("no tiene empresas asignadas")))
+        << messages.messages.at(0).toStdString();
     EXPECT_THROW(list->Insert(), Error) << "nothing can be saved either";
     EXPECT_FALSE(form->CambiarEmpresa(2));
 }
@@ -435,20 +436,23 @@ TEST_F(ModuleExports, OnlyTheVerifiedUserAndTheirCompaniesAreOpened)
 // session is the window's; afterwards the same call writes the report.
 TEST_F(ModuleExports, TheReportExportWithoutAWindowWaitsForTheUnload)
 {
-    const auto exportar = reinterpret_cast<decltype(&ZVeExportarReportePdfW)>(s_library->resolve("ZVeExportarReportePdfW"));
+    const auto exportar =
+        reinterpret_cast<decltype(&ZVeExportarReportePdfW)>(s_library->resolve("ZVeExportarReportePdfW"));
     ASSERT_NE(exportar, nullptr);
     ASSERT_NE(Load(), 0u) << messages.messages.join(u'\n').toStdString();
     QTemporaryDir carpeta;
     const QString pdf = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-    const QString protocolo = QStringLiteral("SQLITE"), empresa = QStringLiteral("1"), nada, version = QStringLiteral("9;9");
+    const QString protocolo = QStringLiteral("SQLITE"), empresa = QStringLiteral("1"), nada,
+                  version = QStringLiteral("9;9");
     const auto llamar = [&](char16_t** mensaje) {
-        return exportar(U(protocolo), U(s_db->SqliteFile()), U(nada), U(s_user->code), U(s_user->password), U(empresa), U(nada),
-                        U(version), U(pdf), mensaje);
+        return exportar(U(protocolo), U(s_db->SqliteFile()), U(nada), U(s_user->code), U(s_user->password), U(empresa),
+                        U(nada), U(version), U(pdf), mensaje);
     };
     char16_t* mensaje = nullptr;
     EXPECT_EQ(llamar(&mensaje), 1);
     EXPECT_EQ(ComStringToQString(mensaje),
-              QStringLiteral("El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar el reporte sin ventana."));
+              QStringLiteral("El módulo de anticipos sobre cesantías está cargado; descárguelo antes de exportar el "
+                             "reporte sin ventana."));
     EXPECT_EQ(gStVersionCliente, QStringLiteral("3.1.0")) << "the window's session stays as it was";
     EXPECT_FALSE(QFileInfo::exists(pdf));
     ASSERT_NE(Owned("frmNmAntCe"), nullptr) << "the window stays";
@@ -466,14 +470,26 @@ TEST_F(ModuleExports, TheUnloadAsksAboutAnAdvanceNotSavedYet)
 {
     const int ano = QDate::currentDate().year();
     auto admin = s_db->Admin();
-    if (admin->Query(QStringLiteral("SELECT COUNT(*) FROM NM_CESEN WHERE COD_EMPR = 1 AND COD_EMPL = 79876543 AND ANO_LIQU = %1")
-                         .arg(ano - 1))
-            .rows.value(0).value(0).toInt() == 0)
-        admin->Execute(QStringLiteral("INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
-                                      "VALUES (1, 79876543, '2018-003', %1, 'A', 2000000, 0)").arg(ano - 1));
+    if (admin
+            ->Query(QStringLiteral(
+                        "SELECT COUNT(*) FROM NM_CESEN WHERE COD_EMPR = 1 AND COD_EMPL = 79876543 AND ANO_LIQU = %1")
+                        .arg(ano - 1))
+            .rows.value(0)
+            .value(0)
+            .toInt()
+        == 0)
+        admin->Execute(
+            QStringLiteral(
+                "INSERT INTO NM_CESEN (COD_EMPR, COD_EMPL, NRO_CONT, ANO_LIQU, TIP_CESA, CES_CONS, CES_CAUS) "
+                "VALUES (1, 79876543, '2018-003', %1, 'A', 2000000, 0)")
+                .arg(ano - 1));
     const auto guardados = [&] {
-        return admin->Query(QStringLiteral("SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1 AND COD_EMPL = 79876543 AND VAL_ANTI = 123456"))
-            .rows.value(0).value(0).toInt();
+        return admin
+            ->Query(QStringLiteral(
+                "SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1 AND COD_EMPL = 79876543 AND VAL_ANTI = 123456"))
+            .rows.value(0)
+            .value(0)
+            .toInt();
     };
     const int antes = guardados();
     ASSERT_NE(Load(), 0u);

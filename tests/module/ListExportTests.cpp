@@ -58,7 +58,8 @@ protected:
         db = std::make_unique<test::TestDatabase>(GetParam());
         admin = db->InstallDemo();
         // A name as Colombian payrolls hold them.
-        db->Admin()->RunScript(S("UPDATE BI_EMPLE SET NOM_EMPL = 'MARÍA FERNANDA', APE_EMPL = 'LÓPEZ PEÑA' WHERE COD_EMPL = 52345678"));
+        db->Admin()->RunScript(
+            S("UPDATE BI_EMPLE SET NOM_EMPL = 'MARÍA FERNANDA', APE_EMPL = 'LÓPEZ PEÑA' WHERE COD_EMPL = 52345678"));
     }
 
     // What the launcher does at its login.
@@ -83,8 +84,8 @@ protected:
         const QString database = sqlite ? db->SqliteFile() : c.database;
         const QString none, version = S("1.0;2026-05-04");
         char16_t* texto = ComStringAlloc(u"lo de antes");
-        const int resultado = fn(U(protocol), U(database), U(server), U(c.user), U(admin.password), U(gStCodiEmpr), U(none),
-                                 U(version), U(archivo), &texto);
+        const int resultado = fn(U(protocol), U(database), U(server), U(c.user), U(admin.password), U(gStCodiEmpr),
+                                 U(none), U(version), U(archivo), &texto);
         *mensaje = ComStringToQString(texto);
         EXPECT_EQ(resultado == 0, texto == nullptr) << "a message comes with a refusal, and only then";
         ComStringFree(texto);
@@ -108,19 +109,23 @@ TEST_P(ListExport, WritesTheCompanysListAsCsvWithTheListsTitlesAndWords)
     ASSERT_EQ(Exportar(m_csv, csv, &mensaje), 0) << mensaje.toStdString();
     EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty()) << "no window was made";
     EXPECT_EQ(Application().ComponentCount(), componentes);
-    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{S("anticipos.csv")});
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{S("anticipos.csv")});
 
     const QStringList lineas = LineasCsv(csv);
     ASSERT_EQ(lineas.size(), 5) << lineas.join(u'\n').toStdString();
     EXPECT_EQ(lineas.at(0), kTitulos.join(u';'));
     // The company's advances in their numbers' order; the other company's are not there.
-    EXPECT_TRUE(lineas.at(1).startsWith(S("1010123456;CARLOS ANDRES RAMIREZ GOMEZ;2022-014;10/02/2026;2026;10;0;1000000,00;3480000,00;"
-                                          "1000000,00;No;Anticipo;No;ANTICIPO PARA COMPRA DE VIVIENDA;")))
+    EXPECT_TRUE(lineas.at(1).startsWith(
+        S("1010123456;CARLOS ANDRES RAMIREZ GOMEZ;2022-014;10/02/2026;2026;10;0;1000000,00;3480000,00;"
+          "1000000,00;No;Anticipo;No;ANTICIPO PARA COMPRA DE VIVIENDA;")))
         << lineas.at(1).toStdString();
-    EXPECT_TRUE(lineas.at(2).startsWith(S("1010123456;CARLOS ANDRES RAMIREZ GOMEZ;2022-014;04/05/2026;2026;10;0;850000,50;3480000,00;"
-                                          "1850000,50;Si;Anticipo;Si;ANTICIPO PARA EDUCACION;")))
+    EXPECT_TRUE(lineas.at(2).startsWith(
+        S("1010123456;CARLOS ANDRES RAMIREZ GOMEZ;2022-014;04/05/2026;2026;10;0;850000,50;3480000,00;"
+          "1850000,50;Si;Anticipo;Si;ANTICIPO PARA EDUCACION;")))
         << lineas.at(2).toStdString();
-    EXPECT_TRUE(lineas.at(3).startsWith(S("52345678;MARÍA FERNANDA LÓPEZ PEÑA;2020-007;18/03/2026;2026;10;0;500000,00;")))
+    EXPECT_TRUE(
+        lineas.at(3).startsWith(S("52345678;MARÍA FERNANDA LÓPEZ PEÑA;2020-007;18/03/2026;2026;10;0;500000,00;")))
         << lineas.at(3).toStdString();
     EXPECT_TRUE(lineas.at(3).endsWith(S(";Sí"))) << lineas.at(3).toStdString();
     EXPECT_EQ(lineas.at(4), S("Total;;;;;;;2350000,50;;;;;;;;"));
@@ -133,7 +138,8 @@ TEST_P(ListExport, WritesTheCompanysListAsAWorkbookWithTypedCellsAndATotal)
     const QString xlsx = carpeta.filePath(S("sena.xlsx"));
     QString mensaje;
     ASSERT_EQ(Exportar(m_xlsx, xlsx, &mensaje), 0) << mensaje.toStdString();
-    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{S("sena.xlsx")});
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{S("sena.xlsx")});
 
     const test::XlsxReadBack libro(xlsx);
     EXPECT_EQ(libro.Rows(), (QList<int>{1, 2, 3, 4}));
@@ -189,7 +195,9 @@ TEST_P(ListExportRefusal, SaysWhyAndLeavesNothing)
     gStCodiEmpr = QString::number(c.empresa);
     Application().SetTag(c.empresa);
     QTemporaryDir carpeta;
-    const auto conCarpeta = [&](const char* texto) { return S(texto).replace(u'%', carpeta.path()).replace(u'#', admin.code); };
+    const auto conCarpeta = [&](const char* texto) {
+        return S(texto).replace(u'%', carpeta.path()).replace(u'#', admin.code);
+    };
     const QString archivo = conCarpeta(c.archivo);
     if (c.anterior) {
         QFile f(archivo);
@@ -202,12 +210,13 @@ TEST_P(ListExportRefusal, SaysWhyAndLeavesNothing)
 
     const QString protocol = S("SQLITE"), none, password = c.claveErrada ? admin.password + S("x") : admin.password;
     char16_t* texto = nullptr;
-    EXPECT_EQ(exportar(U(protocol), U(db.SqliteFile()), U(none), U(admin.code), U(password), U(gStCodiEmpr), U(none), U(S("1;1")),
-                       U(archivo), &texto),
+    EXPECT_EQ(exportar(U(protocol), U(db.SqliteFile()), U(none), U(admin.code), U(password), U(gStCodiEmpr), U(none),
+                       U(S("1;1")), U(archivo), &texto),
               1);
     EXPECT_EQ(ComStringToQString(texto), conCarpeta(c.mensaje));
     ComStringFree(texto);
-    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), antes) << "nothing is left";
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), antes)
+        << "nothing is left";
     if (c.anterior) {
         QFile f(archivo);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -47,11 +47,20 @@ TEST_P(DemoLoad, ANewAdvanceIsSavedWithItsNumberAndLines)
 
     const int ano = QDate::currentDate().year();
     const double empleado = 52345678;
-    const QString filtro = QStringLiteral(" FROM NM_ANTCE WHERE COD_EMPR = 1 AND COD_EMPL = 52345678 AND NRO_CONT = '2020-007' AND ANO_LIQU = %1").arg(ano);
+    const QString filtro =
+        QStringLiteral(
+            " FROM NM_ANTCE WHERE COD_EMPR = 1 AND COD_EMPL = 52345678 AND NRO_CONT = '2020-007' AND ANO_LIQU = %1")
+            .arg(ano);
     const double guardados = Uno(*otro, QStringLiteral("SELECT COALESCE(SUM(VAL_ANTI), 0)") + filtro).toDouble();
-    const double consolidado = Uno(*otro, QStringLiteral("SELECT COALESCE(MAX(CES_CONS), 0) FROM NM_CESEN WHERE COD_EMPR = 1 AND "
-                                                         "COD_EMPL = 52345678 AND NRO_CONT = '2020-007' AND ANO_LIQU = %1").arg(ano - 1)).toDouble();
-    const int contador = Uno(*otro, QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'")).toInt();
+    const double consolidado =
+        Uno(*otro,
+            QStringLiteral("SELECT COALESCE(MAX(CES_CONS), 0) FROM NM_CESEN WHERE COD_EMPR = 1 AND "
+                           "COD_EMPL = 52345678 AND NRO_CONT = '2020-007' AND ANO_LIQU = %1")
+                .arg(ano - 1))
+            .toDouble();
+    const int contador =
+        Uno(*otro, QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'"))
+            .toInt();
 
     d->QryNmAntce->Insert();
     d->QryNmAntceCOD_EMPL->SetAsFloat(empleado);
@@ -64,11 +73,19 @@ TEST_P(DemoLoad, ANewAdvanceIsSavedWithItsNumberAndLines)
     d->QryNmAntce->Post();
 
     EXPECT_EQ(d->QryNmAntceRMT_ANTI->AsInteger(), contador);
-    EXPECT_EQ(Uno(*otro, QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'")).toInt(), contador + 1);
-    EXPECT_EQ(Uno(*otro, QStringLiteral("SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(contador)).toInt(), 1);
+    EXPECT_EQ(Uno(*otro, QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'NM_ANTCE'"))
+                  .toInt(),
+              contador + 1);
+    EXPECT_EQ(
+        Uno(*otro, QStringLiteral("SELECT COUNT(*) FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(contador))
+            .toInt(),
+        1);
     // Concept 120 is worth the advance (factor 1); 121 is worth 0 and leaves no line.
-    const ResultSet lineas = otro->Open(QStringLiteral("DtsPTemporal"),
-                                        ParsedSql(QStringLiteral("SELECT COD_CONC, VAL_CONC FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = %1").arg(contador)), {});
+    const ResultSet lineas = otro->Open(
+        QStringLiteral("DtsPTemporal"),
+        ParsedSql(QStringLiteral("SELECT COD_CONC, VAL_CONC FROM NM_DANTC WHERE COD_EMPR = 1 AND RMT_ANTI = %1")
+                      .arg(contador)),
+        {});
     ASSERT_EQ(lineas.rows.size(), 1);
     EXPECT_EQ(lineas.rows[0].value(0).toInt(), 120);
     EXPECT_EQ(lineas.rows[0].value(1).toDouble(), 100000.0);

@@ -36,14 +36,16 @@ QStringList Bandas(const QString& pdf)
     const std::vector<test::PdfWord> words = test::PdfWords(pdf);
     const auto enLinea = [&](const test::PdfWord& w, double derecha) {
         for (const test::PdfWord& v : words)
-            if (v.page == w.page && std::abs(v.boxMm.right() - derecha) < 0.5 && std::abs(v.boxMm.center().y() - w.boxMm.center().y()) < 0.5)
+            if (v.page == w.page && std::abs(v.boxMm.right() - derecha) < 0.5
+                && std::abs(v.boxMm.center().y() - w.boxMm.center().y()) < 0.5)
                 return v.text;
         return QString();
     };
     std::vector<std::pair<std::pair<int, double>, QString>> bandas;
     for (const test::PdfWord& w : words) {
         if (w.boxMm.top() < 43 || w.boxMm.top() > 265) continue;
-        if (std::abs(w.boxMm.left() - kCodigo) < 0.3) bandas.push_back({{w.page, w.boxMm.top()}, S("A ") + w.text + u' ' + enLinea(w, kAnticipo)});
+        if (std::abs(w.boxMm.left() - kCodigo) < 0.3)
+            bandas.push_back({{w.page, w.boxMm.top()}, S("A ") + w.text + u' ' + enLinea(w, kAnticipo)});
         else if (std::abs(w.boxMm.left() - kTotal) < 0.3 && w.text == QLatin1String("Total"))
             bandas.push_back({{w.page, w.boxMm.top()}, S("T ") + enLinea(w, kValorTotal)});
     }
@@ -120,15 +122,19 @@ TEST_P(ReportExport, WritesTheCompanysAdvancesWithoutAWindow)
     EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty()) << "no window was made";
     EXPECT_EQ(Application().ComponentCount(), componentes) << "nothing of the module is left in the application";
     EXPECT_EQ(ComStringsLive(), cadenas);
-    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{S("anticipos.pdf")});
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{S("anticipos.pdf")});
 
     const QString texto = test::PdfText(pdf);
-    for (const QString& frase : QStringList{S("ZENTRA DEMOSTRACION S.A.S."), S("NIT: 900123456"), S("Zentra: ZNmAntce"), S("Usuario: ") + admin.code})
+    for (const QString& frase : QStringList{S("ZENTRA DEMOSTRACION S.A.S."), S("NIT: 900123456"), S("Zentra: ZNmAntce"),
+                                            S("Usuario: ") + admin.code})
         EXPECT_TRUE(texto.contains(frase)) << frase.toStdString() << " in\n" << texto.toStdString();
-    EXPECT_TRUE(QRegularExpression(S("Número registros detalle:\\s+3\\b")).match(texto).hasMatch()) << texto.toStdString();
+    EXPECT_TRUE(QRegularExpression(S("Número registros detalle:\\s+3\\b")).match(texto).hasMatch())
+        << texto.toStdString();
     // The advances in their numbers' order, each followed by the total of its own lines.
-    EXPECT_EQ(Bandas(pdf), (QStringList{S("A 1010123456 1.000.000,00"), S("T 1.000.000,00"), S("A 1010123456 850.000,50"),
-                                        S("T 850.000,50"), S("A 52345678 500.000,00")}));
+    EXPECT_EQ(Bandas(pdf),
+              (QStringList{S("A 1010123456 1.000.000,00"), S("T 1.000.000,00"), S("A 1010123456 850.000,50"),
+                           S("T 850.000,50"), S("A 52345678 500.000,00")}));
 }
 
 // The SENA's company: its own advances and letterhead, the company's balance rule in force.
@@ -141,7 +147,8 @@ TEST_P(ReportExport, ExportsTheCompanyCurrentInTheApplication)
     ASSERT_EQ(Exportar(admin, admin.password, pdf, &mensaje), 0) << mensaje.toStdString();
     const QString texto = test::PdfText(pdf);
     EXPECT_TRUE(texto.contains(S("SERVICIO NACIONAL DE APRENDIZAJE SENA"))) << texto.toStdString();
-    EXPECT_EQ(Bandas(pdf), (QStringList{S("A 1020304050 1.200.000,00"), S("T 1.200.000,00"), S("A 80112233 750.000,00")}));
+    EXPECT_EQ(Bandas(pdf),
+              (QStringList{S("A 1020304050 1.200.000,00"), S("T 1.200.000,00"), S("A 80112233 750.000,00")}));
     EXPECT_EQ(Application().Tag(), 2);
 }
 
@@ -190,12 +197,13 @@ TEST_P(ReportExportRefusal, SaysWhyAndLeavesNothing)
 
     const QString protocol = S("SQLITE"), none, password = c.claveErrada ? admin.password + S("x") : admin.password;
     char16_t* texto = nullptr;
-    EXPECT_EQ(m_export(U(protocol), U(db.SqliteFile()), U(none), U(admin.code), U(password), U(gStCodiEmpr), U(none), U(S("1;1")),
-                       U(pdf), &texto),
+    EXPECT_EQ(m_export(U(protocol), U(db.SqliteFile()), U(none), U(admin.code), U(password), U(gStCodiEmpr), U(none),
+                       U(S("1;1")), U(pdf), &texto),
               1);
     EXPECT_EQ(ComStringToQString(texto), conCarpeta(c.mensaje));
     ComStringFree(texto);
-    EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty()) << "nothing is left";
+    EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "nothing is left";
     EXPECT_EQ(Application().ComponentCount(), componentes);
     EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty());
 }

@@ -64,7 +64,8 @@ TEST(Chart, EachBarIsAsTallAsItsValueIsOfTheLargest)
     EXPECT_NEAR(barras[2]->x, 20 + 3 * 30 + 0.15 * 30, 0.01);
     // Labels under every month (the one without a bar too) and the largest value above.
     const QString texto = g.reporte.SharedPages()->ToText();
-    for (const char* t : {"\"M1\"", "\"M2\"", "\"M3\"", "\"M4\"", "\"400,00\"", "bar "}) EXPECT_TRUE(texto.contains(QLatin1String(t))) << t;
+    for (const char* t : {"\"M1\"", "\"M2\"", "\"M3\"", "\"M4\"", "\"400,00\"", "bar "})
+        EXPECT_TRUE(texto.contains(QLatin1String(t))) << t;
 }
 
 TEST(Chart, ADatasetWithoutValuesDrawsNoBarAndNoScale)
@@ -92,8 +93,9 @@ TEST(Chart, TheBarsAreDrawnInThePdf)
     const QString pdf = carpeta.filePath(QStringLiteral("grafico.pdf"));
     ASSERT_TRUE(g.reporte.ExportToPdf(pdf));
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-singlefile"), pdf,
-                                         carpeta.filePath(QStringLiteral("pagina"))});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-singlefile"), pdf,
+             carpeta.filePath(QStringLiteral("pagina"))});
     ASSERT_TRUE(p.waitForFinished(-1));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QImage imagen(carpeta.filePath(QStringLiteral("pagina.png")));
@@ -138,11 +140,14 @@ TEST(PageTotal, EveryPageSaysItsNumberOfTheTotal)
     const std::shared_ptr<const ReportDocument> doc = reporte.SharedPages();
     ASSERT_GT(doc->PageCount(), 2);
     for (int p = 1; p <= doc->PageCount(); ++p)
-        EXPECT_TRUE(leido.contains(QStringLiteral("Página %1 de %2").arg(p).arg(doc->PageCount()))) << leido.toStdString();
+        EXPECT_TRUE(leido.contains(QStringLiteral("Página %1 de %2").arg(p).arg(doc->PageCount())))
+            << leido.toStdString();
     for (int p = 0; p < doc->PageCount(); ++p) {
         int hallados = 0;
         for (const Item& it : doc->PageAt(p).items)
-            if (it.kind == ReportItemCode::Text && it.text == QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc->PageCount())) ++hallados;
+            if (it.kind == ReportItemCode::Text
+                && it.text == QStringLiteral("Página %1 de %2").arg(p + 1).arg(doc->PageCount()))
+                ++hallados;
         EXPECT_EQ(hallados, 1) << "page " << p + 1;
     }
 }

@@ -80,10 +80,12 @@ TEST_P(UnreadablePreparedReport, SaysWhatIsWrong)
 }
 
 const Danado kDanados[] = {
-    {"NoEsUnReporte", QByteArray("%PDF-1.4 esto es otra cosa"), U(u"El archivo no es un reporte preparado de Zentra: «r.zrp».")},
+    {"NoEsUnReporte", QByteArray("%PDF-1.4 esto es otra cosa"),
+     U(u"El archivo no es un reporte preparado de Zentra: «r.zrp».")},
     {"Vacio", QByteArray(), U(u"El archivo no es un reporte preparado de Zentra: «r.zrp».")},
     {"Cortado", QByteArray("*"), U(u"El reporte preparado está dañado o incompleto: «r.zrp».")},
-    {"OtraVersion", QByteArray::fromHex("5a52505400090000"), U(u"El reporte preparado es de una versión (9) que este programa no lee: «r.zrp».")},
+    {"OtraVersion", QByteArray::fromHex("5a52505400090000"),
+     U(u"El reporte preparado es de una versión (9) que este programa no lee: «r.zrp».")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePreparedReport, testing::ValuesIn(kDanados),
@@ -115,7 +117,8 @@ TEST_P(DamagedPrimitive, MakesThePreparedReportDamaged)
     QTemporaryDir carpeta;
     const QString path = carpeta.filePath(QStringLiteral("r.zrp"));
     doc.SaveToFile(path);
-    EXPECT_EQ(Refusal([&path] { ReportDocument::LoadFromFile(path); }), U(u"El reporte preparado está dañado o incompleto: «r.zrp»."));
+    EXPECT_EQ(Refusal([&path] { ReportDocument::LoadFromFile(path); }),
+              U(u"El reporte preparado está dañado o incompleto: «r.zrp»."));
     pagina.items = {bueno};
     doc.SaveToFile(path);
     EXPECT_EQ(ReportDocument::LoadFromFile(path).ToText(), doc.ToText()) << "the same file without it reads back";

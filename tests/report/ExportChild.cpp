@@ -47,9 +47,10 @@ int main(int argc, char** argv)
         texto.index = estilo;
         pagina.items.push_back(texto);
     }
-    zentra::ReportPdfExporter::Export(doc, path, zentra::PdfExportSettings(), QStringLiteral("Anticipos"), [](int hechas, int total) {
-        if (hechas * 2 >= total) Esperar();
-        return true;
-    });
+    zentra::ReportPdfExporter::Export(doc, path, zentra::PdfExportSettings(), QStringLiteral("Anticipos"),
+                                      [](int hechas, int total) {
+                                          if (hechas * 2 >= total) Esperar();
+                                          return true;
+                                      });
     return 0;
 }

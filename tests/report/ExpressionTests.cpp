@@ -11,19 +11,23 @@ namespace {
 
 // A report of one text in the advance band (first row: advance 1 of 500,000.00 with two lines of
 // 300,000.00 and 200,000.00) and, optionally, one in the summary.
-ReportDefinition UnTexto(const QString& enBanda, const QString& enResumen = QString(), const QString& variables = QString())
+ReportDefinition UnTexto(const QString& enBanda, const QString& enResumen = QString(),
+                         const QString& variables = QString())
 {
-    QString xml = QStringLiteral(
-                      "<report name=\"prueba\">\n"
-                      "  <page width=\"215.9\" height=\"279.4\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/>\n"
-                      "  <datasets><dataset name=\"QryGnEmpre\"/><dataset name=\"QryNmAntce\"/><dataset name=\"QryNmDAntc\"/></datasets>\n"
-                      "  <variables><group name=\" Globales\"><variable name=\"gStNomProg\"/><variable name=\"gStCodUsua\"/>"
-                      "<variable name=\"gstnomprog\"/><variable name=\"gStDateFormat\"/>%1</group></variables>\n"
-                      "  <band name=\"MasterData1\" type=\"masterData\" height=\"6\" dataset=\"QryNmAntce\">\n"
-                      "    <text left=\"0\" top=\"0\" width=\"190\" height=\"6\" wrap=\"false\">%2</text>\n"
-                      "  </band>\n"
-                      "  <band name=\"DetailData1\" type=\"detailData\" height=\"6\" dataset=\"QryNmDAntc\" master=\"MasterData1\"/>\n")
-                      .arg(variables, enBanda);
+    QString xml =
+        QStringLiteral(
+            "<report name=\"prueba\">\n"
+            "  <page width=\"215.9\" height=\"279.4\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/>\n"
+            "  <datasets><dataset name=\"QryGnEmpre\"/><dataset name=\"QryNmAntce\"/><dataset "
+            "name=\"QryNmDAntc\"/></datasets>\n"
+            "  <variables><group name=\" Globales\"><variable name=\"gStNomProg\"/><variable name=\"gStCodUsua\"/>"
+            "<variable name=\"gstnomprog\"/><variable name=\"gStDateFormat\"/>%1</group></variables>\n"
+            "  <band name=\"MasterData1\" type=\"masterData\" height=\"6\" dataset=\"QryNmAntce\">\n"
+            "    <text left=\"0\" top=\"0\" width=\"190\" height=\"6\" wrap=\"false\">%2</text>\n"
+            "  </band>\n"
+            "  <band name=\"DetailData1\" type=\"detailData\" height=\"6\" dataset=\"QryNmDAntc\" "
+            "master=\"MasterData1\"/>\n")
+            .arg(variables, enBanda);
     if (!enResumen.isEmpty())
         xml += QStringLiteral("  <band name=\"ReportSummary1\" type=\"reportSummary\" height=\"6\">\n"
                               "    <text left=\"0\" top=\"0\" width=\"190\" height=\"6\" wrap=\"false\">%1</text>\n"
@@ -95,7 +99,8 @@ const Caso kCasos[] = {
     {"FechaYHoraDeLaCorrida", QStringLiteral("[DATE] [TIME]"), QStringLiteral("06/05/2024 14:30:15")},
     {"CorcheteDeCierreSueltoEsTexto", QStringLiteral("a]b"), QStringLiteral("a]b")},
     {"CuentaHastaLaFila", QStringLiteral("[COUNT(MasterData1)]"), QStringLiteral("1")},
-    {"SumaHastaLaFila", QStringLiteral("[SUM(&lt;QryNmAntce.\"VAL_ANTI\">,MasterData1)]"), QStringLiteral("500.000,00")},
+    {"SumaHastaLaFila", QStringLiteral("[SUM(&lt;QryNmAntce.\"VAL_ANTI\">,MasterData1)]"),
+     QStringLiteral("500.000,00")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Evaluation, testing::ValuesIn(kCasos),
@@ -103,10 +108,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Evaluation, testing::ValuesIn(kCasos),
 
 TEST_F(Expressions, SumAndCountOfTheSummaryCoverTheWholeReport)
 {
-    const QStringList t = Preparar(UnTexto(QStringLiteral("[QryNmAntce.\"VAL_ANTI\"]"),
-                                           QStringLiteral("[COUNT(MasterData1)] anticipos, [COUNT(DetailData1)] líneas, "
-                                                          "[SUM(&lt;QryNmAntce.\"VAL_ANTI\">,MasterData1)] y "
-                                                          "[SUM(&lt;QryNmDAntc.\"VAL_CONC\">,DetailData1)]")));
+    const QStringList t =
+        Preparar(UnTexto(QStringLiteral("[QryNmAntce.\"VAL_ANTI\"]"),
+                         QStringLiteral("[COUNT(MasterData1)] anticipos, [COUNT(DetailData1)] líneas, "
+                                        "[SUM(&lt;QryNmAntce.\"VAL_ANTI\">,MasterData1)] y "
+                                        "[SUM(&lt;QryNmDAntc.\"VAL_CONC\">,DetailData1)]")));
     EXPECT_EQ(t, QStringList({QStringLiteral("500.000,00"), QStringLiteral("250.000,50"),
                               U(u"2 anticipos, 2 líneas, 750.000,50 y 500.000,00")}));
 }
@@ -127,7 +133,8 @@ TEST_P(FailedPreparation, NamesTheDataSetAndTheField)
     if (!c.dataSetSinAsignar.isEmpty()) d.Reporte().SetDataSet(c.dataSetSinAsignar, nullptr);
     d.Reporte().SetDefinition(UnTexto(c.texto));
     EXPECT_EQ(Refusal([this] { d.Reporte().PrepareReport(); }),
-              U(u"El reporte «prueba» no se puede preparar (línea 6 de su definición): ") + c.mensaje + QLatin1Char('.'));
+              U(u"El reporte «prueba» no se puede preparar (línea 6 de su definición): ") + c.mensaje
+                  + QLatin1Char('.'));
     EXPECT_FALSE(d.Reporte().Prepared());
 }
 
@@ -141,6 +148,8 @@ const CasoDePreparacion kPreparaciones[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedPreparation, testing::ValuesIn(kPreparaciones),
-                         [](const testing::TestParamInfo<CasoDePreparacion>& i) { return std::string(i.param.nombre); });
+                         [](const testing::TestParamInfo<CasoDePreparacion>& i) {
+                             return std::string(i.param.nombre);
+                         });
 
 }  // namespace

@@ -166,14 +166,16 @@ TEST(Layout, APageNeverBreaksAGroupAtItsEnds)
         for (int n = 1; n <= c.hasta; ++n) {
             rt::Anticipo a;
             a.empleado = n % 2 ? 1001 : 1002;
-            for (int k = 0; k < c.lineas[static_cast<size_t>(n - 1) % c.lineas.size()]; ++k) a.lineas.push_back({120 + k % 3, 1000.0 * (k + 1)});
+            for (int k = 0; k < c.lineas[static_cast<size_t>(n - 1) % c.lineas.size()]; ++k)
+                a.lineas.push_back({120 + k % 3, 1000.0 * (k + 1)});
             d.Agregar(a);
             d.Abrir();
             const ReportDocument& doc = d.Preparar();
             const QString bandas = Bandas(doc);
             partio = partio || doc.PageCount() > 1;
             for (const char* malo : {"|F", "|H", "H|", "A|H"})
-                EXPECT_FALSE(bandas.contains(QLatin1String(malo))) << n << " advances: " << malo << " in " << bandas.toStdString();
+                EXPECT_FALSE(bandas.contains(QLatin1String(malo)))
+                    << n << " advances: " << malo << " in " << bandas.toStdString();
             EXPECT_EQ(bandas.count(QLatin1Char('A')), n) << "every advance printed once";
             EXPECT_EQ(Contar(doc, QStringLiteral("Total Embargo")), bandas.count(QLatin1Char('F')));
         }
@@ -184,9 +186,10 @@ TEST(Layout, APageNeverBreaksAGroupAtItsEnds)
 TEST(Layout, ALongNameStretchesTheHeaderAndShiftsWhatIsBelow)
 {
     rt::DatosReporte d;
-    const QString nombre = QStringLiteral("COOPERATIVA MULTIACTIVA DE TRABAJADORES DE LA INDUSTRIA MANUFACTURERA Y DE SERVICIOS "
-                                          "GENERALES DEL DEPARTAMENTO DE CUNDINAMARCA Y MUNICIPIOS ALEDAÑOS LIMITADA EN LIQUIDACION "
-                                          "VOLUNTARIA DE SUS ACTIVOS");
+    const QString nombre =
+        QStringLiteral("COOPERATIVA MULTIACTIVA DE TRABAJADORES DE LA INDUSTRIA MANUFACTURERA Y DE SERVICIOS "
+                       "GENERALES DEL DEPARTAMENTO DE CUNDINAMARCA Y MUNICIPIOS ALEDAÑOS LIMITADA EN LIQUIDACION "
+                       "VOLUNTARIA DE SUS ACTIVOS");
     d.Empresa(nombre, QStringLiteral("800111222-3"), rt::LogoBase64());
     d.Agregar({});
     const ReportDocument& doc = d.Preparar();
@@ -227,13 +230,15 @@ TEST(Layout, TheReportMovesTheAdvancesAndLeavesThemOpen)
     EXPECT_EQ(d.QryNmAntce.RecNo(), 3);
     EXPECT_TRUE(d.QryNmDAntc.Active());
     EXPECT_EQ(d.QryNmDAntc.FieldByName(QStringLiteral("RMT_ANTI"))->AsInteger(), 3);
-    EXPECT_EQ(Contar(d.Reporte().PreparedPages(), QStringLiteral("300,00")), 2) << "line and total of the third advance";
+    EXPECT_EQ(Contar(d.Reporte().PreparedPages(), QStringLiteral("300,00")), 2)
+        << "line and total of the third advance";
 }
 
 TEST(Layout, TheCompanyIsTheCurrentRowAndDoesNotMove)
 {
     rt::DatosReporte d;
-    d.admin->Execute(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR) VALUES (2, 'SEGUNDA EMPRESA', '800')"));
+    d.admin->Execute(
+        QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR) VALUES (2, 'SEGUNDA EMPRESA', '800')"));
     d.Agregar({});
     d.Abrir();
     ASSERT_TRUE(d.CdsGnEmpre.Locate(QStringLiteral("COD_EMPR"), 2));

@@ -19,7 +19,10 @@ protected:
         EXPECT_TRUE(d.Reporte().ExportToPdf(path));
         return path;
     }
-    QStringList Archivos() const { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList Archivos() const
+    {
+        return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir carpeta;
     rt::DatosReporte d;

@@ -25,7 +25,8 @@ QStringList Siguen(const std::vector<test::PdfWord>& words, int page, const QStr
     QStringList out;
     if (box.isNull()) return out;
     for (const test::PdfWord& w : words)
-        if (w.page == page && std::abs(w.boxMm.center().y() - box.center().y()) < 1.0 && w.boxMm.left() > box.right()) out << w.text;
+        if (w.page == page && std::abs(w.boxMm.center().y() - box.center().y()) < 1.0 && w.boxMm.left() > box.right())
+            out << w.text;
     return out;
 }
 
@@ -87,7 +88,8 @@ TEST_F(Pdf, ATotalNeverOpensAPageWithoutItsAdvance)
             << "the page's first band is an advance, not \"" << primera->text.toStdString() << "\"";
     }
     EXPECT_EQ(totales, 8);
-    EXPECT_FALSE(test::FindPhrase(words, 2, QStringLiteral("Total Embargo")).isNull()) << "the eighth advance went over whole";
+    EXPECT_FALSE(test::FindPhrase(words, 2, QStringLiteral("Total Embargo")).isNull())
+        << "the eighth advance went over whole";
 }
 
 TEST_F(Pdf, SeveralNumberedPagesWithTheLogoOnEach)
@@ -174,7 +176,8 @@ TEST_F(Pdf, AuthorSubjectAndFonts)
     const QStringList fuentes = test::PdfFonts(pdf);
     ASSERT_FALSE(fuentes.isEmpty());
     for (const QString& f : fuentes)
-        EXPECT_TRUE(f.contains(QLatin1String("Arial")) || f.contains(QLatin1String("LiberationSans"))) << f.toStdString();
+        EXPECT_TRUE(f.contains(QLatin1String("Arial")) || f.contains(QLatin1String("LiberationSans")))
+            << f.toStdString();
 }
 
 // The document information and the XMP metadata say the same; PDF/A keeps both and declares itself.
@@ -189,7 +192,8 @@ TEST_F(Pdf, XmpMetadataAgreesAlsoInPdfA)
         const QString pdf = carpeta.filePath(pdfA ? QStringLiteral("a.pdf") : QStringLiteral("normal.pdf"));
         ASSERT_TRUE(d.Reporte().ExportToPdf(pdf, ajustes));
         const QString xmp = test::PdfMetadata(pdf);
-        EXPECT_TRUE(xmp.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>FastReport</rdf:li></rdf:Seq></dc:creator>")));
+        EXPECT_TRUE(
+            xmp.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>FastReport</rdf:li></rdf:Seq></dc:creator>")));
         EXPECT_TRUE(xmp.contains(QStringLiteral(">FastReport PDF export</rdf:li>")));
         EXPECT_EQ(xmp.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")), pdfA);
         const auto info = test::PdfInfo(pdf);
@@ -241,7 +245,8 @@ public:
     bool HasField(const QString& field) const override { return m_fila.HasField(field); }
     QVariant Value(const QString& field) const override
     {
-        return field.compare(QLatin1String("BMP_REPO"), Qt::CaseInsensitive) == 0 ? QVariant(m_bytes) : m_fila.Value(field);
+        return field.compare(QLatin1String("BMP_REPO"), Qt::CaseInsensitive) == 0 ? QVariant(m_bytes)
+                                                                                  : m_fila.Value(field);
     }
     QString DisplayText(const QString& field) const override { return m_fila.DisplayText(field); }
     QString FormatSum(const QString& field, double sum) const override { return m_fila.FormatSum(field, sum); }
@@ -254,18 +259,21 @@ private:
 TEST_P(CompanyLogo, IsDrawnOnlyWhenItIsAPicture)
 {
     const bool bytes = GetParam().valor.typeId() == QMetaType::QByteArray;
-    d.Empresa(QStringLiteral("EMPRESA DE PRUEBA S.A."), QStringLiteral("900123456-7"), bytes ? QVariant() : GetParam().valor);
+    d.Empresa(QStringLiteral("EMPRESA DE PRUEBA S.A."), QStringLiteral("900123456-7"),
+              bytes ? QVariant() : GetParam().valor);
     LogoEnBytes fila(d.frxDBQryGnEmpre, GetParam().valor.toByteArray());
     if (bytes) d.Reporte().SetDataSet(QStringLiteral("QryGnEmpre"), &fila);
     d.Agregar({});
     const QString pdf = Exportar();
     EXPECT_EQ(static_cast<int>(test::PdfImagePages(pdf).size()), GetParam().imagenes);
-    EXPECT_FALSE(test::FindPhrase(test::PdfWords(pdf), 1, QStringLiteral("EMPRESA DE PRUEBA S.A.")).isNull()) << "the report goes on";
+    EXPECT_FALSE(test::FindPhrase(test::PdfWords(pdf), 1, QStringLiteral("EMPRESA DE PRUEBA S.A.")).isNull())
+        << "the report goes on";
 }
 
 const Logo kLogos[] = {
     {"PngEnBase64", QString::fromLatin1(Png().toBase64()), 1},
-    {"PngEnBase64ConSaltos", QString::fromLatin1(Png().toBase64(QByteArray::Base64Encoding)).insert(20, QLatin1Char('\n')), 1},
+    {"PngEnBase64ConSaltos",
+     QString::fromLatin1(Png().toBase64(QByteArray::Base64Encoding)).insert(20, QLatin1Char('\n')), 1},
     {"BytesDelPng", Png(), 1},
     {"TextoQueNoEsImagen", QStringLiteral("esto no es una imagen"), 0},
     {"Base64QueNoEsImagen", QString::fromLatin1(QByteArray("GIF89a roto").toBase64()), 0},
@@ -325,7 +333,8 @@ TEST_F(Pdf, AFolderWithoutWritePermission)
     d.Agregar({});
     d.Preparar();
     const QString m = Refusal([&] { d.Reporte().ExportToPdf(cerrada + QStringLiteral("/anticipos.pdf")); });
-    EXPECT_TRUE(m.endsWith(U(u"no tiene permiso para escribir en la carpeta «") + cerrada + U(u"»."))) << m.toStdString();
+    EXPECT_TRUE(m.endsWith(U(u"no tiene permiso para escribir en la carpeta «") + cerrada + U(u"».")))
+        << m.toStdString();
     QFile::setPermissions(cerrada, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(QDir(cerrada).isEmpty());
 }
@@ -345,7 +354,8 @@ TEST_F(Pdf, AFileTheUserMayNotWriteIsRefusedNotReplaced)
         {"mine, writable", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, false, true},
         {"mine, for me alone", QFile::ReadOwner | QFile::WriteOwner, false, true},
         {"another's, others may not write", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther, true, false},
-        {"another's, others may write", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther, true, true},
+        {"another's, others may write", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther,
+         true, true},
     };
     d.Agregar({});
     d.Preparar();
@@ -370,7 +380,8 @@ TEST_F(Pdf, AFileTheUserMayNotWriteIsRefusedNotReplaced)
             EXPECT_EQ(m, QString());
             EXPECT_EQ(archivo.read(5), QByteArray("%PDF-"));
         } else {
-            EXPECT_EQ(m, U(u"No se puede escribir el archivo «") + path + U(u"»: es de solo lectura y no se reemplaza."));
+            EXPECT_EQ(m,
+                      U(u"No se puede escribir el archivo «") + path + U(u"»: es de solo lectura y no se reemplaza."));
             EXPECT_EQ(archivo.readAll(), QByteArray("el reporte de ayer")) << "the file stays as it was";
         }
         // Owner, group and others (QFile adds the bits of the user running the test).
@@ -395,11 +406,13 @@ TEST_F(Pdf, AFullDiskIsNamedAndLeavesTheOldFile)
     d.AgregarVarios(150, 3);
     d.Preparar();
     EXPECT_EQ(Refusal([&] { d.Reporte().ExportToPdf(path); }),
-              U(u"No se puede escribir el archivo «") + path + U(u"»: el disco de la carpeta «") + disco.Path() + U(u"» está lleno."));
+              U(u"No se puede escribir el archivo «") + path + U(u"»: el disco de la carpeta «") + disco.Path()
+                  + U(u"» está lleno."));
     QFile anterior(path);
     ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
     EXPECT_EQ(anterior.readAll(), QByteArray("el reporte de ayer"));
-    EXPECT_EQ(QDir(disco.Path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("anticipos.pdf")});
+    EXPECT_EQ(QDir(disco.Path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("anticipos.pdf")});
     const QFileInfo libre(disco.Path());
     EXPECT_TRUE(libre.isDir());
 }
@@ -418,10 +431,13 @@ TEST(KilledExport, LeavesNothingBehindAfterTheNextExport)
         SCOPED_TRACE(c.nombre);
         QTemporaryDir carpeta;
         const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-        const auto archivos = [&] { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); };
+        const auto archivos = [&] {
+            return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
         QProcess hijo;
         hijo.start(QString::fromUtf8(EXPORT_CHILD_PATH), {path, QString::fromLatin1(c.modo)});
-        ASSERT_TRUE(hijo.waitForReadyRead(120000)) << "the export reaches its middle: " << hijo.readAllStandardError().toStdString();
+        ASSERT_TRUE(hijo.waitForReadyRead(120000))
+            << "the export reaches its middle: " << hijo.readAllStandardError().toStdString();
         EXPECT_EQ(hijo.readAllStandardOutput().trimmed(), QByteArray("mitad"));
         const QStringList aMitad = archivos();
         EXPECT_EQ(aMitad.size(), c.visible ? 1 : 0) << aMitad.join(u' ').toStdString();
@@ -500,7 +516,11 @@ TEST_P(StreamedExport, WritesWhatThePreparedPagesGive)
     const auto palabras = [](const QString& pdf) {
         QStringList out;
         for (const test::PdfWord& w : test::PdfWords(pdf))
-            out << QStringLiteral("%1 %2 %3 %4").arg(w.page).arg(w.boxMm.left(), 0, 'f', 1).arg(w.boxMm.top(), 0, 'f', 1).arg(w.text);
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(w.page)
+                       .arg(w.boxMm.left(), 0, 'f', 1)
+                       .arg(w.boxMm.top(), 0, 'f', 1)
+                       .arg(w.text);
         return out;
     };
     const QStringList esperadas = palabras(preparado);

@@ -1,14 +1,14 @@
 #include "DocumentsFolder.h"
 #include "Error.h"
-#include "TestHelpers.h"
 #include "MessageService.h"
 #include "PdfTools.h"
 #include "PrintDialogs.h"
+#include "ReportFixture.h"
 #include "ReportPainter.h"
 #include "ReportPrinter.h"
-#include "ReportFixture.h"
 #include "ReportWindows.h"
 #include "TPrinterSetupDialog.h"
+#include "TestHelpers.h"
 #include "TfrxPreviewForm.h"
 #include "TfrxPreviewPages.h"
 #include <QApplication>
@@ -19,15 +19,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPrinter>
 #include <QPointer>
+#include <QPrinter>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace zentra;
@@ -55,7 +55,10 @@ protected:
         EXPECT_FALSE(ventana) << "the window deletes itself when closed";
     }
     QToolButton* Boton(const char* nombre) const { return ventana->findChild<QToolButton*>(QLatin1String(nombre)); }
-    void Teclas(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(ventana->PagesView(), key, mods); }
+    void Teclas(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(ventana->PagesView(), key, mods);
+    }
 
     rt::DatosReporte d;
     QPointer<TfrxPreviewForm> ventana;
@@ -65,10 +68,10 @@ protected:
 
 TEST_F(Preview, HasItsButtonsWithTooltipsAndNoEditing)
 {
-    const char* botones[] = {"btnImprimir", "btnAbrir",      "btnGuardar",          "btnExportar",     "btnPdf",
-                             "btnAlejar",   "btnAcercar",    "btnBuscar",           "btnMiniaturas",   "btnConfigurarPagina",
-                             "btnHerramientas", "btnEditar", "btnPrimera",          "btnAnterior",     "btnSiguiente",
-                             "btnUltima",   "btnCerrar"};
+    const char* botones[] = {"btnImprimir",     "btnAbrir",   "btnGuardar", "btnExportar",   "btnPdf",
+                             "btnAlejar",       "btnAcercar", "btnBuscar",  "btnMiniaturas", "btnConfigurarPagina",
+                             "btnHerramientas", "btnEditar",  "btnPrimera", "btnAnterior",   "btnSiguiente",
+                             "btnUltima",       "btnCerrar"};
     for (const char* nombre : botones) {
         SCOPED_TRACE(nombre);
         QToolButton* b = Boton(nombre);
@@ -79,7 +82,8 @@ TEST_F(Preview, HasItsButtonsWithTooltipsAndNoEditing)
     EXPECT_FALSE(Boton("btnEditar")->isEnabled());
     EXPECT_TRUE(Boton("btnEditar")->toolTip().contains(QStringLiteral("no se permite")));
     EXPECT_EQ(Boton("btnAcercar")->toolTip(), QStringLiteral("Acercar (Ctrl++)"));
-    for (const char* nombre : {"cmbZoom", "edtPagina"}) EXPECT_FALSE(ventana->findChild<QWidget*>(QLatin1String(nombre))->toolTip().isEmpty());
+    for (const char* nombre : {"cmbZoom", "edtPagina"})
+        EXPECT_FALSE(ventana->findChild<QWidget*>(QLatin1String(nombre))->toolTip().isEmpty());
     EXPECT_DOUBLE_EQ(ventana->Zoom(), 1.0);
     EXPECT_EQ(ventana->findChild<QComboBox*>(QStringLiteral("cmbZoom"))->currentText(), QStringLiteral("100 %"));
     EXPECT_EQ(ventana->CurrentPage(), 1);
@@ -144,8 +148,10 @@ TEST_F(Preview, NavigationMovesThePage)
     QTest::keyClick(numero, Qt::Key_Return);
     EXPECT_EQ(ventana->CurrentPage(), 3);
     const QRect pagina3 = ventana->PagesView()->PageRect(2);
-    EXPECT_EQ(ventana->PagesView()->verticalScrollBar()->value(), pagina3.top() - 12) << "page 3 at the top of the view";
-    EXPECT_EQ(ventana->findChild<QLabel*>(QStringLiteral("lblEstado"))->text(), QStringLiteral("Página 3 de %1").arg(paginas));
+    EXPECT_EQ(ventana->PagesView()->verticalScrollBar()->value(), pagina3.top() - 12)
+        << "page 3 at the top of the view";
+    EXPECT_EQ(ventana->findChild<QLabel*>(QStringLiteral("lblEstado"))->text(),
+              QStringLiteral("Página 3 de %1").arg(paginas));
 }
 
 TEST_F(Preview, FindHighlightsAndGoesToTheNext)
@@ -158,18 +164,21 @@ TEST_F(Preview, FindHighlightsAndGoesToTheNext)
     TfrxPreviewPages* hojas = ventana->PagesView();
     EXPECT_EQ(hojas->Matches().size(), 30u) << "one total per advance, found without regard to case";
     EXPECT_EQ(hojas->CurrentMatch(), 0);
-    EXPECT_EQ(ventana->findChild<QLabel*>(QStringLiteral("lblCoincidencias"))->text(), QStringLiteral("Coincidencia 1 de 30"));
+    EXPECT_EQ(ventana->findChild<QLabel*>(QStringLiteral("lblCoincidencias"))->text(),
+              QStringLiteral("Coincidencia 1 de 30"));
     const QImage antes = hojas->viewport()->grab().toImage();
     // Highlighted: the match's box is drawn in colour.
     const auto [pagina, item] = hojas->Matches()[0];
-    const QRect caja = ReportPainter::ItemRect(hojas->Document()->PageAt(pagina).items[static_cast<size_t>(item)],
-                                               hojas->PageRect(pagina).topLeft() - QPoint(hojas->horizontalScrollBar()->value(),
-                                                                                          hojas->verticalScrollBar()->value()),
-                                               hojas->logicalDpiX() / 25.4)
+    const QRect caja = ReportPainter::ItemRect(
+                           hojas->Document()->PageAt(pagina).items[static_cast<size_t>(item)],
+                           hojas->PageRect(pagina).topLeft()
+                               - QPoint(hojas->horizontalScrollBar()->value(), hojas->verticalScrollBar()->value()),
+                           hojas->logicalDpiX() / 25.4)
                            .toRect();
     const QColor letras = antes.pixelColor(caja.left() - 1, caja.center().y());
     EXPECT_GT(letras.red(), letras.blue() + 40) << "highlight colour over the match's letters";
-    EXPECT_EQ(antes.pixelColor(caja.right() - 2, caja.center().y()), QColor(Qt::white)) << "the rest of its box stays white";
+    EXPECT_EQ(antes.pixelColor(caja.right() - 2, caja.center().y()), QColor(Qt::white))
+        << "the rest of its box stays white";
     int paginaAnterior = ventana->CurrentPage();
     for (int i = 1; i < 12; ++i) {
         QTest::keyClick(texto, Qt::Key_Return);
@@ -254,7 +263,8 @@ TEST_F(Preview, FileDialogsOpenInTheDocumentsFolder)
         };
         QTest::mouseClick(Boton(c.boton), Qt::LeftButton);
         EXPECT_EQ(guarda, c.guarda);
-        EXPECT_TRUE(QDir::cleanPath(ofrecido) == documentos || QFileInfo(ofrecido).absolutePath() == documentos) << ofrecido.toStdString();
+        EXPECT_TRUE(QDir::cleanPath(ofrecido) == documentos || QFileInfo(ofrecido).absolutePath() == documentos)
+            << ofrecido.toStdString();
     }
 }
 
@@ -274,7 +284,8 @@ TEST(Print, ToAFileOnTheReportsPaperOfferedInTheDocumentsFolder)
         const char* nombre;
         bool eligio;  // the user chose A4 in the page set-up
         const char* papel;
-    } casos[] = {{"the report's paper", false, "612 x 792 pts (letter)"}, {"the paper the user chose", true, "595 x 842 pts (A4)"}};
+    } casos[] = {{"the report's paper", false, "612 x 792 pts (letter)"},
+                 {"the paper the user chose", true, "595 x 842 pts (A4)"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         impresora.setOutputFileName(QString());
@@ -325,7 +336,8 @@ TEST_F(Preview, PrintDialogs)
         titulos << dialogo.windowTitle();
         return int(QDialog::Rejected);
     };
-    const test::AnswerPrintDialogs contesta([&](QPrintDialog& p) { return cerrar(p); }, [&](QPageSetupDialog& p) { return cerrar(p); });
+    const test::AnswerPrintDialogs contesta([&](QPrintDialog& p) { return cerrar(p); },
+                                            [&](QPageSetupDialog& p) { return cerrar(p); });
     RecordingMessageService mensajes;
     QTest::keyClick(ventana, Qt::Key_P, Qt::ControlModifier);
     EXPECT_FALSE(ReportWindows::Print(d.Reporte(), ventana)) << "the user closed the print dialog";
@@ -339,7 +351,8 @@ TEST_F(Preview, PrintDialogs)
         EXPECT_TRUE(mensajes.messages.isEmpty());
     } else {
         EXPECT_TRUE(titulos.isEmpty());
-        const QString aviso = QStringLiteral("No hay impresoras instaladas en este equipo: no hay nada que configurar.");
+        const QString aviso =
+            QStringLiteral("No hay impresoras instaladas en este equipo: no hay nada que configurar.");
         EXPECT_EQ(mensajes.messages, QStringList({aviso, aviso}));
     }
 }
@@ -355,15 +368,15 @@ struct CasoRegistro {
     bool acepta;    // the print or file dialog answered
     bool registra;  // the owner's recording succeeds
 };
-void PrintTo(const CasoRegistro& c, std::ostream* os) { *os << c.nombre; }
+void PrintTo(const CasoRegistro& c, std::ostream* os)
+{
+    *os << c.nombre;
+}
 
 const CasoRegistro kRegistros[] = {
-    {"PrintDialogClosed", Salida::Imprimir, false, true},
-    {"Printed", Salida::Imprimir, true, true},
-    {"PrintNotRecorded", Salida::Imprimir, true, false},
-    {"FileDialogCancelled", Salida::Exportar, false, true},
-    {"Exported", Salida::Exportar, true, true},
-    {"ExportNotRecorded", Salida::Exportar, true, false},
+    {"PrintDialogClosed", Salida::Imprimir, false, true}, {"Printed", Salida::Imprimir, true, true},
+    {"PrintNotRecorded", Salida::Imprimir, true, false},  {"FileDialogCancelled", Salida::Exportar, false, true},
+    {"Exported", Salida::Exportar, true, true},           {"ExportNotRecorded", Salida::Exportar, true, false},
 };
 
 class RecordedOutput : public Preview, public testing::WithParamInterface<CasoRegistro> {};
@@ -407,7 +420,9 @@ TEST_P(RecordedOutput, IsHandedToItsOwnerOnlyOnceTheDialogIsAnswered)
         QTest::mouseClick(Boton("btnImprimir"), Qt::LeftButton);
         impresora.setOutputFileName(nombreAntes);
         impresora.setOutputFormat(formatoAntes);
-        EXPECT_EQ(pasos, c.acepta ? QStringList({QStringLiteral("dialogo"), QStringLiteral("registro")}) : QStringList{QStringLiteral("dialogo")});
+        EXPECT_EQ(pasos,
+                  c.acepta ? QStringList({QStringLiteral("dialogo"), QStringLiteral("registro")})
+                           : QStringList{QStringLiteral("dialogo")});
     } else {
         archivo = c.acepta ? pdf : QString();
         QTest::mouseClick(Boton("btnPdf"), Qt::LeftButton);
@@ -416,12 +431,14 @@ TEST_P(RecordedOutput, IsHandedToItsOwnerOnlyOnceTheDialogIsAnswered)
 
     const bool hecho = c.acepta && c.registra;
     EXPECT_EQ(ventana->Pages().PageCount(), hecho ? 1 : mostradas) << "the window shows what was output";
-    EXPECT_EQ(mensajes.messages, c.acepta && !c.registra ? QStringList{QStringLiteral("No se registró el documento.")} : QStringList());
+    EXPECT_EQ(mensajes.messages,
+              c.acepta && !c.registra ? QStringList{QStringLiteral("No se registró el documento.")} : QStringList());
     // A print cannot be taken back; an export is.
     const bool queda = c.acepta && (c.registra || c.salida == Salida::Imprimir);
     ASSERT_EQ(QFileInfo::exists(pdf), queda);
     if (queda) {
-        EXPECT_EQ(test::PdfInfo(pdf).value(QStringLiteral("Pages")), QStringLiteral("1")) << "the owner's pages were output";
+        EXPECT_EQ(test::PdfInfo(pdf).value(QStringLiteral("Pages")), QStringLiteral("1"))
+            << "the owner's pages were output";
     }
 }
 

@@ -30,7 +30,8 @@ TEST_F(Pdf, TheProgressWindowCancels)
                 if (b->text() == QStringLiteral("Cancelar")) b->click();
         }
     });
-    EXPECT_FALSE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
+    EXPECT_FALSE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf,
+                                               QString(), nullptr));
     EXPECT_TRUE(vista);
     EXPECT_TRUE(Archivos().isEmpty());
 }
@@ -40,7 +41,8 @@ TEST_F(Pdf, TheProgressWindowReachesTheEnd)
     d.AgregarVarios(10, 3);
     d.Preparar();
     const QString path = carpeta.filePath(QStringLiteral("anticipos.pdf"));
-    ASSERT_TRUE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf, QString(), nullptr));
+    ASSERT_TRUE(TfrxProgressWindow::ExportPdf(d.Reporte().PreparedPages(), path, d.Reporte().Definition().pdf,
+                                              QString(), nullptr));
     EXPECT_EQ(test::PdfInfo(path).value(QStringLiteral("Pages")).toInt(), d.Reporte().PreparedPages().PageCount());
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("anticipos.pdf")});
 }

@@ -35,13 +35,15 @@ DatosReporte::DatosReporte()
     Empresa(QStringLiteral("EMPRESA DE PRUEBA S.A."), QStringLiteral("900123456-7"), LogoBase64());
     Empleado(1001, QStringLiteral("ANA MARIA"), QStringLiteral("ROJAS"));
     Empleado(1002, QStringLiteral("LUIS"), QStringLiteral("PEREZ"));
-    admin->RunScript(QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 120, 'ANTICIPO CESANTIAS');\n"
-                                    "INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 121, 'RETENCION FUENTE');\n"
-                                    "INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 122, 'AJUSTE AL PESO');\n"));
+    admin->RunScript(
+        QStringLiteral("INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 120, 'ANTICIPO CESANTIAS');\n"
+                       "INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 121, 'RETENCION FUENTE');\n"
+                       "INSERT INTO NM_CONCE (COD_EMPR, COD_CONC, NOM_CONC) VALUES (1, 122, 'AJUSTE AL PESO');\n"));
     CdsGnEmpre.setObjectName(QStringLiteral("CdsGnEmpre"));
     CdsGnEmpre.SetRemoteServer(&conexion);
     CdsGnEmpre.SetProviderName(QStringLiteral("DtsPGnEmpre"));
-    CdsGnEmpre.SQL().Add(QStringLiteral("SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO FROM GN_EMPRE ORDER BY COD_EMPR"));
+    CdsGnEmpre.SQL().Add(
+        QStringLiteral("SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO FROM GN_EMPRE ORDER BY COD_EMPR"));
     dtm.SetMainForm(&forma, &conexion, &CdsGnEmpre);
     auto propio = dtm.QryNmAntce->AfterScroll;
     dtm.QryNmAntce->AfterScroll = [this, propio](SClientDataSet* ds) {
@@ -65,28 +67,34 @@ DatosReporte::~DatosReporte() { m_reporte.reset(); }
 void DatosReporte::Empresa(const QString& nombre, const QString& nit, const QVariant& logo)
 {
     admin->Execute(QStringLiteral("DELETE FROM GN_EMPRE WHERE COD_EMPR = 1"));
-    admin->Execute(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO) VALUES (1, :N, :T, :L)"),
-                   {nombre, nit, logo});
+    admin->Execute(
+        QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO) VALUES (1, :N, :T, :L)"),
+        {nombre, nit, logo});
 }
 
 void DatosReporte::Empleado(double codigo, const QString& nombre, const QString& apellido)
 {
-    admin->Execute(QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (1, :C, :N, :A)"),
-                   {codigo, nombre, apellido});
+    admin->Execute(
+        QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL) VALUES (1, :C, :N, :A)"),
+        {codigo, nombre, apellido});
 }
 
 int DatosReporte::Agregar(const Anticipo& a)
 {
     const int rmt = m_siguiente++;
-    admin->Execute(QStringLiteral("INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
-                                  "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
-                                  "PAG_MENS) VALUES ('PRUEBA', :H, 'A', 1, :R, :F, :Y, :E, :C, 10, 0, :V, :V2, :K, 'A', 'N', 'N', '', :M)"),
-                   {QDateTime(a.fecha, QTime(8, 0)), rmt, QDateTime(a.fecha, QTime(0, 0)), a.ano, a.empleado, a.contrato, a.valor, a.valor,
-                    a.consolidado, a.mensual});
+    admin->Execute(
+        QStringLiteral(
+            "INSERT INTO NM_ANTCE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, FEC_LIQU, ANO_LIQU, COD_EMPL, "
+            "NRO_CONT, COD_PROT, COD_REGI, VAL_ANTI, TOT_ANTI, CES_CONS, TIP_ANTI, PRO_CESA, EST_ANTI, OBS_ERVA, "
+            "PAG_MENS) VALUES ('PRUEBA', :H, 'A', 1, :R, :F, :Y, :E, :C, 10, 0, :V, :V2, :K, 'A', 'N', 'N', '', :M)"),
+        {QDateTime(a.fecha, QTime(8, 0)), rmt, QDateTime(a.fecha, QTime(0, 0)), a.ano, a.empleado, a.contrato, a.valor,
+         a.valor, a.consolidado, a.mensual});
     for (const Linea& l : a.lineas)
-        admin->Execute(QStringLiteral("INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
-                                      "VALUES ('PRUEBA', :H, 'A', 1, :R, :C, 0, :V)"),
-                       {QDateTime(a.fecha, QTime(8, 0)), rmt, l.concepto, l.valor});
+        admin->Execute(
+            QStringLiteral(
+                "INSERT INTO NM_DANTC (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_ANTI, COD_CONC, SEC_CONC, VAL_CONC) "
+                "VALUES ('PRUEBA', :H, 'A', 1, :R, :C, 0, :V)"),
+            {QDateTime(a.fecha, QTime(8, 0)), rmt, l.concepto, l.valor});
     return rmt;
 }
 

@@ -44,8 +44,11 @@ TEST_P(AdvanceHistory, OneEventPerTransactionWithEveryFieldItChanged)
     server->BeginTransaction();
     RowDelta line;
     line.table = S("NM_DANTC");
-    for (const auto& [name, value] : {std::pair{"COD_EMPR", QVariant(1)}, {"RMT_ANTI", QVariant(4)}, {"COD_CONC", QVariant(120)},
-                                      {"SEC_CONC", QVariant(0)}, {"VAL_CONC", QVariant(250000.0)}}) {
+    for (const auto& [name, value] : {std::pair{"COD_EMPR", QVariant(1)},
+                                      {"RMT_ANTI", QVariant(4)},
+                                      {"COD_CONC", QVariant(120)},
+                                      {"SEC_CONC", QVariant(0)},
+                                      {"VAL_CONC", QVariant(250000.0)}}) {
         DeltaField f;
         f.name = S(name);
         f.newValue = value;
@@ -55,22 +58,26 @@ TEST_P(AdvanceHistory, OneEventPerTransactionWithEveryFieldItChanged)
     server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 4));
     server->CommitTransaction();
     EXPECT_EQ(Count(events), 1);
-    EXPECT_EQ(Count(S("SELECT COUNT(*) FROM NM_ANCAM C JOIN NM_ANEVE E ON E.ID_ANTI = C.ID_ANTI AND E.NRO_EVEN = C.NRO_EVEN "
-                      "WHERE E.COD_EMPR = 1 AND E.RMT_ANTI = 4 AND C.NOM_TABL = 'NM_DANTC' AND C.NOM_CAMP = 'VAL_CONC'")),
-              1)
+    EXPECT_EQ(
+        Count(S("SELECT COUNT(*) FROM NM_ANCAM C JOIN NM_ANEVE E ON E.ID_ANTI = C.ID_ANTI AND E.NRO_EVEN = C.NRO_EVEN "
+                "WHERE E.COD_EMPR = 1 AND E.RMT_ANTI = 4 AND C.NOM_TABL = 'NM_DANTC' AND C.NOM_CAMP = 'VAL_CONC'")),
+        1)
         << "the line stored before its advance is in the advance's first event";
-    const ResultSet who = admin->Query(S("SELECT USU_EVEN, EST_ANTE, EST_NUEV FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 4"));
+    const ResultSet who =
+        admin->Query(S("SELECT USU_EVEN, EST_ANTE, EST_NUEV FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 4"));
     EXPECT_EQ(who.rows.value(0).value(0).toString(), user.code) << "the verified user, not what the row says (ADMIN)";
     EXPECT_FALSE(who.rows.value(0).value(1).isValid());
     EXPECT_EQ(who.rows.value(0).value(2).toString(), S("S"));
 
     // Two statements outside a transaction are two transactions: two events.
     EXPECT_EQ(Execute(S("UPDATE NM_ANTCE SET OBS_ERVA = 'UNO' WHERE COD_EMPR = 1 AND RMT_ANTI = 4")), QVariant(0));
-    EXPECT_EQ(Execute(S("UPDATE NM_ANTCE SET OBS_ERVA = 'DOS', VAL_ANTI = 5 WHERE COD_EMPR = 1 AND RMT_ANTI = 4")), QVariant(0));
+    EXPECT_EQ(Execute(S("UPDATE NM_ANTCE SET OBS_ERVA = 'DOS', VAL_ANTI = 5 WHERE COD_EMPR = 1 AND RMT_ANTI = 4")),
+              QVariant(0));
     EXPECT_EQ(Count(events), 3);
-    const ResultSet last = admin->Query(S("SELECT C.NOM_CAMP, C.VAL_ANTE, C.VAL_NUEV FROM NM_ANCAM C JOIN NM_ANEVE E "
-                                          "ON E.ID_ANTI = C.ID_ANTI AND E.NRO_EVEN = C.NRO_EVEN WHERE E.COD_EMPR = 1 AND "
-                                          "E.RMT_ANTI = 4 AND E.NRO_EVEN = 3 ORDER BY C.NRO_CAMB"));
+    const ResultSet last =
+        admin->Query(S("SELECT C.NOM_CAMP, C.VAL_ANTE, C.VAL_NUEV FROM NM_ANCAM C JOIN NM_ANEVE E "
+                       "ON E.ID_ANTI = C.ID_ANTI AND E.NRO_EVEN = C.NRO_EVEN WHERE E.COD_EMPR = 1 AND "
+                       "E.RMT_ANTI = 4 AND E.NRO_EVEN = 3 ORDER BY C.NRO_CAMB"));
     ASSERT_EQ(last.rows.size(), 2);
     EXPECT_EQ(last.rows[0].value(0).toString(), S("VAL_ANTI"));
     EXPECT_EQ(last.rows[1].value(0).toString(), S("OBS_ERVA"));
@@ -97,11 +104,14 @@ TEST_P(AdvanceHistory, OneEventPerTransactionWithEveryFieldItChanged)
 TEST_P(AdvanceHistory, NoOneRewritesTheHistoryOrADocumentReceived)
 {
     // A document received for advance 1, which also writes an event.
-    admin->Execute(S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, FEC_RECI, "
-                     "NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, 1, 1, 'VIV_COMPRA', 'PROMESA', :F, :U, "
-                     ":F, 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK' FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1"),
-                   {QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
-                    Db().GetBackend() == Backend::Sqlite ? admin->Query(S("SELECT zentra_usuario()")).rows[0][0] : QVariant(S("x"))});
+    admin->Execute(
+        S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
+          "FEC_RECI, "
+          "NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, 1, 1, 'VIV_COMPRA', 'PROMESA', :F, :U, "
+          ":F, 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK' FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1"),
+        {QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
+         Db().GetBackend() == Backend::Sqlite ? admin->Query(S("SELECT zentra_usuario()")).rows[0][0]
+                                              : QVariant(S("x"))});
     const QString everything = S("SELECT (SELECT COUNT(*) FROM NM_ANEVE), (SELECT COUNT(*) FROM NM_ANCAM), "
                                  "(SELECT COUNT(*) FROM NM_ANSOP), (SELECT MAX(MOT_EVEN) FROM NM_ANEVE), "
                                  "(SELECT MAX(NOM_ARCH) FROM NM_ANSOP)");
@@ -178,7 +188,8 @@ protected:
     }
     static QString Document(int id, int company, int number)
     {
-        return S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, FEC_RECI, "
+        return S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
+                 "FEC_RECI, "
                  "NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) VALUES (%1, %3, %2, 1, 'VIV_COMPRA', 'PROMESA', "
                  "CURRENT_TIMESTAMP, 'SUPLANTADO', '2001-01-01', 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK')")
             .arg(id)
@@ -236,14 +247,19 @@ TEST_F(AdvanceHistoryRoles, AnApplicationRoleReadsItsHistoryAndRewritesNoneOfIt)
 
 TEST_F(AdvanceHistoryRoles, TheServerWritesWhoReceivedAndWhoApprovedWhateverTheRoleSends)
 {
-    const PgOutcome received = owner->Must(S("SELECT USU_RECI, FEC_RECI > '2001-01-01' FROM NM_ANSOP WHERE COD_EMPR = 1"));
+    const PgOutcome received =
+        owner->Must(S("SELECT USU_RECI, FEC_RECI > '2001-01-01' FROM NM_ANSOP WHERE COD_EMPR = 1"));
     EXPECT_EQ(received.rows.value(0), (QStringList{clerk.code, S("t")}));
     // Who approved is the session's role, at the server's time; a name typed in is not taken.
-    session->Must(S("UPDATE NM_ANTDE SET USU_APRO = 'SUPLANTADO', USU_SOLI = 'SUPLANTADO' WHERE COD_EMPR = 1 AND RMT_ANTI = 1"));
-    EXPECT_EQ(owner->Must(S("SELECT COALESCE(USU_APRO, '-'), USU_SOLI FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1")).rows.value(0),
-              (QStringList{S("-"), owner->Must(S("SELECT CAST(CURRENT_USER AS VARCHAR)")).Value()}));
+    session->Must(
+        S("UPDATE NM_ANTDE SET USU_APRO = 'SUPLANTADO', USU_SOLI = 'SUPLANTADO' WHERE COD_EMPR = 1 AND RMT_ANTI = 1"));
+    EXPECT_EQ(
+        owner->Must(S("SELECT COALESCE(USU_APRO, '-'), USU_SOLI FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1"))
+            .rows.value(0),
+        (QStringList{S("-"), owner->Must(S("SELECT CAST(CURRENT_USER AS VARCHAR)")).Value()}));
     session->Must(S("UPDATE NM_ANTDE SET EST_TRAM = 'A', USU_APRO = 'SUPLANTADO' WHERE COD_EMPR = 1 AND RMT_ANTI = 1"));
-    EXPECT_EQ(owner->Must(S("SELECT USU_APRO, FEC_APRO IS NOT NULL FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1")).rows.value(0),
+    EXPECT_EQ(owner->Must(S("SELECT USU_APRO, FEC_APRO IS NOT NULL FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1"))
+                  .rows.value(0),
               (QStringList{clerk.code, S("t")}));
     EXPECT_EQ(owner->Must(S("SELECT USU_EVEN, EST_ANTE, EST_NUEV FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 1 "
                             "ORDER BY NRO_EVEN DESC LIMIT 1")).rows.value(0),
@@ -254,9 +270,10 @@ TEST_F(AdvanceHistoryRoles, ATableOfItsOwnDoesNotStandInForTheHistory)
 {
     const QString history = S("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 1");
     const int before = owner->Must(history).Value().toInt();
-    session->Must(S("CREATE TEMP TABLE NM_ANEVE (ID_ANTI INTEGER, NRO_EVEN INTEGER, COD_EMPR SMALLINT, RMT_ANTI INTEGER, "
-                    "NRO_TRAN BIGINT, EST_ANTE VARCHAR(1), EST_NUEV VARCHAR(1), MOT_EVEN VARCHAR(400), USU_EVEN VARCHAR(63), "
-                    "FEC_EVEN TIMESTAMP(3))"));
+    session->Must(
+        S("CREATE TEMP TABLE NM_ANEVE (ID_ANTI INTEGER, NRO_EVEN INTEGER, COD_EMPR SMALLINT, RMT_ANTI INTEGER, "
+          "NRO_TRAN BIGINT, EST_ANTE VARCHAR(1), EST_NUEV VARCHAR(1), MOT_EVEN VARCHAR(400), USU_EVEN VARCHAR(63), "
+          "FEC_EVEN TIMESTAMP(3))"));
     session->Must(S("SET search_path = pg_temp, public"));
     session->Must(S("UPDATE public.NM_ANTDE SET NOM_BENE = 'CARLOS' WHERE COD_EMPR = 1 AND RMT_ANTI = 1"));
     EXPECT_EQ(owner->Must(history).Value().toInt(), before + 1);

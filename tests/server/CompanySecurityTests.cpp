@@ -39,14 +39,20 @@ const CompanyTable kCompanyTables[] = {
     {"GN_EMPRE", "(COD_EMPR, NOM_EMPR) VALUES (%1, 'OTRA')"},
     {"GN_NOTAS", "(COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP) VALUES (%1, 'F', 'C', 'V')"},
     {"GN_UEMPR", "(COD_USUA, COD_EMPR) VALUES (CURRENT_USER, %1)", ""},
-    {"NM_ANTDE", "(ID_ANTI, COD_EMPR, RMT_ANTI, EST_TRAM, FEC_SOLI) VALUES (9001, %1, 9001, 'S', CURRENT_TIMESTAMP)", "U"},
+    {"NM_ANTDE", "(ID_ANTI, COD_EMPR, RMT_ANTI, EST_TRAM, FEC_SOLI) VALUES (9001, %1, 9001, 'S', CURRENT_TIMESTAMP)",
+     "U"},
     // The procedure of advance 1 of company 1 is the first made, that of company 2's the fourth.
-    {"NM_ANSOP", "(ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, FEC_RECI, NOM_ARCH, "
-                 "TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) VALUES (CASE %1 WHEN 1 THEN 1 ELSE 4 END, 99, %1, 1, 'VIV_COMPRA', "
-                 "'PROMESA', CURRENT_TIMESTAMP, CURRENT_USER, CURRENT_TIMESTAMP, 'x.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK')", "I"},
-    {"NM_ANEVE", "(ID_ANTI, NRO_EVEN, COD_EMPR, RMT_ANTI, NRO_TRAN, USU_EVEN, FEC_EVEN) VALUES (1, 99, %1, 1, 0, CURRENT_USER, "
-                 "CURRENT_TIMESTAMP)", ""},
-    {"NM_ANCAM", "(ID_ANTI, NRO_EVEN, NRO_CAMB, COD_EMPR, NOM_TABL, NOM_CAMP) VALUES (1, 1, 999, %1, 'NM_ANTCE', 'X')", ""},
+    {"NM_ANSOP",
+     "(ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, FEC_RECI, NOM_ARCH, "
+     "TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) VALUES (CASE %1 WHEN 1 THEN 1 ELSE 4 END, 99, %1, 1, 'VIV_COMPRA', "
+     "'PROMESA', CURRENT_TIMESTAMP, CURRENT_USER, CURRENT_TIMESTAMP, 'x.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK')",
+     "I"},
+    {"NM_ANEVE",
+     "(ID_ANTI, NRO_EVEN, COD_EMPR, RMT_ANTI, NRO_TRAN, USU_EVEN, FEC_EVEN) VALUES (1, 99, %1, 1, 0, CURRENT_USER, "
+     "CURRENT_TIMESTAMP)",
+     ""},
+    {"NM_ANCAM", "(ID_ANTI, NRO_EVEN, NRO_CAMB, COD_EMPR, NOM_TABL, NOM_CAMP) VALUES (1, 1, 999, %1, 'NM_ANTCE', 'X')",
+     ""},
     {"NM_PATRA", "(COD_EMPR, APR_DIST, ANT_CAUS) VALUES (%1, 'N', 'S')", ""},
     // The documents' counters are raised, never deleted: a number would be handed out twice.
     {"NM_CORCA", "(COD_EMPR, NRO_CART, NRO_COMP) VALUES (%1, 0, 0)", "IU"},
@@ -109,14 +115,15 @@ SecuredDatabase MakeSecuredDatabase(Made made)
     }
     // A document received for advance 1 of each company (with its event), and both companies'
     // procedure settings.
-    admin->RunScript(S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
-                       "FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, COD_EMPR, RMT_ANTI, "
-                       "'VIV_COMPRA', 'PROMESA', CURRENT_TIMESTAMP, 'ADMIN', CURRENT_TIMESTAMP, 'promesa.pdf', 'PDF', 9, 'x', "
-                       "'JVBERi0xLjQK' FROM NM_ANTDE WHERE RMT_ANTI = 1;"
-                       "INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (1, 'S', 'N'), (2, 'N', 'N');"
-                       // The documents' counters: the upgrade made them for the companies there.
-                       "INSERT INTO NM_CORCA (COD_EMPR, NRO_CART, NRO_COMP) SELECT COD_EMPR, 3, 1 FROM GN_EMPRE "
-                       "WHERE COD_EMPR NOT IN (SELECT COD_EMPR FROM NM_CORCA)"));
+    admin->RunScript(
+        S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
+          "FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, COD_EMPR, RMT_ANTI, "
+          "'VIV_COMPRA', 'PROMESA', CURRENT_TIMESTAMP, 'ADMIN', CURRENT_TIMESTAMP, 'promesa.pdf', 'PDF', 9, 'x', "
+          "'JVBERi0xLjQK' FROM NM_ANTDE WHERE RMT_ANTI = 1;"
+          "INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (1, 'S', 'N'), (2, 'N', 'N');"
+          // The documents' counters: the upgrade made them for the companies there.
+          "INSERT INTO NM_CORCA (COD_EMPR, NRO_CART, NRO_COMP) SELECT COD_EMPR, 3, 1 FROM GN_EMPRE "
+          "WHERE COD_EMPR NOT IN (SELECT COD_EMPR FROM NM_CORCA)"));
     return s;
 }
 
@@ -203,7 +210,8 @@ TEST_P(CompanySecurity, WritesNoRowOfAnotherCompany)
         const Write writes[] = {
             {"insert into company 2", S("INSERT INTO %1 ").arg(table) + S(t.row).arg(2), true, 'I'},
             {"move an own row to company 2", S("UPDATE %1 SET COD_EMPR = 2 WHERE COD_EMPR = 1").arg(table), true, 'U'},
-            {"update rows of company 2", S("UPDATE %1 SET COD_EMPR = COD_EMPR WHERE COD_EMPR = 2").arg(table), false, 'U'},
+            {"update rows of company 2", S("UPDATE %1 SET COD_EMPR = COD_EMPR WHERE COD_EMPR = 2").arg(table), false,
+             'U'},
             {"delete rows of company 2", S("DELETE FROM %1 WHERE COD_EMPR = 2").arg(table), false, 'D'},
             {"delete every row it may not see", S("DELETE FROM %1 WHERE COD_EMPR <> 1").arg(table), false, 'D'},
         };
@@ -236,7 +244,8 @@ TEST_P(CompanySecurity, CannotGrantItselfACompanyRaiseItsTypeOrLeaveTheRules)
         S("INSERT INTO GN_VERSI (NUM_VERS) VALUES (99)"),
         S("UPDATE GN_VERSI SET NUM_VERS = NUM_VERS + 100"),
         S("DELETE FROM GN_VERSI"),
-        S("INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, FIN_RESP, NUM_VERS) VALUES ('X', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 7)"),
+        S("INSERT INTO GN_RESPA (IDE_RESP, FEC_RESP, FIN_RESP, NUM_VERS) VALUES ('X', CURRENT_TIMESTAMP, "
+          "CURRENT_TIMESTAMP, 7)"),
         S("UPDATE GN_RESPA SET FIN_RESP = CURRENT_TIMESTAMP"),
         S("DELETE FROM GN_RESPA"),
         S("INSERT INTO GN_IDBAS (NUM_IDEN, IDE_BASE) VALUES (1, 'OTRA')"),
@@ -426,7 +435,8 @@ TEST(CompanySecurityUpgrade, TheOwnerAdministersAndIsNotBoundByTheRules)
     database.AdoptRole(owner);
     {
         const PgSession super(cluster, S("postgres"));
-        super.Must(S("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD %2").arg(super.Identifier(owner), super.Literal(password)));
+        super.Must(
+            S("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD %2").arg(super.Identifier(owner), super.Literal(password)));
         super.Must(S("ALTER DATABASE %1 OWNER TO %2").arg(super.Identifier(database.Name()), super.Identifier(owner)));
     }
     ServerConfig config;

@@ -68,7 +68,10 @@ TEST(SqlDateZones, LocalTimeFollowsTheZoneInForce)
     const struct {
         const char* zone;
         int offset;  // seconds east of UTC; 0: that time does not exist there
-    } zones[] = {{"America/New_York", -4 * 3600}, {"Europe/Madrid", 2 * 3600}, {"America/Bogota", 0}, {"America/New_York", -4 * 3600}};
+    } zones[] = {{"America/New_York", -4 * 3600},
+                 {"Europe/Madrid", 2 * 3600},
+                 {"America/Bogota", 0},
+                 {"America/New_York", -4 * 3600}};
     for (const auto& z : zones) {
         SCOPED_TRACE(z.zone);
         LocalZone zone(z.zone);
@@ -105,8 +108,8 @@ TEST_P(Dates, StoredTextsReadMatchAndWriteBackUnshiftedInEveryZone)
     const char* zoneName = TheCase().zone;
     LocalZone zone(zoneName);
     for (int i = 0; i < int(std::size(kStored)); ++i)
-        Select(*server, S("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU) VALUES (1, :R, '%1')").arg(S(kStored[i])),
-               {i});
+        Select(*server,
+               S("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU) VALUES (1, :R, '%1')").arg(S(kStored[i])), {i});
     const ResultSet rs = Select(*server, S("SELECT RMT_ANTI, FEC_LIQU FROM NM_ANTCE ORDER BY RMT_ANTI"));
     ASSERT_EQ(rs.rows.size(), qsizetype(std::size(kStored)));
     for (int i = 0; i < int(std::size(kStored)); ++i) {
@@ -117,25 +120,34 @@ TEST_P(Dates, StoredTextsReadMatchAndWriteBackUnshiftedInEveryZone)
         EXPECT_EQ(DateTimeToSqlText(read.toDateTime()), stored);
 
         // The value read finds its row, and written elsewhere it stores the same text.
-        EXPECT_EQ(Scalar(*server, S("SELECT COUNT(*) FROM NM_ANTCE WHERE RMT_ANTI = :R AND FEC_LIQU = :F"), {i, read}).toInt(), 1);
+        EXPECT_EQ(Scalar(*server, S("SELECT COUNT(*) FROM NM_ANTCE WHERE RMT_ANTI = :R AND FEC_LIQU = :F"), {i, read})
+                      .toInt(),
+                  1);
         Select(*server, S("UPDATE NM_ANTCE SET ACT_HORA = :F WHERE RMT_ANTI = :R"), {read, i});
-        EXPECT_EQ(Scalar(*server, S("SELECT COUNT(*) FROM NM_ANTCE WHERE RMT_ANTI = :R AND ACT_HORA = '%1'").arg(stored), {i}).toInt(), 1);
+        EXPECT_EQ(
+            Scalar(*server, S("SELECT COUNT(*) FROM NM_ANTCE WHERE RMT_ANTI = :R AND ACT_HORA = '%1'").arg(stored), {i})
+                .toInt(),
+            1);
         // SQLite keeps the very text (bracketed, so it does not read back as a date).
         if (sqlite) {
-            EXPECT_EQ(Scalar(*server, S("SELECT '[' || ACT_HORA || ']' FROM NM_ANTCE WHERE RMT_ANTI = :R"), {i}).toString(),
-                      QLatin1Char('[') + stored + QLatin1Char(']'));
+            EXPECT_EQ(
+                Scalar(*server, S("SELECT '[' || ACT_HORA || ']' FROM NM_ANTCE WHERE RMT_ANTI = :R"), {i}).toString(),
+                QLatin1Char('[') + stored + QLatin1Char(']'));
         }
 
         // A local time as callers build it (where the zone has that time) is the same date.
         const QDateTime wall = read.toDateTime();
         const QDateTime local(wall.date(), wall.time());
         if (!local.isValid()) continue;
-        EXPECT_EQ(Scalar(*server, S("SELECT COUNT(*) FROM NM_ANTCE WHERE RMT_ANTI = :R AND FEC_LIQU = :F"), {i, local}).toInt(), 1);
+        EXPECT_EQ(Scalar(*server, S("SELECT COUNT(*) FROM NM_ANTCE WHERE RMT_ANTI = :R AND FEC_LIQU = :F"), {i, local})
+                      .toInt(),
+                  1);
         EXPECT_EQ(LocalValue(read), QVariant(local));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Dates, testing::Combine(AllBackends(), testing::ValuesIn(kZones)), BackendCaseName<ZoneCase>);
+INSTANTIATE_TEST_SUITE_P(Engines, Dates, testing::Combine(AllBackends(), testing::ValuesIn(kZones)),
+                         BackendCaseName<ZoneCase>);
 
 }  // namespace
 }  // namespace zentra::test

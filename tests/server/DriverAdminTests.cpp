@@ -107,9 +107,11 @@ TEST_F(PgAdmin, ADatabaseIsCreatedOnTheServer)
     const QString name = S("zt_nueva_") + RandomText(8).toLower();
     AdminDriver::Of(*admin).CreateDatabase(name);
     const PgSession cluster(*TestPgCluster(), S("postgres"));
-    EXPECT_EQ(cluster.Must(S("SELECT COUNT(*) FROM pg_database WHERE datname = ") + cluster.Literal(name)).Value(), S("1"));
+    EXPECT_EQ(cluster.Must(S("SELECT COUNT(*) FROM pg_database WHERE datname = ") + cluster.Literal(name)).Value(),
+              S("1"));
     cluster.Must(S("DROP DATABASE ") + cluster.Identifier(name));
-    EXPECT_THROW(AdminDriver::Of(*admin).CreateDatabase(db->PgDatabase()), Error) << "an existing database is not replaced";
+    EXPECT_THROW(AdminDriver::Of(*admin).CreateDatabase(db->PgDatabase()), Error)
+        << "an existing database is not replaced";
 }
 
 }  // namespace

@@ -49,16 +49,18 @@ TEST_P(EngineText, EachFailureIsToldInSpanishWithTheEnginesWordsInTheDetails)
           "SELECT 1, 'TfrmNmAntCe', 'RMT_ANTI', CAST(I AS VARCHAR(60)), printf('%4000s', 'NOTA') FROM N\r\n");
     const Failure failures[] = {
         {"a full disk", fullDisk,
-         S("DO $$ BEGIN RAISE EXCEPTION 'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; END $$"),
+         S("DO $$ BEGIN RAISE EXCEPTION 'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; "
+           "END $$"),
          [&](IAppServer& server) {
              // SQLite's own full-database answer: no page beyond those the file has.
              if (sqlite)
                  Select(server, S("PRAGMA max_page_count = ") + Scalar(server, S("PRAGMA page_count")).toString());
          },
          msg::DiskFull(Where())},
-        {"a number beyond its column", QString(), S("UPDATE NM_ANTCE SET COD_EMPR = 70000\r\n"), nullptr, msg::OutOfRange()},
-        {"a statement too deep for the engine", S("SELECT ") + Repeated("1", 6000, " + "), S("SELECT ") + Repeated("1", 6000, " + "),
-         nullptr, msg::TooComplex()},
+        {"a number beyond its column", QString(), S("UPDATE NM_ANTCE SET COD_EMPR = 70000\r\n"), nullptr,
+         msg::OutOfRange()},
+        {"a statement too deep for the engine", S("SELECT ") + Repeated("1", 6000, " + "),
+         S("SELECT ") + Repeated("1", 6000, " + "), nullptr, msg::TooComplex()},
         {"a search pattern too long or unreadable",
          S("SELECT COUNT(*) FROM NM_ANTCE WHERE UPPER(OBS_ERVA) LIKE '") + QString(60000, QLatin1Char('A')) + S("%'"),
          S("SELECT COUNT(*) FROM NM_ANTCE WHERE OBS_ERVA ~ '(['"), nullptr, msg::TooComplex()},

@@ -183,7 +183,8 @@ TEST_P(MovedFileWrite, IsRefusedWithTheFilesNameAndNothingReachesAnyFile)
     }
     case Writing::Delete:
         refusal = refused([&] {
-            server->ApplyUpdate(S("DtsPNmAntce"), DeltaFromRow(UpdateKind::Delete, S("NM_ANTCE"), stored, 0, AdvanceKeys()));
+            server->ApplyUpdate(S("DtsPNmAntce"),
+                                DeltaFromRow(UpdateKind::Delete, S("NM_ANTCE"), stored, 0, AdvanceKeys()));
         });
         break;
     case Writing::ThroughOpen: refusal = refused([&] { Select(*server, S("DELETE FROM NM_ANTCE")); }); break;
@@ -216,9 +217,11 @@ TEST_P(MovedFile, ASaveWhoseFileWentBeforeItsCommitIsRolledBack)
 INSTANTIATE_TEST_SUITE_P(Cases, MovedFile, testing::Values(Gone::Removed, Gone::Renamed, Gone::Replaced),
                          [](const testing::TestParamInfo<Gone>& info) { return std::string(GoneName(info.param)); });
 INSTANTIATE_TEST_SUITE_P(Cases, MovedFileWrite,
-                         testing::Combine(testing::Values(Gone::Removed, Gone::Renamed, Gone::Replaced), testing::ValuesIn(kWrites)),
+                         testing::Combine(testing::Values(Gone::Removed, Gone::Renamed, Gone::Replaced),
+                                          testing::ValuesIn(kWrites)),
                          [](const testing::TestParamInfo<std::tuple<Gone, WriteCase>>& info) {
-                             return std::string(GoneName(std::get<0>(info.param))) + '_' + CaseName(std::get<1>(info.param));
+                             return std::string(GoneName(std::get<0>(info.param))) + '_'
+                                 + CaseName(std::get<1>(info.param));
                          });
 
 // ---------------------------------------------------------------- damaged, or no database at all

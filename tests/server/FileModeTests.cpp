@@ -44,8 +44,11 @@ void PrintTo(const CreationCase& c, std::ostream* os) { *os << c.what; }
 
 const CreationCase kCreations[] = {
     {"AdminConnection::Open with CreateNew",
-     [](const QString& file) { AdminConnection::Open(SqliteConfig(file), AdminConnection::SqliteFile::CreateNew)->ApplySchema(); }},
-    {"demo database", [](const QString& file) { CreateDemoSqliteDatabase(file, RandomText(12), HashStrength::Minimal); }},
+     [](const QString& file) {
+         AdminConnection::Open(SqliteConfig(file), AdminConnection::SqliteFile::CreateNew)->ApplySchema();
+     }},
+    {"demo database",
+     [](const QString& file) { CreateDemoSqliteDatabase(file, RandomText(12), HashStrength::Minimal); }},
 };
 
 class NewDatabaseMode : public FileMode, public testing::WithParamInterface<CreationCase> {};

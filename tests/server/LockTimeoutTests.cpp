@@ -79,7 +79,8 @@ protected:
     }
     QString Stored()
     {
-        return admin->Must(S("SELECT (SELECT COUNT(*) FROM NM_DANTC) || ' ' || (SELECT COUNT(*) FROM NM_ANTCE)")).Value();
+        return admin->Must(S("SELECT (SELECT COUNT(*) FROM NM_DANTC) || ' ' || (SELECT COUNT(*) FROM NM_ANTCE)"))
+            .Value();
     }
     std::unique_ptr<TestDatabase> db;
     TestUser clerk, other;
@@ -112,7 +113,8 @@ TEST_F(PgLocks, ASaveThatWaitsForAnotherUsersLockIsToldBusyAndLeavesNothing)
 
         // The locked table cannot even be read until the locker lets go.
         locker->Must(S("ROLLBACK"));
-        EXPECT_EQ(Stored(), QString::number(advance - 1) + S(" ") + QString::number(advance - 1)) << "half a save was kept";
+        EXPECT_EQ(Stored(), QString::number(advance - 1) + S(" ") + QString::number(advance - 1))
+            << "half a save was kept";
         EXPECT_NO_THROW(Save(*server, advance));
         EXPECT_EQ(Stored(), QString::number(advance) + S(" ") + QString::number(advance));
     }
@@ -174,8 +176,10 @@ TEST(PgSessionLocksUnderAnOwner, TheSchemaInstallsAndASuperuserTakesTheKeysAwayL
     const QString owner = S("zo") + RandomText(10).toLower(), ownerPassword = RandomText(16);
     database.AdoptRole(owner);
     const PgSession superuser(cluster, database.Name());
-    superuser.Must(S("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD %2").arg(superuser.Identifier(owner), superuser.Literal(ownerPassword)));
-    superuser.Must(S("ALTER DATABASE %1 OWNER TO %2").arg(superuser.Identifier(database.Name()), superuser.Identifier(owner)));
+    superuser.Must(S("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD %2")
+                       .arg(superuser.Identifier(owner), superuser.Literal(ownerPassword)));
+    superuser.Must(
+        S("ALTER DATABASE %1 OWNER TO %2").arg(superuser.Identifier(database.Name()), superuser.Identifier(owner)));
 
     ServerConfig config;
     config.engine = S("POSTGRESQL");

@@ -37,7 +37,10 @@ TEST_P(WrongCredentials, GiveOneMessageWithoutThePassword)
     const TestUser user = Db().MakeUser();
     const TestUser withoutRow = Db().MakeUser();
     Db().Admin()->Execute(S("DELETE FROM GN_USUAR WHERE COD_USUA = :U"), {withoutRow.code});
-    const QString code = c.who == Who::TheUser ? user.code : c.who == Who::Nobody ? S("NADIE") : c.who == Who::WithoutARow ? withoutRow.code : QString();
+    const QString code = c.who == Who::TheUser ? user.code
+        : c.who == Who::Nobody                 ? S("NADIE")
+        : c.who == Who::WithoutARow            ? withoutRow.code
+                                               : QString();
     const QString password = c.password ? S(c.password) : withoutRow.password;
     const Error e = Thrown([&] { ConnectAppServer(Db().ConfigFor({code, password, {}})); });
     EXPECT_EQ(e.Code(), ErrorCode::Login);
@@ -47,7 +50,8 @@ TEST_P(WrongCredentials, GiveOneMessageWithoutThePassword)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WrongCredentials, testing::Combine(AllBackends(), testing::ValuesIn(kWrongCredentials)),
+INSTANTIATE_TEST_SUITE_P(Engines, WrongCredentials,
+                         testing::Combine(AllBackends(), testing::ValuesIn(kWrongCredentials)),
                          BackendCaseName<CredentialCase>);
 
 TEST_P(Login, RightCredentialsGiveTheUsersCodeAndType)

@@ -86,7 +86,8 @@ TEST_P(NulCarried, TextsWithANulAreRefusedAndNothingIsStoredOrMatched)
     }
     case Carrying::UpdateWhere:
         refusal = refusedBy([&] {
-            Select(*server, S("UPDATE NM_ANTCE SET VAL_ANTI = 0 WHERE NRO_CONT = :C"), {QString(S("2022-014") + QChar(0) + S("X"))});
+            Select(*server, S("UPDATE NM_ANTCE SET VAL_ANTI = 0 WHERE NRO_CONT = :C"),
+                   {QString(S("2022-014") + QChar(0) + S("X"))});
         });
         break;
     case Carrying::Like:
@@ -95,19 +96,24 @@ TEST_P(NulCarried, TextsWithANulAreRefusedAndNothingIsStoredOrMatched)
         });
         break;
     case Carrying::Bytes:
-        refusal = refusedBy([&] { Select(*server, S("SELECT * FROM NM_ANTCE WHERE NRO_CONT = :C"), {QByteArray("2022-014\0X", 10)}); });
+        refusal = refusedBy(
+            [&] { Select(*server, S("SELECT * FROM NM_ANTCE WHERE NRO_CONT = :C"), {QByteArray("2022-014\0X", 10)}); });
         break;
     case Carrying::OpenStatement:
-        refusal = refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE") + QChar(0) + S(" WHERE RMT_ANTI = 999")); });
+        refusal =
+            refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE") + QChar(0) + S(" WHERE RMT_ANTI = 999")); });
         break;
-    case Carrying::ExecutedStatement: refusal = execute(S("DELETE FROM NM_ANTCE") + QChar(0) + S(" WHERE RMT_ANTI = 999\r\n")); break;
+    case Carrying::ExecutedStatement:
+        refusal = execute(S("DELETE FROM NM_ANTCE") + QChar(0) + S(" WHERE RMT_ANTI = 999\r\n"));
+        break;
     case Carrying::ExecutedText: refusal = execute(S("UPDATE NM_ANTCE SET OBS_ERVA = '") + nul + S("'\r\n")); break;
     }
     EXPECT_EQ(refusal.toStdString(), (TheCase().inStatement ? statementRefused : valueRefused).toStdString());
     EXPECT_EQ(Stored(*server), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, NulCarried, testing::Combine(AllBackends(), testing::ValuesIn(kNuls)), BackendCaseName<NulCase>);
+INSTANTIATE_TEST_SUITE_P(Engines, NulCarried, testing::Combine(AllBackends(), testing::ValuesIn(kNuls)),
+                         BackendCaseName<NulCase>);
 
 TEST_P(Nul, TextsAroundTheRefusalStillTravel)
 {

@@ -26,7 +26,8 @@ class OnDemo : public OnEngines<DemoFixture> {};
 
 TEST_P(OnDemo, EjecutarSqlReportsRowsChangedOrTheServersText)
 {
-    QVariant sql = QVariantList{S("UPDATE GN_CORMT\r\nSET RMT_MAXI = 5\r\nWHERE COD_EMPR = 1\r\n  AND NOM_TABL = 'NM_ANTCE'\r\n")};
+    QVariant sql =
+        QVariantList{S("UPDATE GN_CORMT\r\nSET RMT_MAXI = 5\r\nWHERE COD_EMPR = 1\r\n  AND NOM_TABL = 'NM_ANTCE'\r\n")};
     QVariant rows;
     QString error;
     EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(0));
@@ -103,10 +104,13 @@ const SettleCase kSettlements[] = {
     {"factor 1", 1, QVariantList{1010123456.0, kContract, 120, 1000000.0}, 0, 1000000.0, ""},
     {"factor 0", 1, QVariantList{1010123456.0, kContract, 121, 1000000.0}, 0, 0.0, ""},
     {"other company", 2, QVariantList{1020304050.0, QStringLiteral("S-2021-101"), 120, 750000.5}, 0, 750000.5, ""},
-    {"no factor", 1, QVariantList{1010123456.0, kContract, 130, 1000000.0}, -1, 0, "concepto 130 no tiene factor de liquidación en la empresa 1"},
-    {"no factor in this company", 2, QVariantList{1020304050.0, QStringLiteral("S-2021-101"), 130, 1.0}, -1, 0, "empresa 2"},
+    {"no factor", 1, QVariantList{1010123456.0, kContract, 130, 1000000.0}, -1, 0,
+     "concepto 130 no tiene factor de liquidación en la empresa 1"},
+    {"no factor in this company", 2, QVariantList{1020304050.0, QStringLiteral("S-2021-101"), 130, 1.0}, -1, 0,
+     "empresa 2"},
     {"three arguments", 1, QVariantList{1010123456.0, kContract, 120}, -1, 0, "LiquidarConcepto espera"},
-    {"text for a number", 1, QVariantList{1010123456.0, kContract, QStringLiteral("120"), 1.0}, -1, 0, "LiquidarConcepto espera"},
+    {"text for a number", 1, QVariantList{1010123456.0, kContract, QStringLiteral("120"), 1.0}, -1, 0,
+     "LiquidarConcepto espera"},
     {"not a list", 1, QVariant(QStringLiteral("120")), -1, 0, "LiquidarConcepto espera"},
 };
 
@@ -138,7 +142,8 @@ TEST_P(OnDemo, AnUnknownRemoteFunctionIsRefusedByItsName)
 
 TEST_P(OnDemo, DemoHoldsWhatTheModuleExpects)
 {
-    const ResultSet companies = Select(*server, S("SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO FROM GN_EMPRE ORDER BY COD_EMPR"));
+    const ResultSet companies =
+        Select(*server, S("SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, BMP_REPO FROM GN_EMPRE ORDER BY COD_EMPR"));
     ASSERT_EQ(companies.rows.size(), 2);
     EXPECT_EQ(companies.rows[0][1].toString(), S("ZENTRA DEMOSTRACION S.A.S."));
     EXPECT_EQ(companies.rows[0][2].toString(), S("900123456"));

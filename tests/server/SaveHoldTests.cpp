@@ -66,8 +66,9 @@ protected:
         BackendTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         user = Db().MakeUser(S("OP"), {1, 2});
-        Db().Admin()->RunScript(S("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, 1001, 'C-1', 1);\n"
-                                  "INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, 1002, 'K-1', 1);\n"));
+        Db().Admin()->RunScript(
+            S("INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, 1001, 'C-1', 1);\n"
+              "INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, IND_ACTI) VALUES (1, 1002, 'K-1', 1);\n"));
     }
     int Lines() { return Db().Admin()->Query(S("SELECT COUNT(*) FROM NM_DANTC")).rows.value(0).value(0).toInt(); }
     TestUser user;

@@ -30,7 +30,8 @@ protected:
             const embedded::SqlFile& file = embedded::kSchemaFiles[i];
             if (missing.contains(file.version)) continue;
             if (file.engine != other) admin->RunScript(QString::fromUtf8(file.text));
-            if (file.version != recorded) admin->Execute(S("INSERT INTO GN_VERSI (NUM_VERS) VALUES (:V)"), {file.version});
+            if (file.version != recorded)
+                admin->Execute(S("INSERT INTO GN_VERSI (NUM_VERS) VALUES (:V)"), {file.version});
             recorded = file.version;
         }
         admin->RunScript(QString::fromUtf8(embedded::kDemoScript));
@@ -63,18 +64,21 @@ TEST_P(SchemaSteps, AnEarlierVersionMissingFromADatabaseIsAppliedToo)
     }
     EXPECT_TRUE(MissingSchemaVersions(AdminDriver::Of(*admin)).isEmpty());
     QVariantList recorded;
-    for (const QVariantList& row : admin->Query(S("SELECT NUM_VERS FROM GN_VERSI ORDER BY NUM_VERS")).rows) recorded << row[0].toInt();
+    for (const QVariantList& row : admin->Query(S("SELECT NUM_VERS FROM GN_VERSI ORDER BY NUM_VERS")).rows)
+        recorded << row[0].toInt();
     EXPECT_EQ(recorded, KnownSchemaVersions());
     // The advances saved before: each a request not started, with the event that says so.
     EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANTDE WHERE EST_TRAM = 'S'")).rows[0][0].toInt(),
               admin->Query(S("SELECT COUNT(*) FROM NM_ANTCE")).rows[0][0].toInt());
-    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANEVE WHERE NRO_TRAN = 0 AND EST_NUEV = 'S'")).rows[0][0].toInt(), 5);
+    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANEVE WHERE NRO_TRAN = 0 AND EST_NUEV = 'S'")).rows[0][0].toInt(),
+              5);
     EXPECT_EQ(admin->Query(S("SELECT USU_EVEN FROM NM_ANEVE E JOIN NM_ANTDE D ON D.ID_ANTI = E.ID_ANTI "
                              "WHERE D.COD_EMPR = 1 AND D.RMT_ANTI = 1")).rows.value(0).value(0).toString(),
               S("ADMIN")) << "the event names who entered the advance";
     // And from now on the history is kept.
     admin->Execute(S("UPDATE NM_ANTCE SET OBS_ERVA = 'DESPUES' WHERE COD_EMPR = 1 AND RMT_ANTI = 1"));
-    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 1")).rows[0][0].toInt(), 2);
+    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 1 AND RMT_ANTI = 1")).rows[0][0].toInt(),
+              2);
 }
 
 TEST_P(SchemaSteps, TheDocumentsNumbersReachADatabaseThatHoldsALaterVersion)
@@ -88,7 +92,10 @@ TEST_P(SchemaSteps, TheDocumentsNumbersReachADatabaseThatHoldsALaterVersion)
     // Every company there starts both counters at none handed out, and no advance has a number.
     EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_CORCA WHERE NRO_CART = 0 AND NRO_COMP = 0")).rows[0][0].toInt(),
               admin->Query(S("SELECT COUNT(*) FROM GN_EMPRE")).rows[0][0].toInt());
-    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANTDE WHERE NRO_CART IS NOT NULL OR NRO_COMP IS NOT NULL")).rows[0][0].toInt(), 0);
+    EXPECT_EQ(admin->Query(S("SELECT COUNT(*) FROM NM_ANTDE WHERE NRO_CART IS NOT NULL OR NRO_COMP IS NOT NULL"))
+                  .rows[0][0]
+                  .toInt(),
+              0);
     // A number printed stays the advance's.
     admin->Execute(S("UPDATE NM_ANTDE SET NRO_CART = 1 WHERE COD_EMPR = 1 AND RMT_ANTI = 1"));
     EXPECT_THROW(admin->Execute(S("UPDATE NM_ANTDE SET NRO_CART = 2 WHERE COD_EMPR = 1 AND RMT_ANTI = 1")), Error);

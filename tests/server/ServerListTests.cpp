@@ -81,7 +81,8 @@ TEST_P(ServerList, NoServerThatTakesWritesMeansNoSession)
 {
     // A session of this role is read-only, as every session of a standby is.
     PgSession(*TestPgCluster(), db->PgDatabase())
-        .Must(S("ALTER ROLE ") + QStringLiteral("\"%1\"").arg(user.code) + S(" SET default_transaction_read_only = on"));
+        .Must(S("ALTER ROLE ") + QStringLiteral("\"%1\"").arg(user.code)
+              + S(" SET default_transaction_read_only = on"));
     const Error e = Thrown([&] { ConnectAppServer(config); });
     EXPECT_EQ(e.Code(), ErrorCode::ConnectionLost);
     EXPECT_TRUE(e.Message().startsWith(S("Ningún servidor de ") + config.host)) << e.Message().toStdString();

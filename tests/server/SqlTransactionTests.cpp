@@ -17,7 +17,10 @@ void Insert(AdminConnection& db, int company)
 
 class TransactionFixture : public BackendFixture {
 protected:
-    qlonglong Count() { return Db().Admin()->Query(S("SELECT COUNT(*) FROM GN_EMPRE")).rows.value(0).value(0).toLongLong(); }
+    qlonglong Count()
+    {
+        return Db().Admin()->Query(S("SELECT COUNT(*) FROM GN_EMPRE")).rows.value(0).value(0).toLongLong();
+    }
 };
 
 class ScopedTransaction : public OnEngines<TransactionFixture> {};
@@ -30,20 +33,37 @@ struct WorkCase {
 void PrintTo(const WorkCase& c, std::ostream* os) { *os << c.what; }
 
 const WorkCase kWorks[] = {
-    {"committed", [](AdminConnection& db) { SqlTransaction tx(AdminDriver::Of(db)); Insert(db, 1); Insert(db, 2); tx.Commit(); }, 2},
-    {"left without a commit", [](AdminConnection& db) { SqlTransaction tx(AdminDriver::Of(db)); Insert(db, 1); }, 0},
-    {"a statement failed", [](AdminConnection& db) {
+    {"committed",
+     [](AdminConnection& db) {
+         SqlTransaction tx(AdminDriver::Of(db));
+         Insert(db, 1);
+         Insert(db, 2);
+         tx.Commit();
+     },
+     2},
+    {"left without a commit",
+     [](AdminConnection& db) {
+         SqlTransaction tx(AdminDriver::Of(db));
+         Insert(db, 1);
+     },
+     0},
+    {"a statement failed",
+     [](AdminConnection& db) {
          SqlTransaction tx(AdminDriver::Of(db));
          Insert(db, 1);
          Insert(db, 1);
          tx.Commit();
-     }, 0},
-    {"a rule refused", [](AdminConnection& db) {
+     },
+     0},
+    {"a rule refused",
+     [](AdminConnection& db) {
          SqlTransaction tx(AdminDriver::Of(db));
          Insert(db, 1);
          throw Error(S("rechazado"));
-     }, 0},
-    {"joined: the opener commits", [](AdminConnection& db) {
+     },
+     0},
+    {"joined: the opener commits",
+     [](AdminConnection& db) {
          SqlTransaction outer(AdminDriver::Of(db));
          {
              SqlTransaction inner(AdminDriver::Of(db), SqlTransaction::Mode::Join);
@@ -53,20 +73,25 @@ const WorkCase kWorks[] = {
          EXPECT_TRUE(db.InTransaction()) << "the joined guard left the opener's transaction open";
          Insert(db, 2);
          outer.Commit();
-     }, 2},
-    {"joined: the opener rolls back what the joiner committed", [](AdminConnection& db) {
+     },
+     2},
+    {"joined: the opener rolls back what the joiner committed",
+     [](AdminConnection& db) {
          SqlTransaction outer(AdminDriver::Of(db));
          SqlTransaction inner(AdminDriver::Of(db), SqlTransaction::Mode::Join);
          Insert(db, 1);
          inner.Commit();
          EXPECT_TRUE(db.InTransaction());
-     }, 0},
-    {"join without an open one begins", [](AdminConnection& db) {
+     },
+     0},
+    {"join without an open one begins",
+     [](AdminConnection& db) {
          SqlTransaction tx(AdminDriver::Of(db), SqlTransaction::Mode::Join);
          EXPECT_TRUE(tx.Began());
          Insert(db, 3);
          tx.Commit();
-     }, 1},
+     },
+     1},
 };
 
 class ScopedTransactionWork : public OnEnginesWithCases<TransactionFixture, WorkCase> {};
@@ -90,7 +115,8 @@ TEST_P(ScopedTransaction, ASecondBeginOnTheSameConnectionIsRefused)
     auto db = Db().Admin();
     SqlTransaction outer(AdminDriver::Of(*db));
     Insert(*db, 1);
-    EXPECT_EQ(Thrown([&] { SqlTransaction second(AdminDriver::Of(*db)); }).Message(), S("Ya hay una transacción abierta en esta conexión."))
+    EXPECT_EQ(Thrown([&] { SqlTransaction second(AdminDriver::Of(*db)); }).Message(),
+              S("Ya hay una transacción abierta en esta conexión."))
         << "a second transaction began";
     EXPECT_TRUE(db->InTransaction()) << "the refusal left the first one alone";
     outer.Commit();

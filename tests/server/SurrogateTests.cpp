@@ -66,14 +66,18 @@ TEST_P(LoneSurrogateCarried, IsRefusedInValuesAndStatementsAndNothingIsStoredOrM
     }
     case Carrying::Criterion:
         refusal = refusedBy([&] {
-            Select(*server, S("UPDATE NM_ANTCE SET VAL_ANTI = 0 WHERE NRO_CONT <> :C"), {QString(QString(kLow) + kHigh)});
+            Select(*server, S("UPDATE NM_ANTCE SET VAL_ANTI = 0 WHERE NRO_CONT <> :C"),
+                   {QString(QString(kLow) + kHigh)});
         });
         break;
     case Carrying::Like:
-        refusal = refusedBy([&] { Select(*server, S("SELECT * FROM NM_ANTCE WHERE OBS_ERVA LIKE :P"), {QString(S("%") + kHigh + S("%"))}); });
+        refusal = refusedBy([&] {
+            Select(*server, S("SELECT * FROM NM_ANTCE WHERE OBS_ERVA LIKE :P"), {QString(S("%") + kHigh + S("%"))});
+        });
         break;
     case Carrying::Character:
-        refusal = refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE WHERE TIP_ANTI <> :T"), {QVariant(kHigh)}); });
+        refusal =
+            refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE WHERE TIP_ANTI <> :T"), {QVariant(kHigh)}); });
         break;
     case Carrying::OpenStatement:
         refusal = refusedBy([&] { Select(*server, S("DELETE FROM NM_ANTCE WHERE OBS_ERVA <> '") + kLow + S("'")); });

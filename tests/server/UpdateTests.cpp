@@ -137,8 +137,12 @@ TEST_P(TakenKey, IsToldInOurWordsNotTheEngines)
         refusal = applied(d);
         break;
     }
-    case Taking::ExecutedInsert: refusal = execute("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI)\r\nVALUES (1, 7)\r\n"); break;
-    case Taking::ExecutedUpdate: refusal = execute("UPDATE NM_ANTCE\r\nSET RMT_ANTI = 7\r\nWHERE RMT_ANTI = 8\r\n"); break;
+    case Taking::ExecutedInsert:
+        refusal = execute("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI)\r\nVALUES (1, 7)\r\n");
+        break;
+    case Taking::ExecutedUpdate:
+        refusal = execute("UPDATE NM_ANTCE\r\nSET RMT_ANTI = 7\r\nWHERE RMT_ANTI = 8\r\n");
+        break;
     }
     EXPECT_EQ(refusal.toStdString(), expected.toStdString());
     EXPECT_EQ(Advance(*other, 7).rows.size(), 1);

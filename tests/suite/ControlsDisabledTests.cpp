@@ -45,7 +45,9 @@ protected:
         ZENTRA_REQUIRE_BACKEND(std::get<0>(GetParam()));
         fx = std::make_unique<zt::DataSetFixture>(std::get<0>(GetParam()));
         for (int i = 1; i <= 5; ++i)
-            fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, %1, %2)").arg(i).arg(i * 100));
+            fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI) VALUES (1, %1, %2)")
+                         .arg(i)
+                         .arg(i * 100));
         list = fx->Advances(&fx->connection);
         list->Open();
         source.SetDataSet(list.get());
@@ -116,7 +118,8 @@ const Walk kWalks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Engines, ControlsDisabled, testing::Combine(test::AllBackends(), testing::ValuesIn(kWalks)),
                          [](const testing::TestParamInfo<std::tuple<Backend, Walk>>& i) {
-                             return std::string(std::get<1>(i.param).name) + "_" + test::BackendName(std::get<0>(i.param));
+                             return std::string(std::get<1>(i.param).name) + "_"
+                                 + test::BackendName(std::get<0>(i.param));
                          });
 
 }  // namespace

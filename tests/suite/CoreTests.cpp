@@ -50,7 +50,8 @@ class FormatMask : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(FormatMask, UsesTheProcessSeparators)
 {
-    EXPECT_EQ(FormatFloat(QString::fromLatin1(GetParam().mask), GetParam().value), QString::fromLatin1(GetParam().text));
+    EXPECT_EQ(FormatFloat(QString::fromLatin1(GetParam().mask), GetParam().value),
+              QString::fromLatin1(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatMask, testing::ValuesIn(kMasks), zentra::test::CaseParamName<MaskCase>);
@@ -69,24 +70,25 @@ const ParseCase kParses[] = {
     {"BlanksAround", " 600 ", true, 600},
     {"Negative", "-850.400,5", true, -850400.5},
     {"APlusSign", "+1.000", true, 1000},
-    {"ADotBeforeThreeDigitsGroupsThousands", "1.234", true, 1234},            // a dot before three digits groups thousands
-    {"AKeypadPointBeforeOneDigit", "1234.5", true, 1234.5},         // one dot before one or two digits: a keypad's decimal point
+    {"ADotBeforeThreeDigitsGroupsThousands", "1.234", true, 1234},  // a dot before three digits groups thousands
+    {"AKeypadPointBeforeOneDigit", "1234.5", true,
+     1234.5},  // one dot before one or two digits: a keypad's decimal point
     {"AKeypadPointAfterOneDigit", "1.5", true, 1.5},
     {"AKeypadPointBeforeTwoDigits", "1000.50", true, 1000.5},
     {"NoWholePart", ",5", true, 0.5},
     {"ACommaAtTheEnd", "1.234,", true, 1234},
-    {"DotsThatDoNotGroupByThree", "1.2.3", false, 0},              // dots that do not group by three
+    {"DotsThatDoNotGroupByThree", "1.2.3", false, 0},  // dots that do not group by three
     {"ThreeDigitsAfterAKeypadPoint", "1234.567", false, 0},
     {"AGroupOfTwo", "12.34.567", false, 0},
     {"ALastGroupOfTwo", "1.234.56", false, 0},
     {"AKeypadPointWithoutWholePart", ".5", true, 0.5},
     {"AKeypadPointAtTheEnd", "1000.", false, 0},
-    {"TwoDecimalCommas", "1,2,3", false, 0},              // two decimal marks
+    {"TwoDecimalCommas", "1,2,3", false, 0},  // two decimal marks
     {"ACommaThenADot", "1,234.5", false, 0},
-    {"ALetter", "12a", false, 0},                // letters
+    {"ALetter", "12a", false, 0},  // letters
     {"AnExponent", "1e5", false, 0},
-    {"ATinyExponent", "4.9e-324", false, 0},           // an exponent, whatever its size
-    {"DigitsBeyondTheCents", "0,001", false, 0},              // digits beyond the cents
+    {"ATinyExponent", "4.9e-324", false, 0},      // an exponent, whatever its size
+    {"DigitsBeyondTheCents", "0,001", false, 0},  // digits beyond the cents
     {"ThreeDecimals", "1,500", false, 0},
     {"ThousandsAndThreeDecimals", "1.234.567,891", false, 0},
     {"OneCent", "0,01", true, 0.01},
@@ -139,7 +141,8 @@ TEST_P(ParseFloatDecimals, BeyondThoseAllowedAreRefused)
     EXPECT_EQ(ParseFloat(QString::fromLatin1(GetParam().text), &v, GetParam().decimals), GetParam().ok);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseFloatDecimals, testing::ValuesIn(kDecimals), zentra::test::CaseParamName<DecimalsCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ParseFloatDecimals, testing::ValuesIn(kDecimals),
+                         zentra::test::CaseParamName<DecimalsCase>);
 
 TEST(FormatTest, AMasksDecimalsAreThoseAfterItsPoint)
 {
@@ -159,7 +162,9 @@ const CommaTextCase kCommaTexts[] = {
     {"CommasAndBlanks", u"A, B,C"sv, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
     {"Empty", u""sv, {}},
     {"Blanks", u"   "sv, {}},
-    {"ColumnNames", u"COD_EMPL,NOM_EMPL,APE_EMPL"sv, {QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"), QStringLiteral("APE_EMPL")}},
+    {"ColumnNames",
+     u"COD_EMPL,NOM_EMPL,APE_EMPL"sv,
+     {QStringLiteral("COD_EMPL"), QStringLiteral("NOM_EMPL"), QStringLiteral("APE_EMPL")}},
     {"BlanksAroundAnItem", u" A "sv, {QStringLiteral("A")}},
     {"ABlankEndsAnUnquotedItem", u"A B"sv, {QStringLiteral("A"), QStringLiteral("B")}},
     {"AControlCharacterEndsAnItem", u"A\tB\x01,C"sv, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
@@ -183,7 +188,8 @@ TEST_P(CommaTextSplit, SplitsAsTheSuitesStringListsRead)
     EXPECT_EQ(SplitCommaText(QString::fromUtf16(c.text.data(), static_cast<qsizetype>(c.text.size()))), c.items);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommaTextSplit, testing::ValuesIn(kCommaTexts), zentra::test::CaseParamName<CommaTextCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, CommaTextSplit, testing::ValuesIn(kCommaTexts),
+                         zentra::test::CaseParamName<CommaTextCase>);
 
 TEST(ApplicationTest, OwnsWhatItCreatesAndForgetsWhatOthersDelete)
 {
@@ -205,7 +211,8 @@ TEST(GuardTest, ErrorsBecomeMessagesAndNeverEscape)
     EXPECT_FALSE(Guard([] { throw Error(QStringLiteral("Valor no valido para anticipo")); }));
     EXPECT_FALSE(Guard([] { throw std::runtime_error("boom"); }));
     EXPECT_TRUE(Guard([] {}));
-    EXPECT_EQ(messages.messages, (QStringList{QStringLiteral("Valor no valido para anticipo"), QStringLiteral("boom")}));
+    EXPECT_EQ(messages.messages,
+              (QStringList{QStringLiteral("Valor no valido para anticipo"), QStringLiteral("boom")}));
 }
 
 // A failure the engine reported: the user reads the message; the engine's words are only details.
@@ -227,7 +234,9 @@ TEST(GuardTest, WithoutAServiceTheDetailsFollowTheMessageOnStderr)
 {
     ASSERT_FALSE(MessageServiceInstalled());
     testing::internal::CaptureStderr();
-    Guard([] { throw Error(QStringLiteral("La base de datos está dañada."), ErrorCode::Server, QStringLiteral("malformed")); });
+    Guard([] {
+        throw Error(QStringLiteral("La base de datos está dañada."), ErrorCode::Server, QStringLiteral("malformed"));
+    });
     Guard([] { throw Error(QStringLiteral("Sin detalles.")); });
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "La base de datos está dañada.\n  Detalles: malformed\nSin detalles.\n");

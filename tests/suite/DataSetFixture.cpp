@@ -48,7 +48,8 @@ int DataSetFixture::Count(const QString& table, const QString& where)
     SClientDataSet ds(nullptr, QStringLiteral("QryCuenta"));
     ds.SetRemoteServer(&other);
     ds.SetProviderName(QStringLiteral("DtsPTemporal"));
-    ds.SQL().Add(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    ds.SQL().Add(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table
+                 + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
     ds.Open();
     return ds.FieldByName(QStringLiteral("N"))->AsInteger();
 }

@@ -33,7 +33,9 @@ struct EventLog {
     QStringList events;
     void Attach(SClientDataSet* ds)
     {
-        auto rec = [this](const char* name) { return [this, name](SClientDataSet*) { events << QString::fromLatin1(name); }; };
+        auto rec = [this](const char* name) {
+            return [this, name](SClientDataSet*) { events << QString::fromLatin1(name); };
+        };
         ds->BeforeOpen = rec("BeforeOpen");
         ds->AfterOpen = rec("AfterOpen");
         ds->BeforeClose = rec("BeforeClose");
@@ -80,22 +82,72 @@ TEST_P(DataSetTest, EventOrderOfEveryTransition)
     const std::vector<Transition> table = {
         {"open", none, open, {"BeforeOpen", "OnCalcFields", "AfterOpen", "AfterScroll"}, DataSetState::Browse},
         {"close", open, [](SClientDataSet* ds) { ds->Close(); }, {"BeforeClose", "AfterClose"}, DataSetState::Inactive},
-        {"insert", open, [](SClientDataSet* ds) { ds->Insert(); },
-         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "OnCalcFields", "AfterInsert", "AfterScroll"}, DataSetState::Insert},
-        {"edit", open, [](SClientDataSet* ds) { ds->Edit(); }, {"BeforeEdit", "OnCalcFields", "AfterEdit"}, DataSetState::Edit},
-        {"post insert", [](SClientDataSet* ds) { ds->Open(); NewAdvance(ds, 3, 30); },
-         [](SClientDataSet* ds) { ds->Post(); }, {"BeforePost", "AfterPost"}, DataSetState::Browse},
-        {"post edit", [](SClientDataSet* ds) { ds->Open(); ds->Edit(); ds->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(11); },
-         [](SClientDataSet* ds) { ds->Post(); }, {"BeforePost", "AfterPost"}, DataSetState::Browse},
-        {"cancel insert", [](SClientDataSet* ds) { ds->Open(); ds->Insert(); },
-         [](SClientDataSet* ds) { ds->Cancel(); }, {"BeforeCancel", "OnCalcFields", "AfterCancel", "AfterScroll"}, DataSetState::Browse},
-        {"cancel edit", [](SClientDataSet* ds) { ds->Open(); ds->Edit(); },
-         [](SClientDataSet* ds) { ds->Cancel(); }, {"BeforeCancel", "OnCalcFields", "AfterCancel"}, DataSetState::Browse},
-        {"delete", open, [](SClientDataSet* ds) { ds->Delete(); },
-         {"BeforeDelete", "BeforeScroll", "OnCalcFields", "AfterDelete", "AfterScroll"}, DataSetState::Browse},
-        {"next", open, [](SClientDataSet* ds) { ds->Next(); }, {"BeforeScroll", "OnCalcFields", "AfterScroll"}, DataSetState::Browse},
-        {"next at the end", [](SClientDataSet* ds) { ds->Open(); ds->Last(); }, [](SClientDataSet* ds) { ds->Next(); }, {}, DataSetState::Browse},
-        {"first", open, [](SClientDataSet* ds) { ds->First(); }, {"BeforeScroll", "OnCalcFields", "AfterScroll"}, DataSetState::Browse},
+        {"insert",
+         open,
+         [](SClientDataSet* ds) { ds->Insert(); },
+         {"BeforeInsert", "BeforeScroll", "OnNewRecord", "OnCalcFields", "AfterInsert", "AfterScroll"},
+         DataSetState::Insert},
+        {"edit",
+         open,
+         [](SClientDataSet* ds) { ds->Edit(); },
+         {"BeforeEdit", "OnCalcFields", "AfterEdit"},
+         DataSetState::Edit},
+        {"post insert",
+         [](SClientDataSet* ds) {
+             ds->Open();
+             NewAdvance(ds, 3, 30);
+         },
+         [](SClientDataSet* ds) { ds->Post(); },
+         {"BeforePost", "AfterPost"},
+         DataSetState::Browse},
+        {"post edit",
+         [](SClientDataSet* ds) {
+             ds->Open();
+             ds->Edit();
+             ds->FieldByName(QStringLiteral("VAL_ANTI"))->SetAsFloat(11);
+         },
+         [](SClientDataSet* ds) { ds->Post(); },
+         {"BeforePost", "AfterPost"},
+         DataSetState::Browse},
+        {"cancel insert",
+         [](SClientDataSet* ds) {
+             ds->Open();
+             ds->Insert();
+         },
+         [](SClientDataSet* ds) { ds->Cancel(); },
+         {"BeforeCancel", "OnCalcFields", "AfterCancel", "AfterScroll"},
+         DataSetState::Browse},
+        {"cancel edit",
+         [](SClientDataSet* ds) {
+             ds->Open();
+             ds->Edit();
+         },
+         [](SClientDataSet* ds) { ds->Cancel(); },
+         {"BeforeCancel", "OnCalcFields", "AfterCancel"},
+         DataSetState::Browse},
+        {"delete",
+         open,
+         [](SClientDataSet* ds) { ds->Delete(); },
+         {"BeforeDelete", "BeforeScroll", "OnCalcFields", "AfterDelete", "AfterScroll"},
+         DataSetState::Browse},
+        {"next",
+         open,
+         [](SClientDataSet* ds) { ds->Next(); },
+         {"BeforeScroll", "OnCalcFields", "AfterScroll"},
+         DataSetState::Browse},
+        {"next at the end",
+         [](SClientDataSet* ds) {
+             ds->Open();
+             ds->Last();
+         },
+         [](SClientDataSet* ds) { ds->Next(); },
+         {},
+         DataSetState::Browse},
+        {"first",
+         open,
+         [](SClientDataSet* ds) { ds->First(); },
+         {"BeforeScroll", "OnCalcFields", "AfterScroll"},
+         DataSetState::Browse},
     };
     for (const Transition& t : table) {
         SCOPED_TRACE(t.name);
@@ -152,7 +204,8 @@ TEST_P(DataSetTest, PostIsDurableAndVisibleFromASecondConnection)
     seen->Open();
     ASSERT_EQ(seen->RecordCount(), 1);
     EXPECT_EQ(seen->FieldByName(QStringLiteral("VAL_ANTI"))->AsFloat(), 1234.5);
-    EXPECT_EQ(seen->FieldByName(QStringLiteral("FEC_LIQU"))->AsDateTime(), QDateTime(QDate(2026, 12, 22), QTime(8, 30, 15, 250)));
+    EXPECT_EQ(seen->FieldByName(QStringLiteral("FEC_LIQU"))->AsDateTime(),
+              QDateTime(QDate(2026, 12, 22), QTime(8, 30, 15, 250)));
     // Fixed-width text is stored blank-padded, so both engines hold the same thing.
     EXPECT_EQ(seen->FieldByName(QStringLiteral("TIP_ANTI"))->Value(), QVariant());
 }
@@ -179,8 +232,9 @@ TEST_P(DataSetTest, UpdateWhereAllDetectsAChangeByAnotherUserAndKeepsTheUsersVal
 TEST_P(DataSetTest, UnchangedOriginalsOfEveryKindMatchTheirRow)
 {
     // Floats that are not exact in decimal, a date with milliseconds, NULLs and trailing blanks.
-    fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI, TOT_ANTI, FEC_LIQU, OBS_ERVA, NRO_CONT) "
-                            "VALUES (1, 1, 0.30000000000000004, NULL, '2026-01-31 23:59:58.123', 'ABC   ', 'K-1 ')"));
+    fx->Exec(
+        QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, VAL_ANTI, TOT_ANTI, FEC_LIQU, OBS_ERVA, NRO_CONT) "
+                       "VALUES (1, 1, 0.30000000000000004, NULL, '2026-01-31 23:59:58.123', 'ABC   ', 'K-1 ')"));
     auto ds = fx->Advances(&fx->connection);
     ds->Open();
     ds->Edit();
@@ -358,7 +412,8 @@ TEST_P(ValueThatDoesNotFit, IsRefusedBeforeTheServer)
     ds->Cancel();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ValueThatDoesNotFit, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kMisfits)),
+INSTANTIATE_TEST_SUITE_P(Engines, ValueThatDoesNotFit,
+                         testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kMisfits)),
                          zentra::test::BackendCaseName<MisfitCase>);
 
 TEST_P(DataSetTest, OnlyRecordsThatAreReadAreCalculated)
@@ -369,12 +424,15 @@ TEST_P(DataSetTest, OnlyRecordsThatAreReadAreCalculated)
     int calculations = 0;
     ds->OnCalcFields = [&](SClientDataSet* d) {
         ++calculations;
-        d->FieldByName(QStringLiteral("DtfDoble"))->SetAsFloat(2 * d->FieldByName(QStringLiteral("VAL_ANTI"))->AsFloat());
+        d->FieldByName(QStringLiteral("DtfDoble"))
+            ->SetAsFloat(2 * d->FieldByName(QStringLiteral("VAL_ANTI"))->AsFloat());
     };
     ds->Open();
     EXPECT_EQ(calculations, 1);
     SField* doubled = ds->FieldByName(QStringLiteral("DtfDoble"));
-    for (int r = 0; r < 30; ++r) EXPECT_EQ(ds->RowValue(r, doubled).toDouble(), 2.0 * ds->RowValue(r, ds->FieldByName(QStringLiteral("VAL_ANTI"))).toDouble());
+    for (int r = 0; r < 30; ++r)
+        EXPECT_EQ(ds->RowValue(r, doubled).toDouble(),
+                  2.0 * ds->RowValue(r, ds->FieldByName(QStringLiteral("VAL_ANTI"))).toDouble());
     EXPECT_EQ(calculations, 30);
     ds->RowValue(5, doubled);
     EXPECT_EQ(calculations, 30) << "a row read once is not calculated again";
@@ -386,7 +444,8 @@ struct CalculationCase {
 };
 void PrintTo(const CalculationCase& c, std::ostream* os) { *os << c.what; }
 
-const CalculationCase kCalculations[] = {{"value of a calculated field", false}, {"display text of a calculated field", true}};
+const CalculationCase kCalculations[] = {{"value of a calculated field", false},
+                                         {"display text of a calculated field", true}};
 
 class FailedCalculation : public zentra::test::OnEnginesWithCases<DataSetFixtureTest, CalculationCase> {};
 
@@ -421,7 +480,8 @@ TEST_P(FailedCalculation, OfAnotherRowLeavesTheEditedRecordAlone)
     EXPECT_EQ(value->AsFloat(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FailedCalculation, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kCalculations)),
+INSTANTIATE_TEST_SUITE_P(Engines, FailedCalculation,
+                         testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kCalculations)),
                          zentra::test::BackendCaseName<CalculationCase>);
 
 enum class Write { Post, Delete, Refresh, Open };
@@ -432,7 +492,8 @@ struct WriteCase {
 };
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
 
-const WriteCase kWrites[] = {{"post", Write::Post}, {"delete", Write::Delete}, {"refresh", Write::Refresh}, {"open", Write::Open}};
+const WriteCase kWrites[] = {
+    {"post", Write::Post}, {"delete", Write::Delete}, {"refresh", Write::Refresh}, {"open", Write::Open}};
 
 class WithoutItsConnection : public zentra::test::OnEnginesWithCases<DataSetFixtureTest, WriteCase> {};
 
@@ -451,7 +512,8 @@ TEST_P(WithoutItsConnection, TheRowsStayReadableAndEveryWriteIsRefused)
     companies->SetCommandText(QStringLiteral("SELECT 1 AS COD_EMPR, 'UNO' AS NOM_EMPR"));
     companies->Open();
     auto* name = new SField(ds.get(), QStringLiteral("DtfEmpresa"), FieldType::String, 20, zentra::FieldKind::Lookup);
-    name->SetLookup(companies.get(), QStringLiteral("COD_EMPR"), QStringLiteral("NOM_EMPR"), QStringLiteral("COD_EMPR"));
+    name->SetLookup(companies.get(), QStringLiteral("COD_EMPR"), QStringLiteral("NOM_EMPR"),
+                    QStringLiteral("COD_EMPR"));
     ds->Open();
     EXPECT_EQ(name->AsString(), QStringLiteral("UNO"));
 
@@ -487,7 +549,8 @@ TEST_P(WithoutItsConnection, TheRowsStayReadableAndEveryWriteIsRefused)
     EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE")), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WithoutItsConnection, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kWrites)),
+INSTANTIATE_TEST_SUITE_P(Engines, WithoutItsConnection,
+                         testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kWrites)),
                          zentra::test::BackendCaseName<WriteCase>);
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataSetTest, zentra::test::AllBackends(), zentra::test::BackendParamName);

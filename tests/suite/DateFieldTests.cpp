@@ -31,7 +31,8 @@ class DateFields : public zentra::test::OnEnginesWithCases<DateFieldsFixture, ze
 // The local time a caller builds for a stored text; invalid where the zone skips that time.
 QDateTime LocalOf(const QString& stored)
 {
-    return QDateTime(QDate::fromString(stored.left(10), Qt::ISODate), QTime::fromString(stored.mid(11), QStringLiteral("HH:mm:ss.zzz")));
+    return QDateTime(QDate::fromString(stored.left(10), Qt::ISODate),
+                     QTime::fromString(stored.mid(11), QStringLiteral("HH:mm:ss.zzz")));
 }
 
 struct Stored {
@@ -87,9 +88,11 @@ TEST_P(DateFields, StoredDatesReadShowCompareAndPostUnchangedInEveryZone)
         ASSERT_NO_THROW(ds->Post());
     }
     for (int i = 0; i < int(std::size(kStored)); ++i)
-        EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"),
-                            QStringLiteral("FEC_LIQU = '%1' AND VAL_ANTI = %2").arg(QLatin1String(kStored[i].text)).arg(i + 1)),
-                  1)
+        EXPECT_EQ(
+            fx->Count(
+                QStringLiteral("NM_ANTCE"),
+                QStringLiteral("FEC_LIQU = '%1' AND VAL_ANTI = %2").arg(QLatin1String(kStored[i].text)).arg(i + 1)),
+            1)
             << kStored[i].text << " in \"" << zoneName << "\"";
 }
 
@@ -102,7 +105,8 @@ struct Assignment {
 TEST_P(DateFields, TheDateReadAssignedAgainIsNoChangeAndAnyOtherIsWrittenAsAssigned)
 {
     LocalZone zone(TheCase().zone);
-    fx->Exec(QStringLiteral("INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU, VAL_ANTI) VALUES (1, 1, '2024-11-03 01:30:00.500', 0)"));
+    fx->Exec(QStringLiteral(
+        "INSERT INTO NM_ANTCE (COD_EMPR, RMT_ANTI, FEC_LIQU, VAL_ANTI) VALUES (1, 1, '2024-11-03 01:30:00.500', 0)"));
     auto mine = fx->Advances(&fx->connection);
     SField* fecha = Field(mine.get(), "FEC_LIQU");
     // Written when changed, not matched: a change seen where there is none overwrites the other user's.
@@ -113,13 +117,17 @@ TEST_P(DateFields, TheDateReadAssignedAgainIsNoChangeAndAnyOtherIsWrittenAsAssig
     Field(mine.get(), "VAL_ANTI")->SetAsFloat(7);
     fx->Exec(QStringLiteral("UPDATE NM_ANTCE SET FEC_LIQU = '2025-01-01 00:00:00.000' WHERE RMT_ANTI = 1"));
     mine->Post();
-    EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("FEC_LIQU = '2025-01-01 00:00:00.000' AND VAL_ANTI = 7")), 1);
+    EXPECT_EQ(
+        fx->Count(QStringLiteral("NM_ANTCE"), QStringLiteral("FEC_LIQU = '2025-01-01 00:00:00.000' AND VAL_ANTI = 7")),
+        1);
 
     const QDateTime now = QDateTime::currentDateTime();
     const Assignment assignments[] = {
         {"now", [&](SField* f) { f->SetAsDateTime(now); }, now},
-        {"today", [](SField* f) { f->SetAsDateTime(QDate::currentDate().startOfDay()); }, QDate::currentDate().startOfDay()},
-        {"typed", [](SField* f) { f->SetEditText(QStringLiteral("10/03/2024 03:30")); }, QDateTime(QDate(2024, 3, 10), QTime(3, 30))},
+        {"today", [](SField* f) { f->SetAsDateTime(QDate::currentDate().startOfDay()); },
+         QDate::currentDate().startOfDay()},
+        {"typed", [](SField* f) { f->SetEditText(QStringLiteral("10/03/2024 03:30")); },
+         QDateTime(QDate(2024, 3, 10), QTime(3, 30))},
         {"a QDate", [](SField* f) { f->SetValue(QDate(1993, 2, 6)); }, QDate(1993, 2, 6).startOfDay()},
     };
     for (const Assignment& a : assignments) {
@@ -130,16 +138,19 @@ TEST_P(DateFields, TheDateReadAssignedAgainIsNoChangeAndAnyOtherIsWrittenAsAssig
         EXPECT_EQ(fecha->AsDateTime(), a.expected);
         mine->Post();
         EXPECT_EQ(fecha->AsDateTime(), a.expected);
-        EXPECT_EQ(fx->Count(QStringLiteral("NM_ANTCE"),
-                            QStringLiteral("FEC_LIQU = '%1'").arg(a.expected.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))),
-                  1);
+        EXPECT_EQ(
+            fx->Count(
+                QStringLiteral("NM_ANTCE"),
+                QStringLiteral("FEC_LIQU = '%1'").arg(a.expected.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))),
+            1);
         auto seen = fx->Advances(&fx->other);
         seen->Open();
         EXPECT_EQ(Field(seen.get(), "FEC_LIQU")->AsDateTime(), a.expected);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DateFields, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(zentra::test::kZones)),
+INSTANTIATE_TEST_SUITE_P(Engines, DateFields,
+                         testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(zentra::test::kZones)),
                          zentra::test::BackendCaseName<zentra::test::ZoneCase>);
 
 }  // namespace

@@ -182,7 +182,11 @@ TEST(DataSetSessionEnded, APostWhoseSessionEndsMidwayKeepsTheRecordAndSavesOnThe
         QString error;
         ASSERT_EQ(d->RemoteServer()->AppServer()->EjecutarSQL(sql, rows, error), QVariant(0)) << error.toStdString();
         if (attempts > 1) return;
-        const QVariant pid = d->RemoteServer()->AppServer()->Open(S("DtsPTemporal"), ParsedSql(S("SELECT pg_backend_pid()")), {}).rows.value(0).value(0);
+        const QVariant pid = d->RemoteServer()
+                                 ->AppServer()
+                                 ->Open(S("DtsPTemporal"), ParsedSql(S("SELECT pg_backend_pid()")), {})
+                                 .rows.value(0)
+                                 .value(0);
         fx->db->Admin()->Query(S("SELECT pg_terminate_backend(:P, 5000)"), {pid});
     };
     ds->Append();

@@ -84,8 +84,9 @@ TEST_F(FieldRulesTest, NestedAssignmentsRunAtOnceAndSeeTheOuterValue)
     };
     val->OnChange = [&](SField*) { order << QStringLiteral("val.change"); };
     val->SetAsFloat(9);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("val.validate"), QStringLiteral("tot.change"), QStringLiteral("tot.change"),
-                                  QStringLiteral("val.validate.end"), QStringLiteral("val.change")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("val.validate"), QStringLiteral("tot.change"), QStringLiteral("tot.change"),
+                           QStringLiteral("val.validate.end"), QStringLiteral("val.change")}));
     EXPECT_EQ(tot->AsFloat(), 1009.0);
     EXPECT_EQ(val->AsFloat(), 9.0);
 }

@@ -37,8 +37,9 @@ protected:
         SClientDataSet ds(nullptr, S("QryNota"));
         ds.SetRemoteServer(&fx->other);
         ds.SetProviderName(S("DtsPTemporal"));
-        ds.SQL().Add(S("SELECT ") + QLatin1String(column)
-                     + S(" AS V FROM GN_NOTAS WHERE COD_EMPR = :E AND NOM_FORM = :F AND NOM_CAMP = :C AND VAL_CAMP = :V"));
+        ds.SQL().Add(
+            S("SELECT ") + QLatin1String(column)
+            + S(" AS V FROM GN_NOTAS WHERE COD_EMPR = :E AND NOM_FORM = :F AND NOM_CAMP = :C AND VAL_CAMP = :V"));
         ds.ParamByName(S("E")).SetAsInteger(key.company);
         ds.ParamByName(S("F")).SetAsString(key.form);
         ds.ParamByName(S("C")).SetAsString(key.field);
@@ -153,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, NoteRace, testing::Combine(zentra::test::AllBa
 
 TEST_P(Notes, RefusalsLeaveNothingWritten)
 {
-    const Error tooLong = Thrown([&] { NoteStore(&fx->connection, kKey).Save(QString(4001, QLatin1Char('x')), S("ANA")); });
+    const Error tooLong =
+        Thrown([&] { NoteStore(&fx->connection, kKey).Save(QString(4001, QLatin1Char('x')), S("ANA")); });
     EXPECT_EQ(tooLong.Code(), ErrorCode::Validation);
     EXPECT_TRUE(tooLong.Message().contains(S("4000"))) << tooLong.Message().toStdString();
     EXPECT_EQ(fx->Count(S("GN_NOTAS")), 0);

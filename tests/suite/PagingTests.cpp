@@ -122,17 +122,20 @@ TEST_P(PagingWholeTest, WhatNeedsEveryRowReadsTheRestFirst)
 const Whole kWhole[] = {
     {"RecordCount", [](SClientDataSet* ds) { EXPECT_EQ(ds->RecordCount(), 2 * kPerCompany); }, "1/10"},
     {"Last", [](SClientDataSet* ds) { ds->Last(); }, "2/70"},
-    {"LocateOfARowNotRead",
-     [](SClientDataSet* ds) { EXPECT_TRUE(ds->Locate(QStringLiteral("VAL_ANTI"), 2005.0, 0)); }, "2/50"},
-    {"LocateOfNothing",
-     [](SClientDataSet* ds) { EXPECT_FALSE(ds->Locate(QStringLiteral("VAL_ANTI"), 99.0, 0)); }, "1/10"},
+    {"LocateOfARowNotRead", [](SClientDataSet* ds) { EXPECT_TRUE(ds->Locate(QStringLiteral("VAL_ANTI"), 2005.0, 0)); },
+     "2/50"},
+    {"LocateOfNothing", [](SClientDataSet* ds) { EXPECT_FALSE(ds->Locate(QStringLiteral("VAL_ANTI"), 99.0, 0)); },
+     "1/10"},
     {"SortRows",
-     [](SClientDataSet* ds) { ds->SortRows(ds->FieldByName(QStringLiteral("VAL_ANTI")), Qt::DescendingOrder); }, "1/10"},
-    {"RecNoPastThePage", [](SClientDataSet* ds) {
+     [](SClientDataSet* ds) { ds->SortRows(ds->FieldByName(QStringLiteral("VAL_ANTI")), Qt::DescendingOrder); },
+     "1/10"},
+    {"RecNoPastThePage",
+     [](SClientDataSet* ds) {
          ds->SetRecNo(2 * kPerCompany);
          // A move past the rows read reads only as far as it needs; the rest comes with the count.
          (void)ds->RecordCount();
-     }, "2/70"},
+     },
+     "2/70"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, PagingWholeTest,

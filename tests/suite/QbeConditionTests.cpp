@@ -8,7 +8,10 @@
 #include "TextFold.h"
 #include <gtest/gtest.h>
 
-void PrintTo(const QVariant& value, std::ostream* os) { *os << value.typeName() << ' ' << value.toString().toStdString(); }
+void PrintTo(const QVariant& value, std::ostream* os)
+{
+    *os << value.typeName() << ' ' << value.toString().toStdString();
+}
 
 using namespace zentra;
 using zentra::test::Backend;
@@ -59,34 +62,71 @@ const Options kIsoDates{true, false, "yyyy-MM-dd"};
 const char* const kFolded = " WHERE ZFOLD(a.nombre) LIKE ZFOLD(:QBE1)";
 const CriterionCase kCriteria[] = {
     {"text: anywhere, both sides folded", {}, {{S("NOMBRE"), S("ana")}}, kFolded, {{S("QBE1"), S("%ana%")}}},
-    {"text keeps its case and accents for the server to fold", {}, {{S("NOMBRE"), S("Pérez GÓMEZ")}}, kFolded,
+    {"text keeps its case and accents for the server to fold",
+     {},
+     {{S("NOMBRE"), S("Pérez GÓMEZ")}},
+     kFolded,
      {{S("QBE1"), S("%Pérez GÓMEZ%")}}},
     {"text with its own wildcards", {}, {{S("NOMBRE"), S("%an_a")}}, kFolded, {{S("QBE1"), S("%%an_a%")}}},
     {"text with a quote", {}, {{S("NOMBRE"), S("o'brien")}}, kFolded, {{S("QBE1"), S("%o'brien%")}}},
-    {"text with an operator: compared whole, folded", {}, {{S("NOMBRE"), S("<> ana")}},
-     " WHERE ZFOLD(a.nombre) <> ZFOLD(:QBE1)", {{S("QBE1"), S("ana")}}},
-    {"operators off: the sign is text", kNoOperators, {{S("NOMBRE"), S(">= ana")}}, kFolded, {{S("QBE1"), S("%>= ana%")}}},
+    {"text with an operator: compared whole, folded",
+     {},
+     {{S("NOMBRE"), S("<> ana")}},
+     " WHERE ZFOLD(a.nombre) <> ZFOLD(:QBE1)",
+     {{S("QBE1"), S("ana")}}},
+    {"operators off: the sign is text",
+     kNoOperators,
+     {{S("NOMBRE"), S(">= ana")}},
+     kFolded,
+     {{S("QBE1"), S("%>= ana%")}}},
     {"blanks around are dropped", {}, {{S("NOMBRE"), S("  ana  ")}}, kFolded, {{S("QBE1"), S("%ana%")}}},
     {"integer", {}, {{S("ID"), S("7")}}, " WHERE a.id = :QBE1", {{S("QBE1"), QVariant(qlonglong(7))}}},
-    {"integer with an operator", {}, {{S("ID"), S(">=29")}}, " WHERE a.id >= :QBE1", {{S("QBE1"), QVariant(qlonglong(29))}}},
+    {"integer with an operator",
+     {},
+     {{S("ID"), S(">=29")}},
+     " WHERE a.id >= :QBE1",
+     {{S("QBE1"), QVariant(qlonglong(29))}}},
     {"fraction in an integer field", {}, {{S("ID"), S("1,5")}}, " WHERE a.id = :QBE1", {{S("QBE1"), QVariant(1.5)}}},
-    {"amount as a clerk writes it", {}, {{S("VALOR"), S("1.234.567,89")}}, " WHERE VALOR = :QBE1", {{S("QBE1"), QVariant(1234567.89)}}},
-    {"date: the whole day", {}, {{S("FECHA"), S("10/01/2024")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
+    {"amount as a clerk writes it",
+     {},
+     {{S("VALOR"), S("1.234.567,89")}},
+     " WHERE VALOR = :QBE1",
+     {{S("QBE1"), QVariant(1234567.89)}}},
+    {"date: the whole day",
+     {},
+     {{S("FECHA"), S("10/01/2024")}},
+     " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
      {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
-    {"date equal", {}, {{S("FECHA"), S("=10/01/2024")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
+    {"date equal",
+     {},
+     {{S("FECHA"), S("=10/01/2024")}},
+     " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
      {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
-    {"date other than", {}, {{S("FECHA"), S("<>10/01/2024")}}, " WHERE (b.fecha < :QBE1 OR b.fecha >= :QBE2)",
+    {"date other than",
+     {},
+     {{S("FECHA"), S("<>10/01/2024")}},
+     " WHERE (b.fecha < :QBE1 OR b.fecha >= :QBE2)",
      {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
     {"date after", {}, {{S("FECHA"), S(">10/01/2024")}}, " WHERE b.fecha >= :QBE1", {{S("QBE1"), Day(2024, 1, 11)}}},
     {"date from", {}, {{S("FECHA"), S(">= 10/01/2024")}}, " WHERE b.fecha >= :QBE1", {{S("QBE1"), Day(2024, 1, 10)}}},
     {"date before", {}, {{S("FECHA"), S("<10/01/2024")}}, " WHERE b.fecha < :QBE1", {{S("QBE1"), Day(2024, 1, 10)}}},
     {"date up to", {}, {{S("FECHA"), S("<=10/01/2024")}}, " WHERE b.fecha < :QBE1", {{S("QBE1"), Day(2024, 1, 11)}}},
-    {"date in another format", kIsoDates, {{S("FECHA"), S("2024-01-10")}}, " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
+    {"date in another format",
+     kIsoDates,
+     {{S("FECHA"), S("2024-01-10")}},
+     " WHERE b.fecha >= :QBE1 AND b.fecha < :QBE2",
      {{S("QBE1"), Day(2024, 1, 10)}, {S("QBE2"), Day(2024, 1, 11)}}},
     {"unknown type, a number", {}, {{S("LIBRE"), S("12")}}, " WHERE LIBRE = :QBE1", {{S("QBE1"), QVariant(12.0)}}},
-    {"unknown type, a text", {}, {{S("LIBRE"), S("abc")}}, " WHERE ZFOLD(LIBRE) LIKE ZFOLD(:QBE1)", {{S("QBE1"), S("%abc%")}}},
-    {"several, in the fields' order", kWithWhere, {{S("nombre"), S("b")}, {S("id"), S("<3")}},
-     " AND a.id < :QBE1 AND ZFOLD(a.nombre) LIKE ZFOLD(:QBE2)", {{S("QBE1"), QVariant(qlonglong(3))}, {S("QBE2"), S("%b%")}}},
+    {"unknown type, a text",
+     {},
+     {{S("LIBRE"), S("abc")}},
+     " WHERE ZFOLD(LIBRE) LIKE ZFOLD(:QBE1)",
+     {{S("QBE1"), S("%abc%")}}},
+    {"several, in the fields' order",
+     kWithWhere,
+     {{S("nombre"), S("b")}, {S("id"), S("<3")}},
+     " AND a.id < :QBE1 AND ZFOLD(a.nombre) LIKE ZFOLD(:QBE2)",
+     {{S("QBE1"), QVariant(qlonglong(3))}, {S("QBE2"), S("%b%")}}},
     {"blank or unknown fields give nothing", {}, {{S("NOMBRE"), S("   ")}, {S("OTRO"), S("1")}}, "", {}},
 };
 class QbeCriteria : public testing::TestWithParam<CriterionCase> {};
@@ -115,9 +155,11 @@ const RefusalCase kRefusals[] = {
     {"digits beyond the cents", S("VALOR"), S("0,001"), "«0,001» no es un número válido para 'Valor'"},
     {"an exponent", S("VALOR"), S(">4.9e-324"), "«4.9e-324» no es un número válido para 'Valor'"},
     {"an operator and no number", S("ID"), S(">="), "«» no es un número válido"},
-    {"no such day", S("FECHA"), S("31/02/2024"), "'31/02/2024' no es una fecha válida para 'Fecha' (formato dd/MM/yyyy)"},
+    {"no such day", S("FECHA"), S("31/02/2024"),
+     "'31/02/2024' no es una fecha válida para 'Fecha' (formato dd/MM/yyyy)"},
     {"another date format", S("FECHA"), S("2024-01-10"), "no es una fecha válida"},
-    {"a NUL character", S("NOMBRE"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "El criterio de 'Nombre' contiene un carácter nulo."},
+    {"a NUL character", S("NOMBRE"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+     "El criterio de 'Nombre' contiene un carácter nulo."},
 };
 class QbeRefusal : public testing::TestWithParam<RefusalCase> {};
 
@@ -238,7 +280,8 @@ TEST_P(QbeOnEngine, ConditionsSelectTheMatchingRows)
     EXPECT_EQ(found, c.advances) << ds->CommandText().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QbeOnEngine, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kSelections)),
+INSTANTIATE_TEST_SUITE_P(Engines, QbeOnEngine,
+                         testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kSelections)),
                          zentra::test::BackendCaseName<SelectionCase>);
 
 struct FoldCase {

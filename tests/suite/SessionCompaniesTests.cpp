@@ -83,7 +83,8 @@ TEST_P(CompaniesOfTheSession, TheListStandsOnTheCompanyAskedForWhenItIsTheUsers)
         int current;  // COD_EMPR of the list's row afterwards
         const char* nit;
     };
-    const Step steps[] = {{2, true, 2, "899999034"}, {3, false, 2, "899999034"}, {6, true, 6, ""}, {1, true, 1, "900000001"}};
+    const Step steps[] = {
+        {2, true, 2, "899999034"}, {3, false, 2, "899999034"}, {6, true, 6, ""}, {1, true, 1, "900000001"}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.company);
         EXPECT_EQ(companies.Locate(s.company), s.found);
@@ -117,7 +118,8 @@ TEST_P(CompaniesOfTheSession, TheSessionsUserIsTheOneTheServerVerified)
         {"none claimed", QString(), user.code, QString()},
         {"the verified one", user.code, user.code, QString()},
         {"another one", S("OTRO"), S("OTRO"),
-         S("La sesión dice ser del usuario OTRO, pero el servidor verificó al usuario %1; no se abre la ventana.").arg(user.code)},
+         S("La sesión dice ser del usuario OTRO, pero el servidor verificó al usuario %1; no se abre la ventana.")
+             .arg(user.code)},
     };
     const QString before = gStCodiUsua;
     for (const Case& c : cases) {

@@ -91,7 +91,8 @@ TEST_P(ServerAddressText, IsReadAsHostAndPortOrRefused)
     EXPECT_EQ(more.join(QLatin1Char(',')).toStdString(), c.more);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServerAddressText, testing::ValuesIn(kAddresses), zentra::test::CaseParamName<AddressCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ServerAddressText, testing::ValuesIn(kAddresses),
+                         zentra::test::CaseParamName<AddressCase>);
 
 // zentra-admin's --pg-host and --pg-port: hosts as written, one port for all or one for each.
 struct ListCase {
@@ -200,7 +201,8 @@ TEST(SessionGlobals, ABadPortIsRefusedAndASqliteFileHasNoServer)
     EXPECT_EQ(file.port, 5432);
     gStProtocolo = S("POSTGRESQL");
     SDCOMConnection connection;
-    EXPECT_EQ(Thrown([&] { connection.AppServer(); }).Message(), S("El puerto del servidor «db.example.com:puerto» no es válido."))
+    EXPECT_EQ(Thrown([&] { connection.AppServer(); }).Message(),
+              S("El puerto del servidor «db.example.com:puerto» no es válido."))
         << "connected with a bad port";
     ResetSessionGlobals();
 }

@@ -95,7 +95,8 @@ TEST_P(OtherSession, IsVerifiedOnItsOwn)
     EXPECT_EQ(registry.Connect(config), host) << "the host's session is still the one verified";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, OtherSession, testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kOtherSessions)),
+INSTANTIATE_TEST_SUITE_P(Engines, OtherSession,
+                         testing::Combine(zentra::test::AllBackends(), testing::ValuesIn(kOtherSessions)),
                          zentra::test::BackendCaseName<OtherSessionCase>);
 
 TEST_P(Sessions, NoServerOutlivesWhoeverConnectedIt)
@@ -134,15 +135,20 @@ TEST(SessionRegistry, KeepsAKeyedFingerprintOnly)
     for (const QString& secret : {config.password, config.user, config.database}) {
         SCOPED_TRACE(secret.toStdString());
         EXPECT_FALSE(fingerprint.contains(secret.toUtf8()));
-        EXPECT_FALSE(fingerprint.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
+        EXPECT_FALSE(
+            fingerprint.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
     }
     EXPECT_EQ(registry.Fingerprint(config), fingerprint);
     EXPECT_NE(another.Fingerprint(config), fingerprint) << "each registry has its own key";
     ServerConfig differing = config;
-    for (auto change : {+[](ServerConfig& c) { c.password += QLatin1Char('x'); }, +[](ServerConfig& c) { c.user += QLatin1Char('X'); },
-                        +[](ServerConfig& c) { c.port += 1; }, +[](ServerConfig& c) { c.host = S("otro"); },
-                        +[](ServerConfig& c) { c.database += QLatin1Char('2'); }, +[](ServerConfig& c) { c.engine = S("POSTGRESQL"); },
-                        +[](ServerConfig& c) { c.moreHosts.append({S("respaldo"), 5432}); }}) {
+    for (auto change :
+         {+[](ServerConfig& c) { c.password += QLatin1Char('x'); },
+          +[](ServerConfig& c) { c.user += QLatin1Char('X'); }, +[](ServerConfig& c) { c.port += 1; },
+          +[](ServerConfig& c) { c.host = S("otro"); }, +[](ServerConfig& c) { c.database += QLatin1Char('2'); },
+          +[](ServerConfig& c) { c.engine = S("POSTGRESQL"); },
+          +[](ServerConfig& c) {
+              c.moreHosts.append({S("respaldo"), 5432});
+          }}) {
         differing = config;
         change(differing);
         EXPECT_NE(registry.Fingerprint(differing), fingerprint);

@@ -20,7 +20,8 @@ void FailOnWarning(QtMsgType type, const QMessageLogContext&, const QString& mes
 {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     // What the offscreen platform cannot do (raise, grab, size hints) says nothing about our code.
-    if (message.startsWith(QLatin1String("This plugin does not support")) || message.contains(QLatin1String("propagateSizeHints")))
+    if (message.startsWith(QLatin1String("This plugin does not support"))
+        || message.contains(QLatin1String("propagateSizeHints")))
         return;
     ADD_FAILURE() << "Qt warning: " << message.toStdString();
 }
@@ -52,7 +53,8 @@ int main(int argc, char** argv)
     {
         QFile dirs(settings.filePath(QStringLiteral("user-dirs.dirs")));
         if (dirs.open(QIODevice::WriteOnly))
-            dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(settings.filePath(QStringLiteral("Documentos"))) + "\"\n");
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(settings.filePath(QStringLiteral("Documentos")))
+                       + "\"\n");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     }
     qInstallMessageHandler(FailOnWarning);

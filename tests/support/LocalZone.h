@@ -38,7 +38,9 @@ struct ZoneCase {
     const char* zone;
 };
 inline void PrintTo(const ZoneCase& z, std::ostream* os) { *os << '"' << z.zone << '"'; }
-inline constexpr ZoneCase kZones[] = {
-    {"TheMachinesZone", ""}, {"Bogota", "America/Bogota"}, {"NewYork", "America/New_York"}, {"Madrid", "Europe/Madrid"}};
+inline constexpr ZoneCase kZones[] = {{"TheMachinesZone", ""},
+                                      {"Bogota", "America/Bogota"},
+                                      {"NewYork", "America/New_York"},
+                                      {"Madrid", "Europe/Madrid"}};
 
 }  // namespace zentra::test

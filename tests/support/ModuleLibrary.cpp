@@ -35,8 +35,10 @@ void ModuleLibrary::SignIn(const TestUser& user)
 zentra::TfrmFormaMaestro* ModuleLibrary::Load(const QString& database, const QString& user, const QString& password)
 {
     if (!Loaded()) return nullptr;
-    const QString protocol = QStringLiteral("SQLITE"), none, company = QStringLiteral("1"), version = QStringLiteral("1;1");
-    const std::uint32_t id = m_load(0, U(protocol), U(database), U(none), U(user), U(password), U(company), U(none), U(version));
+    const QString protocol = QStringLiteral("SQLITE"), none, company = QStringLiteral("1"),
+                  version = QStringLiteral("1;1");
+    const std::uint32_t id =
+        m_load(0, U(protocol), U(database), U(none), U(user), U(password), U(company), U(none), U(version));
     return id ? qobject_cast<zentra::TfrmFormaMaestro*>(QWidget::find(WId(id))) : nullptr;
 }
 
@@ -45,8 +47,8 @@ zentra::TfrmFormaMaestro* ModuleLibrary::Load(const TestDatabase& db, const Test
     if (db.GetBackend() == Backend::Sqlite) return Load(db.SqliteFile(), user.code, user.password);
     if (!Loaded()) return nullptr;
     const ServerConfig c = db.ConfigFor(user);
-    const QString protocol = QStringLiteral("POSTGRESQL"), server = QStringLiteral("%1:%2").arg(c.host).arg(c.port), none,
-                  company = QStringLiteral("1"), version = QStringLiteral("1;1");
+    const QString protocol = QStringLiteral("POSTGRESQL"), server = QStringLiteral("%1:%2").arg(c.host).arg(c.port),
+                  none, company = QStringLiteral("1"), version = QStringLiteral("1;1");
     const std::uint32_t id =
         m_load(0, U(protocol), U(c.database), U(server), U(c.user), U(c.password), U(company), U(none), U(version));
     return id ? qobject_cast<zentra::TfrmFormaMaestro*>(QWidget::find(WId(id))) : nullptr;

@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     const QLocale colombia(QLocale::Spanish, QLocale::Colombia);
     QLocale::setDefault(colombia);
     QTranslator qt;
-    if (qt.load(colombia, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qt.load(colombia, QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt);
     qInstallMessageHandler(FailOnWarning);
     zentra::test::UnexpectedMessageService::Install();

@@ -23,7 +23,10 @@ QString Run(const QString& program, const QStringList& args)
 
 }  // namespace
 
-QString PdfText(const QString& pdf) { return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
+QString PdfText(const QString& pdf)
+{
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
 
 std::vector<PdfWord> PdfWords(const QString& pdf)
 {
@@ -37,7 +40,8 @@ std::vector<PdfWord> PdfWords(const QString& pdf)
         const auto a = xml.attributes();
         const double x0 = a.value(QLatin1String("xMin")).toDouble(), y0 = a.value(QLatin1String("yMin")).toDouble();
         const double x1 = a.value(QLatin1String("xMax")).toDouble(), y1 = a.value(QLatin1String("yMax")).toDouble();
-        words.push_back({page, QRectF(QPointF(x0 * kMmPerPt, y0 * kMmPerPt), QPointF(x1 * kMmPerPt, y1 * kMmPerPt)), xml.readElementText()});
+        words.push_back({page, QRectF(QPointF(x0 * kMmPerPt, y0 * kMmPerPt), QPointF(x1 * kMmPerPt, y1 * kMmPerPt)),
+                         xml.readElementText()});
     }
     return words;
 }

@@ -16,10 +16,13 @@ public:
     explicit TinyDisk(int kib)
     {
         const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
-        if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
+        if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options.constData())
+            == 0)
             m_mounted = true;
         else
-            m_why = QStringLiteral("cannot mount a small tmpfs here (%1); run the tests as root").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            m_why = QStringLiteral("cannot mount a small tmpfs here (%1); run the tests as root")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     ~TinyDisk()
     {

@@ -36,7 +36,10 @@ const WarningCase kCases[] = {
     {"administrator, never backed up", "AD", {}, "No hay copias de seguridad de la base de datos."},
     {"administrator, eight days ago", "AD", {{8, true}}, "hace 8 días"},
     {"administrator, yesterday", "AD", {{1, true}, {30, true}}, ""},
-    {"administrator, yesterday's failed, the last good one ten days ago", "AD", {{1, false}, {10, true}}, "hace 10 días"},
+    {"administrator, yesterday's failed, the last good one ten days ago",
+     "AD",
+     {{1, false}, {10, true}},
+     "hace 10 días"},
     {"clerk, never backed up", "OP", {}, ""},
     {"clerk, eight days ago", "OP", {{8, true}}, ""},
 };
@@ -79,6 +82,7 @@ TEST_P(BackupWarning, TheStatusLineTellsOnlyAnAdministratorOfABackupOlderThanAWe
     Application().SetTag(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BackupWarning, testing::Combine(AllBackends(), testing::ValuesIn(kCases)), BackendCaseName<WarningCase>);
+INSTANTIATE_TEST_SUITE_P(Engines, BackupWarning, testing::Combine(AllBackends(), testing::ValuesIn(kCases)),
+                         BackendCaseName<WarningCase>);
 
 }  // namespace

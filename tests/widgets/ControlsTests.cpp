@@ -28,7 +28,8 @@ namespace {
 TEST(SpanishUi, StandardButtonsCalendarAndNumbersAreColombianSpanish)
 {
     ASSERT_TRUE(InstallSpanish()) << "Qt's Spanish translation (qt6-translations-l10n) is missing";
-    QDialogButtonBox botones(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
+    QDialogButtonBox botones(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel
+                             | QDialogButtonBox::Ok);
     EXPECT_EQ(botones.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral("Sí"));
     EXPECT_EQ(botones.button(QDialogButtonBox::No)->text().remove(u'&'), QStringLiteral("No"));
     EXPECT_EQ(botones.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancelar"));
@@ -65,7 +66,8 @@ TEST(TZInfoAyuda, KeysAreReplacedAtEachAssignmentAndAPressShowsThem)
     RecordingMessageService messages;
     TZInfoAyuda ayuda(nullptr, QStringLiteral("ZInfoAyuda1"));
     QLabel label(QStringLiteral("&Identificación"));
-    ayuda.AsignarEventosMouseDown({&label}, 0, QVariantList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    ayuda.AsignarEventosMouseDown({&label}, 0,
+                                  QVariantList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     ayuda.AsignarEventosMouseDown({&label}, 0, QVariantList{QStringLiteral("D")});
     EXPECT_EQ(TZInfoAyuda::Llaves(&label), QStringList{QStringLiteral("D")});
     ayuda.AsignarEventosMouseDown({&label}, 0, QVariantList{});

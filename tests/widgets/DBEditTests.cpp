@@ -17,7 +17,8 @@ class DBEditTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ds = TemporalDataSet(&window, QStringLiteral("SELECT ID, NOMBRE, ID * 1234.5 AS VALOR FROM WT_PERSO ORDER BY ID"));
+        ds = TemporalDataSet(&window,
+                             QStringLiteral("SELECT ID, NOMBRE, ID * 1234.5 AS VALOR FROM WT_PERSO ORDER BY ID"));
         new SField(ds, QStringLiteral("ID"), FieldType::Integer);
         nombre = new SField(ds, QStringLiteral("NOMBRE"), FieldType::String, 30);
         valor = new SField(ds, QStringLiteral("VALOR"), FieldType::Float);

@@ -19,7 +19,10 @@ class DBRadioGroupTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ds = TemporalDataSet(&owner, QStringLiteral("SELECT ID, CASE ID WHEN 1 THEN 'A' WHEN 2 THEN 'R' ELSE 'X' END AS TIPO FROM WT_PERSO ORDER BY ID"));
+        ds = TemporalDataSet(
+            &owner,
+            QStringLiteral(
+                "SELECT ID, CASE ID WHEN 1 THEN 'A' WHEN 2 THEN 'R' ELSE 'X' END AS TIPO FROM WT_PERSO ORDER BY ID"));
         new SField(ds, QStringLiteral("ID"), FieldType::Integer);
         tipo = new SField(ds, QStringLiteral("TIPO"), FieldType::FixedChar, 1);
         source = new SDataSource(&owner);
@@ -94,7 +97,8 @@ TEST_F(DBRadioGroupTest, AnAmbiguousMnemonicAndTheArrowsOnlyMoveTheFocus)
     const auto alt = [](char letra) {
         QTest::keyClick(QApplication::focusWidget(), letra, Qt::AltModifier);
         // A button pressed by its own mnemonic clicks once its animation ends.
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::focusWidget() || !qobject_cast<QRadioButton*>(QApplication::focusWidget())
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::focusWidget()
+                                     || !qobject_cast<QRadioButton*>(QApplication::focusWidget())
                                      || !static_cast<QRadioButton*>(QApplication::focusWidget())->isDown(),
                                  5000);
     };

@@ -64,10 +64,13 @@ Control RadioGroup(QWidget* window)
 Control Grid(QWidget* window)
 {
     auto* grid = new TZentraDBgrid(window, QStringLiteral("DBGPersonas"));
-    return {grid, [grid](SDataSource* s) { grid->SetDataSource(s); }, [grid]() -> QString {
+    return {grid, [grid](SDataSource* s) { grid->SetDataSource(s); },
+            [grid]() -> QString {
                 QStringList cells;
-                for (int r = 0; r < grid->Model()->rowCount(); ++r) cells << grid->Model()->index(r, 1).data().toString();
-                return cells.join(QLatin1Char('|')) + QStringLiteral(" @") + QString::number(grid->currentIndex().row());
+                for (int r = 0; r < grid->Model()->rowCount(); ++r)
+                    cells << grid->Model()->index(r, 1).data().toString();
+                return cells.join(QLatin1Char('|')) + QStringLiteral(" @")
+                    + QString::number(grid->currentIndex().row());
             },
             [grid] { grid->setCurrentIndex(grid->Model()->index(2, 1)); }};
 }
@@ -78,8 +81,9 @@ Control Navigator(QWidget* window)
     return {nav, [nav](SDataSource* s) { nav->SetDataSource(s); }, [nav]() -> QString {
                 QString enabled;
                 for (const TDBNavigator::NavButton b :
-                     {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast, TDBNavigator::nbInsert,
-                      TDBNavigator::nbDelete, TDBNavigator::nbEdit, TDBNavigator::nbPost, TDBNavigator::nbCancel, TDBNavigator::nbRefresh})
+                     {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast,
+                      TDBNavigator::nbInsert, TDBNavigator::nbDelete, TDBNavigator::nbEdit, TDBNavigator::nbPost,
+                      TDBNavigator::nbCancel, TDBNavigator::nbRefresh})
                     enabled += nav->Button(b)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
                 return enabled;
             },

@@ -28,7 +28,8 @@ protected:
         new SField(ds, QStringLiteral("DOBLE"), FieldType::Integer, 0, FieldKind::Calculated);
         ds->OnCalcFields = [this](SClientDataSet* d) {
             ++calcCalls;
-            d->FieldByName(QStringLiteral("DOBLE"))->SetAsInteger(d->FieldByName(QStringLiteral("ID"))->AsInteger() * 2);
+            d->FieldByName(QStringLiteral("DOBLE"))
+                ->SetAsInteger(d->FieldByName(QStringLiteral("ID"))->AsInteger() * 2);
         };
         source = new SDataSource(&owner, QStringLiteral("dtsPrueba"));
         source->SetDataSet(ds);
@@ -96,7 +97,8 @@ TEST_F(GridTest, TitlesDefaultToTheDisplayLabelAndColoursApplyByRowAndColumn)
     ds->Open();
     TZentraGridModel* m = grid->Model();
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
-    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Nombre de fila")) << "a cut title reads whole in its tooltip";
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Nombre de fila"))
+        << "a cut title reads whole in its tooltip";
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nombre de fila"));
     EXPECT_EQ(grid->columnWidth(0), 50);
     EXPECT_EQ(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
@@ -204,8 +206,9 @@ TEST_F(GridTest, ATitleClickOrdersTheRowsAndKeepsTheCurrentRecord)
     ds->SetRecNo(2);  // Fila 2
     QHeaderView* header = grid->horizontalHeader();
     const auto clickTitle = [&](int column) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
     };
     const auto names = [&] {
         QStringList out;

@@ -21,7 +21,8 @@ namespace {
 
 TEST(Help, F1OpensTheInstalledHelpOnceInSpanish)
 {
-    ASSERT_TRUE(QFile::exists(THelpWindow::HelpFile())) << "built beside the program: " << THelpWindow::HelpFile().toStdString();
+    ASSERT_TRUE(QFile::exists(THelpWindow::HelpFile()))
+        << "built beside the program: " << THelpWindow::HelpFile().toStdString();
     RecordingMessageService mensajes;
     gStCodiUsua = WidgetsUser().code;
     auto forma = std::make_unique<TfrmFormaMaestro>();
@@ -39,8 +40,8 @@ TEST(Help, F1OpensTheInstalledHelpOnceInSpanish)
         EXPECT_TRUE(ayuda->isVisible());
         EXPECT_EQ(ayuda->windowTitle(), QStringLiteral("Ayuda - Anticipos sobre Cesantías"));
         const QString texto = ayuda->Browser()->toPlainText();
-        for (const char* parte : {"Anticipos sobre Cesantías — Ayuda", "Buscar un funcionario", "sin importar mayúsculas ni tildes",
-                                  "Liquidar Novedades", "exporta a PDF"})
+        for (const char* parte : {"Anticipos sobre Cesantías — Ayuda", "Buscar un funcionario",
+                                  "sin importar mayúsculas ni tildes", "Liquidar Novedades", "exporta a PDF"})
             EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte;
         int ventanas = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -76,8 +77,9 @@ TEST(Help, AMissingFileIsToldAndNoWindowOpens)
     RecordingMessageService mensajes;
     EXPECT_EQ(THelpWindow::Open(nullptr, falta), nullptr);
     ASSERT_EQ(mensajes.messages.size(), 1);
-    EXPECT_EQ(mensajes.messages[0],
-              QStringLiteral("No se encuentra la ayuda: falta el archivo «%1», que se instala con el programa.").arg(falta));
+    EXPECT_EQ(
+        mensajes.messages[0],
+        QStringLiteral("No se encuentra la ayuda: falta el archivo «%1», que se instala con el programa.").arg(falta));
     EXPECT_EQ(THelpWindow::Current(), nullptr);
 }
 

@@ -78,10 +78,12 @@ protected:
         gStCodiUsua = WidgetsUser().code;
         Application().SetTag(2);
         WidgetsAdmin().Execute(QStringLiteral("DELETE FROM GN_NOTAS WHERE NOM_FORM = 'frmMaestro'"));
-        for (const auto& [company, value] : {std::pair{1, "uno-a"}, std::pair{1, "uno-b"}, std::pair{2, "dos-a"}, std::pair{3, "tres-a"}})
-            WidgetsAdmin().Execute(QStringLiteral("INSERT INTO GN_NOTAS (COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP, ACT_USUA) "
-                                                  "VALUES (:E, 'frmMaestro', 'X', :V, 'PRUEBA')"),
-                                   {company, QString::fromLatin1(value)});
+        for (const auto& [company, value] :
+             {std::pair{1, "uno-a"}, std::pair{1, "uno-b"}, std::pair{2, "dos-a"}, std::pair{3, "tres-a"}})
+            WidgetsAdmin().Execute(
+                QStringLiteral("INSERT INTO GN_NOTAS (COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP, ACT_USUA) "
+                               "VALUES (:E, 'frmMaestro', 'X', :V, 'PRUEBA')"),
+                {company, QString::fromLatin1(value)});
     }
     void TearDown() override
     {
@@ -165,7 +167,8 @@ TEST_F(MasterFormTest, ChoosingACompanyMakesItCurrentThenCallsTheDerivedHandler)
 TEST_F(MasterFormTest, RemoteFunctionsRunInTheCompanyChosen)
 {
     WidgetsAdmin().Execute(QStringLiteral("DELETE FROM NM_FACON WHERE COD_CONC = 120"));
-    WidgetsAdmin().Execute(QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 120, 1), (2, 120, 0.5)"));
+    WidgetsAdmin().Execute(
+        QStringLiteral("INSERT INTO NM_FACON (COD_EMPR, COD_CONC, FAC_CONC) VALUES (1, 120, 1), (2, 120, 0.5)"));
     form = TfrmFormaMaestro::Construct<TfrmPrueba>(WidgetsServer());
     auto valued = [&] {
         QVariant result;
@@ -221,7 +224,10 @@ public:
     QString UserCode() const override { return QString(); }
     QString UserType() const override { return QString(); }
     void SetCompany(int) override {}
-    ResultSet Open(const QString&, const ParsedSql&, const QVariantList&) override { throw Error(QStringLiteral("sin conexión")); }
+    ResultSet Open(const QString&, const ParsedSql&, const QVariantList&) override
+    {
+        throw Error(QStringLiteral("sin conexión"));
+    }
     qint64 ApplyUpdate(const QString&, const RowDelta&) override { throw Error(QStringLiteral("sin conexión")); }
     QVariant EjecutarSQL(QVariant&, QVariant&, QString&) override { return 1; }
     void BuscarPathProgramaArreglo(QVariant&, const QString&, QString&, QString&, QVariant&) override {}

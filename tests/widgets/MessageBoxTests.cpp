@@ -62,8 +62,9 @@ Seen ShowAndLook(const Error& error)
 
 TEST(MessageBox, TheEnginesWordsAreOnlyBehindMostrarDetalles)
 {
-    const Seen seen = ShowAndLook(Error(QStringLiteral("No queda espacio en el disco de la base de datos; no se guardó el cambio."),
-                                        ErrorCode::Server, QStringLiteral("database or disk is full")));
+    const Seen seen =
+        ShowAndLook(Error(QStringLiteral("No queda espacio en el disco de la base de datos; no se guardó el cambio."),
+                          ErrorCode::Server, QStringLiteral("database or disk is full")));
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.text, QStringLiteral("No queda espacio en el disco de la base de datos; no se guardó el cambio."));
     EXPECT_TRUE(seen.captions.contains(QStringLiteral("Mostrar detalles…"))) << seen.captions.join(u'|').toStdString();

@@ -49,7 +49,8 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
 const RefusalCase kRefusals[] = {
     {"notes without a record", [](QWidget* w) { QTest::mouseClick(new TZNotas(w), Qt::LeftButton); },
      "No hay un registro al cual asociar notas."},
-    {"query by example without a dataset", [](QWidget* w) { QTest::mouseClick(new TZSDBQbe(w, QStringLiteral("DBQbe1")), Qt::LeftButton); },
+    {"query by example without a dataset",
+     [](QWidget* w) { QTest::mouseClick(new TZSDBQbe(w, QStringLiteral("DBQbe1")), Qt::LeftButton); },
      "DBQbe1: no tiene conjunto de datos asignado."},
 };
 
@@ -67,7 +68,8 @@ TEST_P(RefusalWithoutAService, GoesToStderr)
     EXPECT_FALSE(MessageServiceInstalled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusalWithoutAService, testing::ValuesIn(kRefusals), zentra::test::CaseParamName<RefusalCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, RefusalWithoutAService, testing::ValuesIn(kRefusals),
+                         zentra::test::CaseParamName<RefusalCase>);
 
 }  // namespace
 

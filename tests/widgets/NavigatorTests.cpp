@@ -34,7 +34,8 @@ TEST_P(NavigatorStates, ButtonsFollowStateAndPosition)
     nav.SetDataSource(&source);
     GetParam().arrange(ds);
     for (Nav::NavButton b : kAll)
-        EXPECT_EQ(nav.Button(b)->isEnabled(), GetParam().enabled.testFlag(b)) << nav.Button(b)->objectName().toStdString();
+        EXPECT_EQ(nav.Button(b)->isEnabled(), GetParam().enabled.testFlag(b))
+            << nav.Button(b)->objectName().toStdString();
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 
@@ -43,23 +44,42 @@ const Nav::NavButtons kMoveOn = Nav::nbNext | Nav::nbLast;
 const Nav::NavButtons kBrowse = Nav::nbInsert | Nav::nbDelete | Nav::nbEdit | Nav::nbRefresh;
 const Nav::NavButtons kEditing = Nav::nbInsert | Nav::nbDelete | Nav::nbPost | Nav::nbCancel;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NavigatorStates,
-    testing::Values(
-        StateCase{"closed", [](SClientDataSet*) {}, {}},
-        StateCase{"firstRow", [](SClientDataSet* d) { d->Open(); }, kMoveOn | kBrowse},
-        StateCase{"middleRow", [](SClientDataSet* d) { d->Open(); d->SetRecNo(2); }, kMoveBack | kMoveOn | kBrowse},
-        StateCase{"lastRow", [](SClientDataSet* d) { d->Open(); d->Last(); }, kMoveBack | kBrowse},
-        StateCase{"empty",
-                  [](SClientDataSet* d) {
-                      d->SetCommandText(QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO WHERE 1=0"));
-                      d->Open();
-                  },
-                  Nav::nbInsert | Nav::nbRefresh},
-        StateCase{"editing", [](SClientDataSet* d) { d->Open(); d->SetRecNo(2); d->Edit(); }, kMoveBack | kMoveOn | kEditing},
-        // A new record is saved or cancelled: no move, no delete.
-        StateCase{"inserting", [](SClientDataSet* d) { d->Open(); d->Insert(); }, Nav::nbInsert | Nav::nbPost | Nav::nbCancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NavigatorStates,
+                         testing::Values(StateCase{"closed", [](SClientDataSet*) {}, {}},
+                                         StateCase{"firstRow", [](SClientDataSet* d) { d->Open(); }, kMoveOn | kBrowse},
+                                         StateCase{"middleRow",
+                                                   [](SClientDataSet* d) { d->Open();
+                                                       d->SetRecNo(2);
+                                                   },
+                                                   kMoveBack | kMoveOn | kBrowse},
+                                         StateCase{"lastRow",
+                                                   [](SClientDataSet* d) {
+                                                       d->Open();
+                                                       d->Last();
+                                                   },
+                                                   kMoveBack | kBrowse},
+                                         StateCase{"empty",
+                                                   [](SClientDataSet* d) {
+                                                       d->SetCommandText(
+                                                           QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO WHERE 1=0"));
+                                                       d->Open();
+                                                   },
+                                                   Nav::nbInsert | Nav::nbRefresh},
+                                         StateCase{"editing",
+                                                   [](SClientDataSet* d) {
+                                                       d->Open();
+                                                       d->SetRecNo(2);
+                                                       d->Edit();
+                                                   },
+                                                   kMoveBack | kMoveOn | kEditing},
+                                         // A new record is saved or cancelled: no move, no delete.
+                                         StateCase{"inserting",
+                                                   [](SClientDataSet* d) {
+                                                       d->Open();
+                                                       d->Insert();
+                                                   },
+                                                   Nav::nbInsert | Nav::nbPost | Nav::nbCancel}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Notes rows of a company of their own, so no other test sees them.
 class NavigatorDelete : public testing::Test {
@@ -68,24 +88,31 @@ protected:
     {
         WidgetsAdmin().Execute(QStringLiteral("DELETE FROM GN_NOTAS WHERE COD_EMPR = 91"));
         for (const char* v : {"1", "2", "3"})
-            WidgetsAdmin().Execute(QStringLiteral("INSERT INTO GN_NOTAS (COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP, TEX_NOTA) "
-                                                  "VALUES (91, 'frmNav', 'ID', :V, 'nota')"),
-                                   {QString::fromLatin1(v)});
+            WidgetsAdmin().Execute(
+                QStringLiteral("INSERT INTO GN_NOTAS (COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP, TEX_NOTA) "
+                               "VALUES (91, 'frmNav', 'ID', :V, 'nota')"),
+                {QString::fromLatin1(v)});
         ds = new SClientDataSet(&owner, QStringLiteral("CdsNotas"));
         ds->SetProviderName(QStringLiteral("DtsPGnNotas"));
         ds->SetSMainTable(QStringLiteral("GN_NOTAS"));
         ds->SetRemoteServer(Connection(&owner));
         const int key = pfInUpdate | pfInWhere | pfInKey;
         for (const char* name : {"COD_EMPR", "NOM_FORM", "NOM_CAMP", "VAL_CAMP"})
-            (new SField(ds, QString::fromLatin1(name), name[0] == 'C' ? FieldType::SmallInt : FieldType::String, 60))->SetProviderFlags(key);
-        ds->SetCommandText(QStringLiteral("SELECT COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP FROM GN_NOTAS WHERE COD_EMPR = 91 ORDER BY VAL_CAMP"));
+            (new SField(ds, QString::fromLatin1(name), name[0] == 'C' ? FieldType::SmallInt : FieldType::String, 60))
+                ->SetProviderFlags(key);
+        ds->SetCommandText(QStringLiteral(
+            "SELECT COD_EMPR, NOM_FORM, NOM_CAMP, VAL_CAMP FROM GN_NOTAS WHERE COD_EMPR = 91 ORDER BY VAL_CAMP"));
         source.SetDataSet(ds);
         nav.SetDataSource(&source);
         ds->Open();
     }
     int StoredRows()
     {
-        return WidgetsAdmin().Query(QStringLiteral("SELECT COUNT(*) FROM GN_NOTAS WHERE COD_EMPR = 91")).rows.at(0).at(0).toInt();
+        return WidgetsAdmin()
+            .Query(QStringLiteral("SELECT COUNT(*) FROM GN_NOTAS WHERE COD_EMPR = 91"))
+            .rows.at(0)
+            .at(0)
+            .toInt();
     }
 
     RecordingMessageService messages;
@@ -128,8 +155,8 @@ TEST_F(NavigatorDelete, TheDefaultQuestionAnswersNoUnlessTheUserSaysYes)
     EXPECT_EQ(StoredRows(), 2);
     nav.SetShortcutText(Nav::nbDelete, QStringLiteral("Ctrl+Supr"));
     EXPECT_EQ(nav.Button(Nav::nbDelete)->toolTip(), QStringLiteral("Borrar registro (Ctrl+Supr)"));
-    nav.SetHints({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e"),
-                  QStringLiteral("Eliminar")});
+    nav.SetHints({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                  QStringLiteral("e"), QStringLiteral("Eliminar")});
     EXPECT_EQ(nav.Button(Nav::nbDelete)->toolTip(), QStringLiteral("Eliminar (Ctrl+Supr)"));
 }
 

@@ -80,7 +80,8 @@ TEST_F(QbeTest, ACriterionWithAQuoteIsBoundNotPasted)
     AnswerPrompt({{QStringLiteral("NOMBRE"), QStringLiteral("o'brien")}});
     QTest::mouseClick(&qbe, Qt::LeftButton);
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
-    EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")), (QStringList{QStringLiteral("Sean O'Brien"), QStringLiteral("O'Brien Smith")}));
+    EXPECT_EQ(Column(ds, QStringLiteral("NOMBRE")),
+              (QStringList{QStringLiteral("Sean O'Brien"), QStringLiteral("O'Brien Smith")}));
     EXPECT_FALSE(ds->CommandText().contains(QLatin1Char('\''))) << ds->CommandText().toStdString();
     EXPECT_EQ(ds->ParamByName(QStringLiteral("QBE1")).Value().toString(), QStringLiteral("%o'brien%"));
 }
@@ -108,17 +109,27 @@ TEST_P(QbeCriteria, SelectTheMatchingRows)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QbeCriteria,
-    testing::Values(CriterionCase{"textPrefixAnyCase", QStringLiteral("NOMBRE"), QStringLiteral("fila 2"),
-                                  {QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("21"), QStringLiteral("22"),
-                                   QStringLiteral("23"), QStringLiteral("24"), QStringLiteral("25"), QStringLiteral("26"),
-                                   QStringLiteral("27"), QStringLiteral("28"), QStringLiteral("29")}},
-                    CriterionCase{"textWildcard", QStringLiteral("NOMBRE"), QStringLiteral("%a 30"), {QStringLiteral("30")}},
-                    CriterionCase{"numberEquals", QStringLiteral("ID"), QStringLiteral("7"), {QStringLiteral("7")}},
-                    CriterionCase{"numberOperator", QStringLiteral("ID"), QStringLiteral(">= 29"), {QStringLiteral("29"), QStringLiteral("30")}},
-                    CriterionCase{"dateIsTheWholeDay", QStringLiteral("FECHA"), QStringLiteral("10/01/2024"),
-                                  {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}},
-                    CriterionCase{"dateOperator", QStringLiteral("FECHA"), QStringLiteral("<02/01/2024"),
-                                  {QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("21")}}),
+    testing::Values(
+        CriterionCase{"textPrefixAnyCase",
+                      QStringLiteral("NOMBRE"),
+                      QStringLiteral("fila 2"),
+                      {QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("21"), QStringLiteral("22"),
+                       QStringLiteral("23"), QStringLiteral("24"), QStringLiteral("25"), QStringLiteral("26"),
+                       QStringLiteral("27"), QStringLiteral("28"), QStringLiteral("29")}},
+        CriterionCase{"textWildcard", QStringLiteral("NOMBRE"), QStringLiteral("%a 30"), {QStringLiteral("30")}},
+        CriterionCase{"numberEquals", QStringLiteral("ID"), QStringLiteral("7"), {QStringLiteral("7")}},
+        CriterionCase{"numberOperator",
+                      QStringLiteral("ID"),
+                      QStringLiteral(">= 29"),
+                      {QStringLiteral("29"), QStringLiteral("30")}},
+        CriterionCase{"dateIsTheWholeDay",
+                      QStringLiteral("FECHA"),
+                      QStringLiteral("10/01/2024"),
+                      {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}},
+        CriterionCase{"dateOperator",
+                      QStringLiteral("FECHA"),
+                      QStringLiteral("<02/01/2024"),
+                      {QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("21")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadNumberCase {
@@ -174,8 +185,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, QbeBadNumber, testing::ValuesIn(kBadNumbers), Ca
 // The prompt opens ready for typing into its first line, no taller than its lines need.
 TEST(QbePrompt, OpensInItsFirstLineAndFitsItsLines)
 {
-    TZQbeDialog few(nullptr, {{QStringLiteral("ID"), QStringLiteral("Código")}, {QStringLiteral("NOMBRE"), QStringLiteral("Nombre")}},
-                    {}, QStringLiteral("Textos: el comienzo del valor."));
+    TZQbeDialog few(
+        nullptr,
+        {{QStringLiteral("ID"), QStringLiteral("Código")}, {QStringLiteral("NOMBRE"), QStringLiteral("Nombre")}}, {},
+        QStringLiteral("Textos: el comienzo del valor."));
     few.show();
     few.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&few));
@@ -189,8 +202,8 @@ TEST(QbePrompt, OpensInItsFirstLineAndFitsItsLines)
 
 TEST_F(QbeTest, ColumnsOfAJoinAreQualifiedAndOrderByStaysLast)
 {
-    SClientDataSet* ds = DataSet(QStringLiteral(
-        "select a.id, a.nombre, b.nombre as fila from wt_perso a, wt_filas b\r\nwhere a.id = b.id\r\norder by a.id desc"));
+    SClientDataSet* ds = DataSet(QStringLiteral("select a.id, a.nombre, b.nombre as fila from wt_perso a, wt_filas "
+                                                "b\r\nwhere a.id = b.id\r\norder by a.id desc"));
     qbe.Zquery(QStringLiteral(" AND 1=0"));
     qbe.Consultar({{QStringLiteral("id"), QStringLiteral("<3")}, {QStringLiteral("fila"), QStringLiteral("fila")}});
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join(u'\n').toStdString();
@@ -206,12 +219,20 @@ struct KeyedListCase {
 void PrintTo(const KeyedListCase& c, std::ostream* os) { *os << c.name; }
 
 const KeyedListCase kKeyedLists[] = {
-    {"keyed by the name", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO"), "NOMBRE",
-     {QStringLiteral("Ana Perez"), QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
-    {"keyed, with a condition", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO WHERE ID > 1"), "NOMBRE",
+    {"keyed by the name",
+     QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO"),
+     "NOMBRE",
+     {QStringLiteral("Ana Perez"), QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"),
+      QStringLiteral("Sean O'Brien")}},
+    {"keyed, with a condition",
+     QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO WHERE ID > 1"),
+     "NOMBRE",
      {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien")}},
-    {"its own order", QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID DESC"), "NOMBRE",
-     {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien"), QStringLiteral("Ana Perez")}},
+    {"its own order",
+     QStringLiteral("SELECT ID, NOMBRE FROM WT_PERSO ORDER BY ID DESC"),
+     "NOMBRE",
+     {QStringLiteral("Luis Obregon"), QStringLiteral("O'Brien Smith"), QStringLiteral("Sean O'Brien"),
+      QStringLiteral("Ana Perez")}},
 };
 
 class KeyedList : public QbeTest, public testing::WithParamInterface<KeyedListCase> {};

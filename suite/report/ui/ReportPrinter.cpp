@@ -43,7 +43,8 @@ QPrinter& ReportPrinter::DefaultPrinter()
     return *g_printer;
 }
 
-void ReportPrinter::Print(const ReportDocument& document, QPrinter& printer, int fromPage, int toPage, const QString& title)
+void ReportPrinter::Print(const ReportDocument& document, QPrinter& printer, int fromPage, int toPage,
+                          const QString& title)
 {
     if (document.PageCount() == 0) throw Error(QStringLiteral("El reporte no tiene páginas que imprimir."));
     const int first = std::clamp(fromPage > 0 ? fromPage : 1, 1, document.PageCount());
@@ -60,7 +61,8 @@ void ReportPrinter::Print(const ReportDocument& document, QPrinter& printer, int
     for (int i = first; i <= last; ++i) {
         if (i > first) printer.newPage();
         const QSizeF mm = document.PageAt(i - 1).sizeMm;
-        const double scale = std::min({1.0, paper.width() / (mm.width() * dotsPerMm), paper.height() / (mm.height() * dotsPerMm)});
+        const double scale =
+            std::min({1.0, paper.width() / (mm.width() * dotsPerMm), paper.height() / (mm.height() * dotsPerMm)});
         painter.save();
         painter.scale(scale, scale);
         pages.DrawPage(painter, i - 1, QPointF(0, 0), dotsPerMm);

@@ -15,13 +15,17 @@ std::function<int(QPageSetupDialog&)> TPrinterSetupDialog::ExecPageSetupDialog;
 
 TPrinterSetupDialog::TPrinterSetupDialog(QObject* owner, const QString& name) : QObject(owner) { setObjectName(name); }
 
-bool TPrinterSetupDialog::Execute(QWidget* parent) { return ShowPageSetup(parent, QStringLiteral("Configurar impresora")); }
+bool TPrinterSetupDialog::Execute(QWidget* parent)
+{
+    return ShowPageSetup(parent, QStringLiteral("Configurar impresora"));
+}
 
 bool TPrinterSetupDialog::ShowPageSetup(QWidget* parent, const QString& title)
 {
     QPrinter& printer = ReportPrinter::DefaultPrinter();
     if (printer.outputFormat() != QPrinter::NativeFormat) {
-        ShowMessage(QStringLiteral("No hay impresoras instaladas en este equipo: no hay nada que configurar."), MessageKind::Warning);
+        ShowMessage(QStringLiteral("No hay impresoras instaladas en este equipo: no hay nada que configurar."),
+                    MessageKind::Warning);
         return false;
     }
     QPageSetupDialog dialog(&printer, parent);
@@ -31,7 +35,8 @@ bool TPrinterSetupDialog::ShowPageSetup(QWidget* parent, const QString& title)
     return accepted;
 }
 
-bool TPrinterSetupDialog::ShowPrint(const ReportDocument& document, QWidget* parent, const QString& title, int currentPage)
+bool TPrinterSetupDialog::ShowPrint(const ReportDocument& document, QWidget* parent, const QString& title,
+                                    int currentPage)
 {
     int from = 0, to = 0;
     if (!AskPrint(document, parent, title, currentPage, &from, &to)) return false;
@@ -39,8 +44,8 @@ bool TPrinterSetupDialog::ShowPrint(const ReportDocument& document, QWidget* par
     return true;
 }
 
-bool TPrinterSetupDialog::AskPrint(const ReportDocument& document, QWidget* parent, const QString& title, int currentPage, int* fromPage,
-                                   int* toPage)
+bool TPrinterSetupDialog::AskPrint(const ReportDocument& document, QWidget* parent, const QString& title,
+                                   int currentPage, int* fromPage, int* toPage)
 {
     QPrinter& printer = ReportPrinter::DefaultPrinter();
     if (!ReportPrinter::PaperChosen()) ReportPrinter::UseDocumentPaper(printer, document);
@@ -52,7 +57,9 @@ bool TPrinterSetupDialog::AskPrint(const ReportDocument& document, QWidget* pare
     // The system's dialog offers a file in the working folder or at the top of the home folder.
     if (printer.outputFileName().isEmpty()) {
         if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
-            file->setText(QDir(DocumentsFolder()).filePath((title.isEmpty() ? QStringLiteral("Reporte") : title) + QStringLiteral(".pdf")));
+            file->setText(
+                QDir(DocumentsFolder())
+                    .filePath((title.isEmpty() ? QStringLiteral("Reporte") : title) + QStringLiteral(".pdf")));
     }
     if ((ExecPrintDialog ? ExecPrintDialog(dialog) : dialog.exec()) != QDialog::Accepted) return false;
     int from = 0, to = 0;

@@ -51,22 +51,22 @@ TfrxPreviewForm::TfrxPreviewForm(std::shared_ptr<const ReportDocument> pages, co
     bar->setObjectName(QStringLiteral("tlbVistaPrevia"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    QAction* print = MakeAction(QStringLiteral("Imprimir"), QStringLiteral("Imprimir el reporte (Ctrl+P)"), QKeySequence::Print,
-                                &TfrxPreviewForm::PrintClicked);
-    QAction* open = MakeAction(QStringLiteral("Abrir"), QStringLiteral("Abrir un reporte preparado (Ctrl+O)"), QKeySequence::Open,
-                               &TfrxPreviewForm::OpenClicked);
+    QAction* print = MakeAction(QStringLiteral("Imprimir"), QStringLiteral("Imprimir el reporte (Ctrl+P)"),
+                                QKeySequence::Print, &TfrxPreviewForm::PrintClicked);
+    QAction* open = MakeAction(QStringLiteral("Abrir"), QStringLiteral("Abrir un reporte preparado (Ctrl+O)"),
+                               QKeySequence::Open, &TfrxPreviewForm::OpenClicked);
     QAction* save = MakeAction(QStringLiteral("Guardar"), QStringLiteral("Guardar el reporte preparado (Ctrl+S)"),
                                QKeySequence::Save, &TfrxPreviewForm::SaveClicked);
-    QAction* exportAs = MakeAction(QStringLiteral("Exportar"), QStringLiteral("Exportar el reporte a otro formato"), QKeySequence(),
-                                   nullptr);
+    QAction* exportAs = MakeAction(QStringLiteral("Exportar"), QStringLiteral("Exportar el reporte a otro formato"),
+                                   QKeySequence(), nullptr);
     auto* exportMenu = new QMenu(this);
     exportMenu->setObjectName(QStringLiteral("mnuExportar"));
     QAction* exportPdf = exportMenu->addAction(QStringLiteral("Documento PDF…"));
     exportPdf->setToolTip(QStringLiteral("Exportar el reporte a un documento PDF"));
     connect(exportPdf, &QAction::triggered, this, &TfrxPreviewForm::ExportClicked);
     exportAs->setMenu(exportMenu);
-    QAction* quickPdf = MakeAction(QStringLiteral("PDF"), QStringLiteral("Exportar a PDF (Ctrl+E)"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                                   &TfrxPreviewForm::ExportClicked);
+    QAction* quickPdf = MakeAction(QStringLiteral("PDF"), QStringLiteral("Exportar a PDF (Ctrl+E)"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_E), &TfrxPreviewForm::ExportClicked);
     QAction* zoomIn = MakeAction(QStringLiteral("Acercar"), QStringLiteral("Acercar (Ctrl++)"), QKeySequence::ZoomIn,
                                  &TfrxPreviewForm::ZoomIn);
     zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
@@ -74,43 +74,50 @@ TfrxPreviewForm::TfrxPreviewForm(std::shared_ptr<const ReportDocument> pages, co
                                   &TfrxPreviewForm::ZoomOut);
     QAction* actual = MakeAction(QStringLiteral("Tamaño real"), QStringLiteral("Tamaño real, 100 % (Ctrl+0)"),
                                  QKeySequence(Qt::CTRL | Qt::Key_0), &TfrxPreviewForm::ActualSize);
-    QAction* find = MakeAction(QStringLiteral("Buscar"), QStringLiteral("Buscar un texto en el reporte (Ctrl+F)"), QKeySequence::Find,
-                               &TfrxPreviewForm::FindClicked);
+    QAction* find = MakeAction(QStringLiteral("Buscar"), QStringLiteral("Buscar un texto en el reporte (Ctrl+F)"),
+                               QKeySequence::Find, &TfrxPreviewForm::FindClicked);
     QAction* findNext = MakeAction(QStringLiteral("Siguiente"), QStringLiteral("Ir a la siguiente coincidencia (F3)"),
                                    QKeySequence::FindNext, &TfrxPreviewForm::FindNext);
-    m_thumbAction = MakeAction(QStringLiteral("Miniaturas"), QStringLiteral("Mostrar u ocultar las miniaturas de las páginas (Ctrl+M)"),
+    m_thumbAction = MakeAction(QStringLiteral("Miniaturas"),
+                               QStringLiteral("Mostrar u ocultar las miniaturas de las páginas (Ctrl+M)"),
                                QKeySequence(Qt::CTRL | Qt::Key_M), &TfrxPreviewForm::ToggleThumbnails);
     m_thumbAction->setCheckable(true);
-    QAction* pageSetup = MakeAction(QStringLiteral("Configurar página"), QStringLiteral("Configurar la página de impresión"), QKeySequence(),
-                                    &TfrxPreviewForm::PageSetupClicked);
-    QAction* tools = MakeAction(QStringLiteral("Herramientas"), QStringLiteral("Herramientas de la vista previa"), QKeySequence(), nullptr);
+    QAction* pageSetup =
+        MakeAction(QStringLiteral("Configurar página"), QStringLiteral("Configurar la página de impresión"),
+                   QKeySequence(), &TfrxPreviewForm::PageSetupClicked);
+    QAction* tools = MakeAction(QStringLiteral("Herramientas"), QStringLiteral("Herramientas de la vista previa"),
+                                QKeySequence(), nullptr);
     auto* toolsMenu = new QMenu(this);
     toolsMenu->setObjectName(QStringLiteral("mnuHerramientas"));
-    connect(toolsMenu->addAction(QStringLiteral("Ajustar al ancho de la página")), &QAction::triggered, this, &TfrxPreviewForm::FitWidth);
-    connect(toolsMenu->addAction(QStringLiteral("Página completa")), &QAction::triggered, this, &TfrxPreviewForm::FitPage);
+    connect(toolsMenu->addAction(QStringLiteral("Ajustar al ancho de la página")), &QAction::triggered, this,
+            &TfrxPreviewForm::FitWidth);
+    connect(toolsMenu->addAction(QStringLiteral("Página completa")), &QAction::triggered, this,
+            &TfrxPreviewForm::FitPage);
     toolsMenu->addAction(actual);
     toolsMenu->addSeparator();
     toolsMenu->addAction(m_thumbAction);
     tools->setMenu(toolsMenu);
-    m_edit = MakeAction(QStringLiteral("Editar"), QStringLiteral("Editar el reporte (no se permite desde la vista previa)"), QKeySequence(),
-                        nullptr);
+    m_edit =
+        MakeAction(QStringLiteral("Editar"), QStringLiteral("Editar el reporte (no se permite desde la vista previa)"),
+                   QKeySequence(), nullptr);
     m_edit->setEnabled(false);
-    QAction* first = MakeAction(QStringLiteral("|<"), QStringLiteral("Primera página (Ctrl+Inicio)"), QKeySequence(Qt::CTRL | Qt::Key_Home),
-                                &TfrxPreviewForm::FirstPage);
-    QAction* prior = MakeAction(QStringLiteral("<"), QStringLiteral("Página anterior (RePág)"), QKeySequence(Qt::Key_PageUp),
-                                &TfrxPreviewForm::PriorPage);
-    QAction* next = MakeAction(QStringLiteral(">"), QStringLiteral("Página siguiente (AvPág)"), QKeySequence(Qt::Key_PageDown),
-                               &TfrxPreviewForm::NextPage);
-    QAction* last = MakeAction(QStringLiteral(">|"), QStringLiteral("Última página (Ctrl+Fin)"), QKeySequence(Qt::CTRL | Qt::Key_End),
-                               &TfrxPreviewForm::LastPage);
-    QAction* closeWindow = MakeAction(QStringLiteral("Cerrar"), QStringLiteral("Cerrar la vista previa (Esc)"), QKeySequence(Qt::Key_Escape),
-                                      nullptr);
+    QAction* first = MakeAction(QStringLiteral("|<"), QStringLiteral("Primera página (Ctrl+Inicio)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_Home), &TfrxPreviewForm::FirstPage);
+    QAction* prior = MakeAction(QStringLiteral("<"), QStringLiteral("Página anterior (RePág)"),
+                                QKeySequence(Qt::Key_PageUp), &TfrxPreviewForm::PriorPage);
+    QAction* next = MakeAction(QStringLiteral(">"), QStringLiteral("Página siguiente (AvPág)"),
+                               QKeySequence(Qt::Key_PageDown), &TfrxPreviewForm::NextPage);
+    QAction* last = MakeAction(QStringLiteral(">|"), QStringLiteral("Última página (Ctrl+Fin)"),
+                               QKeySequence(Qt::CTRL | Qt::Key_End), &TfrxPreviewForm::LastPage);
+    QAction* closeWindow = MakeAction(QStringLiteral("Cerrar"), QStringLiteral("Cerrar la vista previa (Esc)"),
+                                      QKeySequence(Qt::Key_Escape), nullptr);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
 
     AddButton(bar, print, QStringLiteral("btnImprimir"), QStringLiteral("print"));
     AddButton(bar, open, QStringLiteral("btnAbrir"), QStringLiteral("load"));
     AddButton(bar, save, QStringLiteral("btnGuardar"), QStringLiteral("save"));
-    AddButton(bar, exportAs, QStringLiteral("btnExportar"), QStringLiteral("export"))->setPopupMode(QToolButton::InstantPopup);
+    AddButton(bar, exportAs, QStringLiteral("btnExportar"), QStringLiteral("export"))
+        ->setPopupMode(QToolButton::InstantPopup);
     AddButton(bar, quickPdf, QStringLiteral("btnPdf"), QStringLiteral("quickExport"));
     m_groups[QStringLiteral("print")] << bar->addSeparator();
     AddButton(bar, zoomOut, QStringLiteral("btnAlejar"), QStringLiteral("zoom"));
@@ -128,7 +135,8 @@ TfrxPreviewForm::TfrxPreviewForm(std::shared_ptr<const ReportDocument> pages, co
     AddButton(bar, find, QStringLiteral("btnBuscar"), QStringLiteral("find"));
     AddButton(bar, m_thumbAction, QStringLiteral("btnMiniaturas"), QStringLiteral("outline"));
     AddButton(bar, pageSetup, QStringLiteral("btnConfigurarPagina"), QStringLiteral("pageSetup"));
-    AddButton(bar, tools, QStringLiteral("btnHerramientas"), QStringLiteral("tools"))->setPopupMode(QToolButton::InstantPopup);
+    AddButton(bar, tools, QStringLiteral("btnHerramientas"), QStringLiteral("tools"))
+        ->setPopupMode(QToolButton::InstantPopup);
     AddButton(bar, m_edit, QStringLiteral("btnEditar"), QStringLiteral("edit"));
     bar->addSeparator();
     AddButton(bar, closeWindow, QStringLiteral("btnCerrar"), QString());
@@ -163,7 +171,8 @@ TfrxPreviewForm::TfrxPreviewForm(std::shared_ptr<const ReportDocument> pages, co
     auto* findLabel = new QLabel(QStringLiteral("&Buscar:"), m_findBar);
     m_findEdit = new QLineEdit(m_findBar);
     m_findEdit->setObjectName(QStringLiteral("edtBuscar"));
-    m_findEdit->setToolTip(QStringLiteral("Texto que se busca en todas las páginas; Intro va a la siguiente coincidencia"));
+    m_findEdit->setToolTip(
+        QStringLiteral("Texto que se busca en todas las páginas; Intro va a la siguiente coincidencia"));
     findLabel->setBuddy(m_findEdit);
     auto* findNextButton = new QToolButton(m_findBar);
     findNextButton->setObjectName(QStringLiteral("btnBuscarSiguiente"));
@@ -206,7 +215,8 @@ TfrxPreviewForm::TfrxPreviewForm(std::shared_ptr<const ReportDocument> pages, co
     layout->addWidget(nav);
 
     connect(m_view, &TfrxPreviewPages::currentPageChanged, this, [this](int) { UpdateState(); });
-    connect(m_view, &TfrxPreviewPages::zoomStepRequested, this, [this](int steps) { steps > 0 ? ZoomIn() : ZoomOut(); });
+    connect(m_view, &TfrxPreviewPages::zoomStepRequested, this,
+            [this](int steps) { steps > 0 ? ZoomIn() : ZoomOut(); });
     connect(m_page, qOverload<int>(&QSpinBox::valueChanged), this, [this](int page) {
         if (page != CurrentPage()) GoToPage(page);
     });
@@ -274,8 +284,9 @@ void TfrxPreviewForm::UpdateState()
         const QSignalBlocker block(m_page);
         m_page->setValue(page);
     }
-    m_status->setText(m_pages->PageCount() == 0 ? QStringLiteral("El reporte no tiene páginas")
-                                                : QStringLiteral("Página %1 de %2").arg(page).arg(m_pages->PageCount()));
+    m_status->setText(m_pages->PageCount() == 0
+                          ? QStringLiteral("El reporte no tiene páginas")
+                          : QStringLiteral("Página %1 de %2").arg(page).arg(m_pages->PageCount()));
     if (m_thumbs->isVisible() && page > 0) m_thumbs->setCurrentIndex(m_thumbModel->index(page - 1));
 }
 
@@ -366,8 +377,9 @@ void TfrxPreviewForm::ShowFindResult()
 {
     const int count = static_cast<int>(m_view->Matches().size());
     m_findResult->setText(m_findText.isEmpty() ? QString()
-                          : count == 0         ? QStringLiteral("Sin coincidencias")
-                                               : QStringLiteral("Coincidencia %1 de %2").arg(m_view->CurrentMatch() + 1).arg(count));
+                              : count == 0
+                              ? QStringLiteral("Sin coincidencias")
+                              : QStringLiteral("Coincidencia %1 de %2").arg(m_view->CurrentMatch() + 1).arg(count));
 }
 
 void TfrxPreviewForm::FindClicked()
@@ -394,7 +406,9 @@ void TfrxPreviewForm::SavePrepared(const QString& path) const { m_pages->SaveToF
 
 bool TfrxPreviewForm::ExportPdf(const QString& path)
 {
-    const Output exportPdf = [&](const ReportDocument& pages) { return TfrxProgressWindow::ExportPdf(pages, path, m_pdf, m_title, this); };
+    const Output exportPdf = [&](const ReportDocument& pages) {
+        return TfrxProgressWindow::ExportPdf(pages, path, m_pdf, m_title, this);
+    };
     bool written = false;
     if (RecordOutput) {
         std::shared_ptr<const ReportDocument> output = RecordOutput(exportPdf, [&] { QFile::remove(path); });
@@ -416,8 +430,10 @@ void TfrxPreviewForm::OpenClicked()
 
 void TfrxPreviewForm::SaveClicked()
 {
-    QString path = AskFile(true, kPreparedFilter,
-                           QDir(DocumentsFolder()).filePath((m_title.isEmpty() ? QStringLiteral("reporte") : m_title) + QStringLiteral(".zrp")));
+    QString path =
+        AskFile(true, kPreparedFilter,
+                QDir(DocumentsFolder())
+                    .filePath((m_title.isEmpty() ? QStringLiteral("reporte") : m_title) + QStringLiteral(".zrp")));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".zrp");
     Guard([&]() {
@@ -428,14 +444,17 @@ void TfrxPreviewForm::SaveClicked()
 
 void TfrxPreviewForm::ExportClicked()
 {
-    QString path = AskFile(true, kPdfFilter, QDir(DocumentsFolder()).filePath((m_title.isEmpty() ? QStringLiteral("reporte") : m_title) +
-                                                                    QStringLiteral(".pdf")));
+    QString path =
+        AskFile(true, kPdfFilter,
+                QDir(DocumentsFolder())
+                    .filePath((m_title.isEmpty() ? QStringLiteral("reporte") : m_title) + QStringLiteral(".pdf")));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-    if (m_pdf.overwritePrompt && QFileInfo::exists(path) &&
-        QMessageBox::question(this, QStringLiteral("Exportar a PDF"),
-                              QStringLiteral("El archivo «%1» ya existe. ¿Desea reemplazarlo?").arg(QDir::toNativeSeparators(path))) !=
-            QMessageBox::Yes)
+    if (m_pdf.overwritePrompt && QFileInfo::exists(path)
+        && QMessageBox::question(
+               this, QStringLiteral("Exportar a PDF"),
+               QStringLiteral("El archivo «%1» ya existe. ¿Desea reemplazarlo?").arg(QDir::toNativeSeparators(path)))
+            != QMessageBox::Yes)
         return;
     Guard([&]() { ExportPdf(path); });
 }
@@ -450,12 +469,16 @@ void TfrxPreviewForm::PrintClicked()
     // The dialog first: nothing is recorded while it waits on the user.
     int from = 0, to = 0;
     bool asked = false;
-    if (!Guard([&]() { asked = TPrinterSetupDialog::AskPrint(*m_pages, this, m_title, CurrentPage(), &from, &to); }) || !asked) return;
+    if (!Guard([&]() { asked = TPrinterSetupDialog::AskPrint(*m_pages, this, m_title, CurrentPage(), &from, &to); })
+        || !asked)
+        return;
     Guard([&]() {
-        std::shared_ptr<const ReportDocument> output = RecordOutput([&](const ReportDocument& pages) {
-            ReportPrinter::Print(pages, ReportPrinter::DefaultPrinter(), from, to, m_title);
-            return true;
-        }, {});
+        std::shared_ptr<const ReportDocument> output = RecordOutput(
+            [&](const ReportDocument& pages) {
+                ReportPrinter::Print(pages, ReportPrinter::DefaultPrinter(), from, to, m_title);
+                return true;
+            },
+            {});
         if (output) {
             SetPages(std::move(output));
             m_status->setText(QStringLiteral("Se imprimió el documento"));

@@ -57,7 +57,8 @@ public:
     // inside whatever records it, and returns the pages output (shown from then on), or null when
     // nothing was output. Its errors are shown as any command's.
     using Output = std::function<bool(const ReportDocument& pages)>;
-    std::function<std::shared_ptr<const ReportDocument>(const Output& output, const std::function<void()>& undo)> RecordOutput;
+    std::function<std::shared_ptr<const ReportDocument>(const Output& output, const std::function<void()>& undo)>
+        RecordOutput;
 
     const ReportDocument& Pages() const { return *m_pages; }
     TfrxPreviewPages* PagesView() const { return m_view; }
@@ -80,7 +81,8 @@ public:
 
 private:
     QToolButton* AddButton(QToolBar* bar, QAction* action, const QString& objectName, const QString& group);
-    QAction* MakeAction(const QString& text, const QString& tip, const QKeySequence& key, void (TfrxPreviewForm::*slot)());
+    QAction* MakeAction(const QString& text, const QString& tip, const QKeySequence& key,
+                        void (TfrxPreviewForm::*slot)());
     void SetPages(std::shared_ptr<const ReportDocument> pages);
     void UpdateState();
     void ShowZoom();

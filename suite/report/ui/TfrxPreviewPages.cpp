@@ -141,9 +141,11 @@ void TfrxPreviewPages::SetCurrentMatch(int current)
     if (current >= 0 && current < static_cast<int>(m_matches.size())) {
         const auto [page, item] = m_matches[static_cast<size_t>(current)];
         const QRect pr = PageRect(page);
-        const QRectF r = ReportPainter::ItemRect(m_document->PageAt(page).items[static_cast<size_t>(item)], pr.topLeft(), DotsPerMm());
+        const QRectF r = ReportPainter::ItemRect(m_document->PageAt(page).items[static_cast<size_t>(item)],
+                                                 pr.topLeft(), DotsPerMm());
         const int top = verticalScrollBar()->value();
-        if (r.top() < top || r.bottom() > top + viewport()->height()) ScrollTo(static_cast<int>(r.top()) - viewport()->height() / 3);
+        if (r.top() < top || r.bottom() > top + viewport()->height())
+            ScrollTo(static_cast<int>(r.top()) - viewport()->height() / 3);
         MakeCurrent(page);
     }
     viewport()->update();

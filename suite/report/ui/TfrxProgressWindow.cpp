@@ -15,8 +15,8 @@ TfrxProgressWindow::TfrxProgressWindow(int pageCount, QWidget* parent)
     setAutoReset(false);
 }
 
-bool TfrxProgressWindow::ExportPdf(const ReportDocument& document, const QString& path, const PdfExportSettings& settings,
-                                   const QString& title, QWidget* parent)
+bool TfrxProgressWindow::ExportPdf(const ReportDocument& document, const QString& path,
+                                   const PdfExportSettings& settings, const QString& title, QWidget* parent)
 {
     if (!settings.showProgress) return ReportPdfExporter::Export(document, path, settings, title);
     TfrxProgressWindow window(document.PageCount(), parent);

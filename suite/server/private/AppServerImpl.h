@@ -7,9 +7,9 @@
 //
 // Inside a transaction the inserts of ApplyUpdateDeferred and the holds of
 // LockContractForSaveDeferred and SerializeNumberingDeferred go to the engine with the next request
-// or the commit (SqlDriver::Defer): on PostgreSQL a save's rows travel together. A failure of one of them is that next request's, also
-// of one (EjecutarSQL, a remote function) that otherwise reports failures through its result: it
-// is thrown, with its own message, since it is not that request's failure.
+// or the commit (SqlDriver::Defer): on PostgreSQL a save's rows travel together. A failure of one of them is that next
+// request's, also of one (EjecutarSQL, a remote function) that otherwise reports failures through its result: it is
+// thrown, with its own message, since it is not that request's failure.
 #include "AppServer.h"
 #include "SqlDriver.h"
 

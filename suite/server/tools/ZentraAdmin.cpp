@@ -167,11 +167,12 @@ int CheckReplication(AdminConnection& db)
     const ResultSet where = db.Query(QStringLiteral(
         "SELECT COALESCE(host(inet_server_addr()), 'socket local'), inet_server_port(), current_database()"));
     const QVariantList w = where.rows.value(0);
-    std::cout << "Servidor principal: " << w.value(0).toString().toStdString() << ":" << w.value(1).toString().toStdString()
-              << ", base " << w.value(2).toString().toStdString() << "\n";
+    std::cout << "Servidor principal: " << w.value(0).toString().toStdString() << ":"
+              << w.value(1).toString().toStdString() << ", base " << w.value(2).toString().toStdString() << "\n";
     QString names, commit;
     for (const QVariantList& row : db.Query(QStringLiteral("SELECT name, reset_val FROM pg_settings WHERE name IN "
-                                                             "('synchronous_standby_names', 'synchronous_commit')")).rows)
+                                                           "('synchronous_standby_names', 'synchronous_commit')"))
+                                       .rows)
         (row.value(0).toString() == QLatin1String("synchronous_commit") ? commit : names) = row.value(1).toString();
     std::cout << "synchronous_standby_names = '" << names.toStdString() << "'\n"
               << "synchronous_commit = " << commit.toStdString() << "\n";
@@ -225,7 +226,9 @@ int ExtendHolidays(AdminConnection& db, const QString& until)
     bool ok = false;
     const int last = until.toInt(&ok);
     if (!ok || last < nmantce::PrimerAnoDeFestivos || last > nmantce::UltimoAnoDeFestivos)
-        Usage(QStringLiteral("--to-year necesita un año entre %1 y %2").arg(nmantce::PrimerAnoDeFestivos).arg(nmantce::UltimoAnoDeFestivos));
+        Usage(QStringLiteral("--to-year necesita un año entre %1 y %2")
+                  .arg(nmantce::PrimerAnoDeFestivos)
+                  .arg(nmantce::UltimoAnoDeFestivos));
     db.ApplySchema();
     const QVariant highest = db.Query(QStringLiteral("SELECT MAX(FEC_FEST) FROM GN_FESTI")).rows.value(0).value(0);
     const int first = highest.isValid() ? highest.toDateTime().date().year() + 1 : QDate::currentDate().year();
@@ -234,9 +237,10 @@ int ExtendHolidays(AdminConnection& db, const QString& until)
     db.Begin();
     try {
         for (const nmantce::Festivo& f : nmantce::FestivosDeLosAnos(first, last))
-            added += static_cast<int>(db.Execute(QStringLiteral("INSERT INTO GN_FESTI (FEC_FEST, NOM_FEST) VALUES (:F, :N) "
-                                                                "ON CONFLICT (FEC_FEST) DO NOTHING"),
-                                                 {QDateTime(f.fecha, QTime(0, 0)), f.nombre}));
+            added +=
+                static_cast<int>(db.Execute(QStringLiteral("INSERT INTO GN_FESTI (FEC_FEST, NOM_FEST) VALUES (:F, :N) "
+                                                           "ON CONFLICT (FEC_FEST) DO NOTHING"),
+                                            {QDateTime(f.fecha, QTime(0, 0)), f.nombre}));
         db.Commit();
     } catch (...) {
         db.Rollback();
@@ -262,15 +266,21 @@ int ProcedureRules(AdminConnection& db, const Args& a)
             Usage(QStringLiteral("--%1 es S o N").arg(QString::fromLatin1(option)));
     };
     db.ApplySchema();
-    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE WHERE COD_EMPR = :E"), {company}).rows.value(0).value(0).toInt() == 0)
+    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE WHERE COD_EMPR = :E"), {company})
+            .rows.value(0)
+            .value(0)
+            .toInt()
+        == 0)
         throw Error(QStringLiteral("No existe la empresa %1.").arg(company), ErrorCode::NotFound);
-    const ResultSet now = db.Query(QStringLiteral("SELECT APR_DIST, ANT_CAUS FROM NM_PATRA WHERE COD_EMPR = :E"), {company});
+    const ResultSet now =
+        db.Query(QStringLiteral("SELECT APR_DIST, ANT_CAUS FROM NM_PATRA WHERE COD_EMPR = :E"), {company});
     QString separate = now.rows.isEmpty() ? QStringLiteral("S") : now.rows[0].value(0).toString();
     QString employer = now.rows.isEmpty() ? QStringLiteral("N") : now.rows[0].value(1).toString();
     yesNo("separate-approver", &separate);
     yesNo("employer-pays-ley50", &employer);
-    db.Execute(QStringLiteral("INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (:E, :A, :C) "
-                              "ON CONFLICT (COD_EMPR) DO UPDATE SET APR_DIST = excluded.APR_DIST, ANT_CAUS = excluded.ANT_CAUS"),
+    db.Execute(QStringLiteral(
+                   "INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (:E, :A, :C) "
+                   "ON CONFLICT (COD_EMPR) DO UPDATE SET APR_DIST = excluded.APR_DIST, ANT_CAUS = excluded.ANT_CAUS"),
                {company, separate, employer});
     std::cout << "Empresa " << company << ": aprueba un usuario distinto del que registra: " << separate.toStdString()
               << "; la empresa paga anticipos de la Ley 50: " << employer.toStdString() << ".\n";
@@ -302,7 +312,8 @@ int Run(const Args& a)
         user.code = a.options.value(QStringLiteral("code"));
         user.name = a.options.value(QStringLiteral("name"), user.code);
         user.type = a.options.value(QStringLiteral("type"), QStringLiteral("US"));
-        for (const QString& c : a.options.value(QStringLiteral("companies")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString& c :
+             a.options.value(QStringLiteral("companies")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             user.companies.append(c.trimmed().toInt(&ok));
             if (!ok) Usage(QStringLiteral("empresa no válida: %1").arg(c));
@@ -337,7 +348,8 @@ int Run(const Args& a)
         const RestoreOutcome done = RestoreBackup(Target(a), from);
         const BackupRecord& r = done.record;
         std::cout << "Restaurada la copia del " << r.made.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString()
-                  << " (hecha por " << (r.role.isEmpty() ? r.account : r.role + QStringLiteral(" desde ") + r.account).toStdString()
+                  << " (hecha por "
+                  << (r.role.isEmpty() ? r.account : r.role + QStringLiteral(" desde ") + r.account).toStdString()
                   << " en " << r.computer.toStdString() << ", versión " << r.schemaVersion << " del esquema).\n";
         if (!done.previous.isEmpty())
             std::cout << "La base de datos que había quedó como " << done.previous.toStdString() << ".\n";

@@ -33,8 +33,11 @@ std::optional<Pareja> ParejaDelEntorno()
 {
     const QString servidores = qEnvironmentVariable("ZENTRA_TEST_STANDBY_SERVER");
     if (servidores.isEmpty()) return std::nullopt;
-    Pareja p{servidores, qEnvironmentVariable("ZENTRA_TEST_STANDBY_DATABASE"),
-             qEnvironmentVariable("ZENTRA_TEST_STANDBY_USER"), qEnvironmentVariable("ZENTRA_TEST_STANDBY_PASSWORD"), {}};
+    Pareja p{servidores,
+             qEnvironmentVariable("ZENTRA_TEST_STANDBY_DATABASE"),
+             qEnvironmentVariable("ZENTRA_TEST_STANDBY_USER"),
+             qEnvironmentVariable("ZENTRA_TEST_STANDBY_PASSWORD"),
+             {}};
     const ServerAddress primero = ServerAddress::Parse(servidores);
     p.principal = {primero.host, primero.port, QStringLiteral("postgres"),
                    qEnvironmentVariable("ZENTRA_TEST_STANDBY_ADMIN_PASSWORD")};
@@ -81,8 +84,12 @@ protected:
     void TerminarEsperaCon(const QString& funcion)
     {
         for (int i = 0; i < 6000; ++i) {
-            const QString pid = admin->Must(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE wait_event = 'SyncRep' "
-                                                           "AND usename = ") + admin->Literal(pareja.usuario)).Value();
+            const QString pid =
+                admin
+                    ->Must(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE wait_event = 'SyncRep' "
+                                          "AND usename = ")
+                           + admin->Literal(pareja.usuario))
+                    .Value();
             if (!pid.isEmpty()) {
                 admin->Must(QStringLiteral("SELECT ") + funcion + QLatin1Char('(') + pid + QLatin1Char(')'));
                 return;
@@ -125,7 +132,8 @@ TEST_P(StandbyDown, ASaveIsReportedSavedButNotYetOnTheStandbyAndTheNextOneWorks)
     EXPECT_FALSE(IsEditing(cliente.dtm.QryNmAntce->State()));
     ASSERT_EQ(mensajes.messages.size(), 1) << mensajes.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(mensajes.kinds.value(0), MessageKind::Warning);
-    EXPECT_TRUE(mensajes.messages.value(0).contains(QString::fromUtf8(kAvisoRespaldo))) << mensajes.messages.value(0).toStdString();
+    EXPECT_TRUE(mensajes.messages.value(0).contains(QString::fromUtf8(kAvisoRespaldo)))
+        << mensajes.messages.value(0).toStdString();
     EXPECT_EQ(Guardados(numero, "NM_ANTCE"), 1);
     EXPECT_EQ(Guardados(numero, "NM_DANTC"), 2) << "the advance without its concept lines";
 
