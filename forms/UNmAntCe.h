@@ -12,6 +12,8 @@
 #include "INmAntceForm.h"
 #include "TfrmFormaMaestro.h"
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -19,6 +21,7 @@ class TdtmNmAntce;
 class TPnlTramite;
 
 namespace zentra {
+class ReportDocument;
 class TDBEdit;
 class TDBNavigator;
 class TDBRadioGroup;
@@ -85,6 +88,20 @@ public:
     void ResumenClick(QObject* Sender);
     QAction* ResumenVista = nullptr;
     QAction* ResumenImprimir = nullptr;
+    // The letter to the fund ("Carta al fondo de cesantías") and the voucher ("Comprobante de
+    // liquidación parcial de cesantías") of the advance in sight (UNmAntCe_Documentos.cpp): shown in
+    // the preview (which prints and exports them) for CartaVista and ComprobanteVista, printed for
+    // CartaImprimir and ComprobanteImprimir. Refused while an advance, a concept line or a procedure
+    // is being edited, and with the data module's message when the advance's state or payer does
+    // not allow the document. Nothing is recorded while a dialog waits: once the print or file
+    // dialog is answered, one transaction draws the number (a reprint keeps it), moves the
+    // procedure from "A" to "E", prints or exports, and commits; a cancel or a failure records
+    // nothing. Afterwards the Trámite tab shows the new state.
+    void DocumentoClick(QObject* Sender);
+    QAction* CartaVista = nullptr;
+    QAction* CartaImprimir = nullptr;
+    QAction* ComprobanteVista = nullptr;
+    QAction* ComprobanteImprimir = nullptr;
     // A concept line being typed, then the advance: both are asked about before a close or a
     // change of company.
     QList<zentra::SClientDataSet*> DataSetsEditados() const override;
@@ -158,8 +175,15 @@ private:
     // The report objects under the data module (frxReporte, PrinterSetupDialog1 and the report's
     // three datasets), once.
     void CrearReporte();
-    // The summary's commands in the File menu, once.
+    // The documents' commands in the File menu, once.
     void CrearDocumentos();
+    // The advance's document output by pSalida inside the transaction that records it (see
+    // DocumentoClick); the pages output, or null when pSalida was cancelled. pDeshacer takes back
+    // a completed output when the commit fails.
+    std::shared_ptr<const zentra::ReportDocument>
+    RegistrarDocumento(bool pBoCarta, int pInAnticipo,
+                       const std::function<bool(const zentra::ReportDocument&)>& pSalida,
+                       const std::function<void()>& pDeshacer);
     void ColocarControles();
     void ColumnasLista();
     QString FTitulo;

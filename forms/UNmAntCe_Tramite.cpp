@@ -294,6 +294,9 @@ void TPnlTramite::Construir()
     BtnEntregar = boton(u"BtnEntregar", u"Entregado");
     BtnRechazar = boton(u"BtnRechazar", u"Rechazar…");
     BtnAnular = boton(u"BtnAnular", u"Anular…");
+    movimientos->addSpacing(12);
+    BtnCarta = boton(u"BtnCarta", u"Carta al fondo…");
+    BtnComprobante = boton(u"BtnComprobante", u"Comprobante…");
     movimientos->addStretch(1);
     BtnPendientes = boton(u"BtnPendientes", u"Pendientes…");
     capa->addLayout(movimientos);
@@ -370,6 +373,13 @@ void TPnlTramite::Construir()
         FMovimientos << Boton{m.boton, destino, QString::fromUtf16(m.accion), QString::fromUtf16(m.texto)};
         Atajo(m.boton, QKeySequence(Qt::CTRL | Qt::SHIFT | m.tecla), [this, destino] { Mover(destino); });
     }
+    // The documents' own commands are the window's, with their keys.
+    for (auto [b, accion] :
+         {std::pair{BtnCarta, FForma->CartaVista}, std::pair{BtnComprobante, FForma->ComprobanteVista}}) {
+        if (!accion) continue;
+        b->setToolTip(accion->toolTip());
+        connect(b, &QPushButton::clicked, accion, &QAction::trigger);
+    }
     // The pending requests from anywhere in the window.
     BtnPendientes->setToolTip(QStringLiteral("Las solicitudes sin aprobar ni rechazar, con su plazo (F9)"));
     connect(BtnPendientes, &QPushButton::clicked, this, [this] { VerPendientes(); });
@@ -388,10 +398,10 @@ void TPnlTramite::Construir()
     connect(TblSoportes, &QTableWidget::cellDoubleClicked, this, [this] { AbrirSoporte(); });
 
     // Tab order: the data in reading order, then the documents, the moves, the history.
-    const QList<QWidget*> orden{CmbDestino, DBRRegCesa,    DBRPagAnti,   DBENitFond, DBENomFond,  DBENomBene,
-                                DBEDocBene, CmbParBene,    DBERefBien,   DBEValSopo, DBEFecSoli,  TblSoportes,
-                                BtnRecibir, BtnAbrir,      BtnVerificar, BtnAprobar, BtnEntregar, BtnRechazar,
-                                BtnAnular,  BtnPendientes, TreHistoria};
+    const QList<QWidget*> orden{CmbDestino, DBRRegCesa, DBRPagAnti,     DBENitFond,    DBENomFond,  DBENomBene,
+                                DBEDocBene, CmbParBene, DBERefBien,     DBEValSopo,    DBEFecSoli,  TblSoportes,
+                                BtnRecibir, BtnAbrir,   BtnVerificar,   BtnAprobar,    BtnEntregar, BtnRechazar,
+                                BtnAnular,  BtnCarta,   BtnComprobante, BtnPendientes, TreHistoria};
     for (int i = 1; i < orden.size(); ++i) setTabOrder(orden[i - 1], orden[i]);
 
     if (!t) return;
@@ -640,6 +650,8 @@ void TPnlTramite::ActualizarBotones()
         recibir = QString::fromUtf16(u"Elija el destino del anticipo N.º %1 antes de recibir sus soportes.")
                       .arg(t->Anticipo());
     FNoRecibir = recibir;
+    // Whether the state and the payer allow a document, the command itself says when pressed.
+    for (QPushButton* b : {BtnCarta, BtnComprobante}) b->setEnabled(t->HayTramite());
     BtnRecibir->setEnabled(recibir.isEmpty());
     BtnRecibir->setToolTip(QStringLiteral("%1 (%2)").arg(
         recibir.isEmpty() ? QStringLiteral("Recibir un documento desde un archivo") : recibir, FTeclaRecibir));

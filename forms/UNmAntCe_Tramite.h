@@ -7,9 +7,10 @@
 //
 // Keys (anywhere in the window while this tab is in sight; also shown in the buttons' tooltips): Ctrl+Mayús+D receive a
 // document, Ctrl+Mayús+O open it, Ctrl+Mayús+V verify, Ctrl+Mayús+A approve, Ctrl+Mayús+E delivered, Ctrl+Mayús+R
-// reject, Ctrl+Mayús+N annul, F9 the pending requests. A key whose move the rules refuse says why and puts the focus on
-// what to correct. The window's Ctrl+S / F10 save, and Esc cancels, what is being typed here too. The window's status
-// line says how many requests are due today and how many are overdue.
+// reject, Ctrl+Mayús+N annul, F9 the pending requests; the window's Ctrl+Mayús+C and Ctrl+Mayús+L preview the letter to
+// the fund and the voucher. A key whose move the rules refuse says why and puts the focus on what to correct. The
+// window's Ctrl+S / F10 save, and Esc cancels, what is being typed here too. The window's status line says how many
+// requests are due today and how many are overdue.
 //
 // Created by the main form (after the data module), which owns it through its tab.
 #include <QDir>
@@ -70,6 +71,10 @@ public:
     QPushButton* BtnEntregar;
     QPushButton* BtnRechazar;
     QPushButton* BtnAnular;
+    // The preview of the letter to the fund and of the voucher (the window's CartaVista and
+    // ComprobanteVista), from which they are printed.
+    QPushButton* BtnCarta;
+    QPushButton* BtnComprobante;
     QPushButton* BtnPendientes;
     QLabel* LblHistoria;
     QTreeWidget* TreHistoria;

@@ -51,7 +51,8 @@ TDocumentoImpreso::TDocumentoImpreso(const DocumentoAnticipo& d, SClientDataSet*
     QString beneficiario = d.beneficiario.trimmed();
     if (!d.documentoBeneficiario.trimmed().isEmpty())
         beneficiario += QString::fromUtf16(u", documento N.º ") + d.documentoBeneficiario.trimmed();
-    FFilas.Append({d.empresa, d.nitEmpresa, CiudadYFecha(d.ciudad, d.fecha), QString::number(d.numero),
+    FFilas.Append({d.empresa, d.nitEmpresa, CiudadYFecha(d.ciudad, d.fecha),
+                   d.numero > 0 ? QString::number(d.numero) : QStringLiteral("por asignar"),
                    d.copia ? QStringLiteral("COPIA") : QString(), d.fondo, d.nitFondo, d.nombreEmpleado,
                    Identificacion(d.empleado), d.contrato, ReportRows::Amount(d.valor), MontoEnLetras(d.valor),
                    ReportRows::Amount(d.saldoAntes), ReportRows::Amount(d.saldoDespues), d.destino, d.norma,

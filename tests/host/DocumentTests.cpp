@@ -315,6 +315,7 @@ struct Rechazo {
     bool otraEmpresa;     // a user who may not open company 1
     int codigo;
     const char16_t* mensaje;
+    const char* otraExportacion = nullptr;  // another export asked for at once, to a file in the folder
 };
 
 void PrintTo(const Rechazo& c, std::ostream* os) { *os << c.nombre; }
@@ -337,6 +338,7 @@ TEST_P(LauncherDocumentRefusal, SaysWhyDrawsNoNumberAndLeavesNothing)
     QStringList argumentos{QLatin1String(c.opcion), pdf};
     if (c.anticipo != 0)
         argumentos = QStringList{QStringLiteral("--advance"), QString::number(c.anticipo)} + argumentos;
+    if (c.otraExportacion) argumentos << QLatin1String(c.otraExportacion) << carpeta.filePath(QStringLiteral("otra"));
     const Resultado r = Documentos::Esperar(
         d.Lanzar(argumentos, c.sinClave ? QString() : (c.otraEmpresa ? otro.password : d.admin.password),
                  c.otraEmpresa ? &otro : nullptr));
@@ -369,6 +371,10 @@ const Rechazo kRechazos[] = {
     {"UnwritableTarget", "--letter-pdf", 1, "A", "F", "no-hay/carta.pdf", false, false, 1,
      u"No se puede escribir el archivo"},
     {"NoPassword", "--letter-pdf", 1, "A", "F", "carta.pdf", true, false, 2, u"ZENTRA_PASSWORD"},
+    {"WithTheListsExport", "--letter-pdf", 1, "A", "F", "carta.pdf", false, false, 2,
+     u"no van con --report-pdf, --list-csv ni --list-xlsx", "--list-csv"},
+    {"SummaryWithTheReport", "--summary-pdf", 0, nullptr, "", "resumen.pdf", false, false, 2,
+     u"no van con --report-pdf", "--report-pdf"},
     {"ACompanyTheUserMayNotOpen", "--letter-pdf", 1, "A", "F", "carta.pdf", false, true, 1,
      u"no puede abrir la empresa 1"},
     {"SummaryUnwritableTarget", "--summary-pdf", 0, nullptr, "", "no-hay/resumen.pdf", false, false, 1,

@@ -1,12 +1,14 @@
 #include "DocumentsFolder.h"
+#include "Error.h"
 #include "MessageService.h"
 #include "PdfTools.h"
 #include "PrintDialogs.h"
+#include "ReportFixture.h"
 #include "ReportPainter.h"
 #include "ReportPrinter.h"
-#include "ReportFixture.h"
 #include "ReportWindows.h"
 #include "TPrinterSetupDialog.h"
+#include "TestHelpers.h"
 #include "TfrxPreviewForm.h"
 #include "TfrxPreviewPages.h"
 #include <QApplication>
@@ -17,15 +19,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPrinter>
 #include <QPointer>
+#include <QPrinter>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace zentra;
@@ -354,5 +356,92 @@ TEST_F(Preview, PrintDialogs)
         EXPECT_EQ(mensajes.messages, QStringList({aviso, aviso}));
     }
 }
+
+// A document recorded at its output (a letter numbered when it is printed): the preview's print
+// and PDF export ask their dialog first and only then hand their output to the owner, which
+// outputs the pages it gives (shown from then on); a dialog closed hands nothing, and a recording
+// that fails after the export takes its file back.
+enum class Salida { Imprimir, Exportar };
+struct CasoRegistro {
+    const char* nombre;
+    Salida salida;
+    bool acepta;    // the print or file dialog answered
+    bool registra;  // the owner's recording succeeds
+};
+void PrintTo(const CasoRegistro& c, std::ostream* os)
+{
+    *os << c.nombre;
+}
+
+const CasoRegistro kRegistros[] = {
+    {"PrintDialogClosed", Salida::Imprimir, false, true}, {"Printed", Salida::Imprimir, true, true},
+    {"PrintNotRecorded", Salida::Imprimir, true, false},  {"FileDialogCancelled", Salida::Exportar, false, true},
+    {"Exported", Salida::Exportar, true, true},           {"ExportNotRecorded", Salida::Exportar, true, false},
+};
+
+class RecordedOutput : public Preview, public testing::WithParamInterface<CasoRegistro> {};
+
+TEST_P(RecordedOutput, IsHandedToItsOwnerOnlyOnceTheDialogIsAnswered)
+{
+    const CasoRegistro& c = GetParam();
+    // What the owner outputs: other pages than those shown (one page, the preview has several).
+    rt::DatosReporte otra;
+    otra.Agregar({});
+    otra.Abrir();
+    otra.Preparar();
+    const std::shared_ptr<const ReportDocument> registradas = otra.Reporte().SharedPages();
+    ASSERT_EQ(registradas->PageCount(), 1);
+    const int mostradas = ventana->Pages().PageCount();
+    ASSERT_GT(mostradas, 1);
+
+    QStringList pasos;
+    ventana->RecordOutput = [&](const TfrxPreviewForm::Output& salida, const std::function<void()>& deshacer) {
+        pasos << QStringLiteral("registro");
+        EXPECT_TRUE(salida(*registradas));
+        if (!c.registra) {
+            if (deshacer) deshacer();
+            throw Error(QStringLiteral("No se registró el documento."));
+        }
+        return registradas;
+    };
+    const QString pdf = carpeta.filePath(QStringLiteral("documento.pdf"));
+    RecordingMessageService mensajes;
+    QPrinter& impresora = ReportPrinter::DefaultPrinter();
+    const QString nombreAntes = impresora.outputFileName();
+    const QPrinter::OutputFormat formatoAntes = impresora.outputFormat();
+    if (c.salida == Salida::Imprimir) {
+        const test::AnswerPrintDialogs contesta([&](QPrintDialog& dialogo) {
+            pasos << QStringLiteral("dialogo");
+            if (!c.acepta) return int(QDialog::Rejected);
+            dialogo.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialogo.printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(Boton("btnImprimir"), Qt::LeftButton);
+        impresora.setOutputFileName(nombreAntes);
+        impresora.setOutputFormat(formatoAntes);
+        EXPECT_EQ(pasos,
+                  c.acepta ? QStringList({QStringLiteral("dialogo"), QStringLiteral("registro")})
+                           : QStringList{QStringLiteral("dialogo")});
+    } else {
+        archivo = c.acepta ? pdf : QString();
+        QTest::mouseClick(Boton("btnPdf"), Qt::LeftButton);
+        EXPECT_EQ(pasos, c.acepta ? QStringList{QStringLiteral("registro")} : QStringList());
+    }
+
+    const bool hecho = c.acepta && c.registra;
+    EXPECT_EQ(ventana->Pages().PageCount(), hecho ? 1 : mostradas) << "the window shows what was output";
+    EXPECT_EQ(mensajes.messages,
+              c.acepta && !c.registra ? QStringList{QStringLiteral("No se registró el documento.")} : QStringList());
+    // A print cannot be taken back; an export is.
+    const bool queda = c.acepta && (c.registra || c.salida == Salida::Imprimir);
+    ASSERT_EQ(QFileInfo::exists(pdf), queda);
+    if (queda) {
+        EXPECT_EQ(test::PdfInfo(pdf).value(QStringLiteral("Pages")), QStringLiteral("1"))
+            << "the owner's pages were output";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordedOutput, testing::ValuesIn(kRegistros), test::CaseParamName<CasoRegistro>);
 
 }  // namespace

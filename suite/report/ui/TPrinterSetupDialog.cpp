@@ -38,6 +38,15 @@ bool TPrinterSetupDialog::ShowPageSetup(QWidget* parent, const QString& title)
 bool TPrinterSetupDialog::ShowPrint(const ReportDocument& document, QWidget* parent, const QString& title,
                                     int currentPage)
 {
+    int from = 0, to = 0;
+    if (!AskPrint(document, parent, title, currentPage, &from, &to)) return false;
+    ReportPrinter::Print(document, ReportPrinter::DefaultPrinter(), from, to, title);
+    return true;
+}
+
+bool TPrinterSetupDialog::AskPrint(const ReportDocument& document, QWidget* parent, const QString& title,
+                                   int currentPage, int* fromPage, int* toPage)
+{
     QPrinter& printer = ReportPrinter::DefaultPrinter();
     if (!ReportPrinter::PaperChosen()) ReportPrinter::UseDocumentPaper(printer, document);
     QPrintDialog dialog(&printer, parent);
@@ -60,7 +69,8 @@ bool TPrinterSetupDialog::ShowPrint(const ReportDocument& document, QWidget* par
     } else if (currentPage > 0 && printer.printRange() == QPrinter::CurrentPage) {
         from = to = currentPage;
     }
-    ReportPrinter::Print(document, printer, from, to, title);
+    if (fromPage) *fromPage = from;
+    if (toPage) *toPage = to;
     return true;
 }
 

@@ -30,6 +30,11 @@ public:
     // <documents folder>/<title>.pdf. False when the user cancels; throws zentra::Error from
     // printing.
     static bool ShowPrint(const ReportDocument& document, QWidget* parent, const QString& title, int currentPage = 0);
+    // The same dialog alone: true when the user accepted, with the pages asked for in *fromPage and
+    // *toPage (0 and 0: all), for the caller to print on ReportPrinter::DefaultPrinter() itself (a
+    // document that is numbered only once the dialog is answered).
+    static bool AskPrint(const ReportDocument& document, QWidget* parent, const QString& title, int currentPage,
+                         int* fromPage, int* toPage);
 
     // How the two dialogs are run; exec() when empty. Tests put their own, so that no print ever
     // waits on a user or a printer (the GUI test main puts ones that fail the test that did not

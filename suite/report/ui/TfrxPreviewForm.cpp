@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "MessageService.h"
 #include "ReportItemKind.h"
+#include "ReportPrinter.h"
 #include "TPrinterSetupDialog.h"
 #include "TfrxPreviewPages.h"
 #include "TfrxProgressWindow.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -404,7 +406,17 @@ void TfrxPreviewForm::SavePrepared(const QString& path) const { m_pages->SaveToF
 
 bool TfrxPreviewForm::ExportPdf(const QString& path)
 {
-    const bool written = TfrxProgressWindow::ExportPdf(*m_pages, path, m_pdf, m_title, this);
+    const Output exportPdf = [&](const ReportDocument& pages) {
+        return TfrxProgressWindow::ExportPdf(pages, path, m_pdf, m_title, this);
+    };
+    bool written = false;
+    if (RecordOutput) {
+        std::shared_ptr<const ReportDocument> output = RecordOutput(exportPdf, [&] { QFile::remove(path); });
+        written = output != nullptr;
+        if (output) SetPages(std::move(output));
+    } else {
+        written = exportPdf(*m_pages);
+    }
     m_status->setText(written ? QStringLiteral("Se exportó el reporte a «%1»").arg(QDir::toNativeSeparators(path))
                               : QStringLiteral("Se canceló la exportación"));
     return written;
@@ -450,7 +462,28 @@ void TfrxPreviewForm::ExportClicked()
 void TfrxPreviewForm::PrintClicked()
 {
     if (m_pages->PageCount() == 0) return;
-    Guard([&]() { TPrinterSetupDialog::ShowPrint(*m_pages, this, m_title, CurrentPage()); });
+    if (!RecordOutput) {
+        Guard([&]() { TPrinterSetupDialog::ShowPrint(*m_pages, this, m_title, CurrentPage()); });
+        return;
+    }
+    // The dialog first: nothing is recorded while it waits on the user.
+    int from = 0, to = 0;
+    bool asked = false;
+    if (!Guard([&]() { asked = TPrinterSetupDialog::AskPrint(*m_pages, this, m_title, CurrentPage(), &from, &to); })
+        || !asked)
+        return;
+    Guard([&]() {
+        std::shared_ptr<const ReportDocument> output = RecordOutput(
+            [&](const ReportDocument& pages) {
+                ReportPrinter::Print(pages, ReportPrinter::DefaultPrinter(), from, to, m_title);
+                return true;
+            },
+            {});
+        if (output) {
+            SetPages(std::move(output));
+            m_status->setText(QStringLiteral("Se imprimió el documento"));
+        }
+    });
 }
 
 void TfrxPreviewForm::PageSetupClicked()

@@ -48,6 +48,18 @@ public:
     // empty: the user gave up. By default the system's file dialog; tests put their own.
     std::function<QString(bool save, const QString& filter, const QString& suggested)> AskFileName;
 
+    // A document recorded when it is output (numbered at its print, say): when set, the print and
+    // PDF export commands, once their dialog is answered, hand their output to this function
+    // instead of running it on the pages shown. `output` writes the pages it is given: true when
+    // done, false when the user cancelled it; it throws zentra::Error when it fails. `undo` takes
+    // back what a completed output left (the exported file; a print has nothing to take back), for
+    // when recording it fails afterwards. The owner prepares the pages to output, runs `output`
+    // inside whatever records it, and returns the pages output (shown from then on), or null when
+    // nothing was output. Its errors are shown as any command's.
+    using Output = std::function<bool(const ReportDocument& pages)>;
+    std::function<std::shared_ptr<const ReportDocument>(const Output& output, const std::function<void()>& undo)>
+        RecordOutput;
+
     const ReportDocument& Pages() const { return *m_pages; }
     TfrxPreviewPages* PagesView() const { return m_view; }
 
