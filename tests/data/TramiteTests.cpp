@@ -31,11 +31,11 @@ QByteArray Pdf(int relleno = 0)
     return b;
 }
 
-class Tramite : public zt::AnticiposTest {
+class EntornoTramite : public zt::EntornoAnticipos {
 public:
     void SetUp() override
     {
-        zt::AnticiposTest::SetUp();
+        zt::EntornoAnticipos::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         T()->SetSiguiendo(true);
     }
@@ -95,72 +95,124 @@ public:
     }
 };
 
+class Tramite : public zentra::test::OnEngines<EntornoTramite> {};
+template <typename Caso>
+class TramiteCasos : public zentra::test::OnEnginesWithCases<EntornoTramite, Caso> {};
+
 // ---------------------------------------------------------------- the moves between states
 
-TEST_P(Tramite, EveryMoveTheLawForeseesAndNoOther)
+struct Movimiento {
+    const char* nombre;
+    QChar desde, hasta;
+};
+void PrintTo(const Movimiento& c, std::ostream* os) { *os << c.nombre; }
+
+// Every state to every state it could be moved to.
+const Movimiento kMovimientos[] = {
+    {"de Solicitado a Verificado", kSolicitado, kVerificado},
+    {"de Solicitado a Aprobado", kSolicitado, kAprobado},
+    {"de Solicitado a Entregado", kSolicitado, kEntregado},
+    {"de Solicitado a Rechazado", kSolicitado, kRechazado},
+    {"de Solicitado a Anulado", kSolicitado, kAnulado},
+    {"de Verificado a Verificado", kVerificado, kVerificado},
+    {"de Verificado a Aprobado", kVerificado, kAprobado},
+    {"de Verificado a Entregado", kVerificado, kEntregado},
+    {"de Verificado a Rechazado", kVerificado, kRechazado},
+    {"de Verificado a Anulado", kVerificado, kAnulado},
+    {"de Aprobado a Verificado", kAprobado, kVerificado},
+    {"de Aprobado a Aprobado", kAprobado, kAprobado},
+    {"de Aprobado a Entregado", kAprobado, kEntregado},
+    {"de Aprobado a Rechazado", kAprobado, kRechazado},
+    {"de Aprobado a Anulado", kAprobado, kAnulado},
+    {"de Entregado a Verificado", kEntregado, kVerificado},
+    {"de Entregado a Aprobado", kEntregado, kAprobado},
+    {"de Entregado a Entregado", kEntregado, kEntregado},
+    {"de Entregado a Rechazado", kEntregado, kRechazado},
+    {"de Entregado a Anulado", kEntregado, kAnulado},
+    {"de Rechazado a Verificado", kRechazado, kVerificado},
+    {"de Rechazado a Aprobado", kRechazado, kAprobado},
+    {"de Rechazado a Entregado", kRechazado, kEntregado},
+    {"de Rechazado a Rechazado", kRechazado, kRechazado},
+    {"de Rechazado a Anulado", kRechazado, kAnulado},
+    {"de Anulado a Verificado", kAnulado, kVerificado},
+    {"de Anulado a Aprobado", kAnulado, kAprobado},
+    {"de Anulado a Entregado", kAnulado, kEntregado},
+    {"de Anulado a Rechazado", kAnulado, kRechazado},
+    {"de Anulado a Anulado", kAnulado, kAnulado},
+};
+
+class MovimientoTramite : public TramiteCasos<Movimiento> {};
+
+TEST_P(MovimientoTramite, EveryMoveTheLawForeseesAndNoOther)
 {
     ViviendaCompleta();
     SoportesDeVivienda();
-    const QChar estados[] = {kSolicitado, kVerificado, kAprobado, kEntregado, kRechazado, kAnulado};
-    const QChar destinos[] = {kVerificado, kAprobado, kEntregado, kRechazado, kAnulado};
     const QString permitidas = QStringLiteral("SV VA AE SR VR AR SN VN AN");
-    for (QChar desde : estados) {
-        for (QChar hasta : destinos) {
-            const bool permitida = permitidas.contains(QString(desde) + hasta);
-            SCOPED_TRACE(QString(QString(desde) + QStringLiteral(" -> ") + hasta).toStdString());
-            EXPECT_EQ(TransicionPrevista(desde, hasta), permitida);
-            Poner(desde);
-            const int antes = Eventos(QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6"));
-            const QString motivo = T()->MotivoNoPermitido(hasta, Hoy());
-            const QString refusal =
-                Refusal([&] { T()->CambiarEstado(hasta, QStringLiteral("EL TRABAJADOR DESISTIÓ"), Hoy()); });
-            EXPECT_EQ(refusal, motivo);
-            if (permitida) {
-                EXPECT_EQ(motivo, QString());
-                EXPECT_EQ(Estado(), QString(hasta));
-                EXPECT_EQ(Eventos(QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6")), antes + 1);
-                const QVariantList evento =
-                    base->admin
-                        ->Query(
-                            QStringLiteral("SELECT EST_ANTE, EST_NUEV, MOT_EVEN FROM NM_ANEVE WHERE COD_EMPR = 1 AND "
-                                           "RMT_ANTI = 6 ORDER BY NRO_EVEN DESC"))
-                        .rows.value(0);
-                EXPECT_EQ(evento.value(0).toString(), QString(desde));
-                EXPECT_EQ(evento.value(1).toString(), QString(hasta));
-                EXPECT_EQ(evento.value(2).toString(),
-                          hasta == kRechazado || hasta == kAnulado ? U(u"EL TRABAJADOR DESISTIÓ") : QString());
-            } else {
-                EXPECT_NE(motivo, QString());
-                EXPECT_TRUE(motivo.contains(U(u"anticipo N.º 6"))) << motivo.toStdString();
-                EXPECT_EQ(Estado(), QString(desde));
-                EXPECT_EQ(Eventos(QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6")), antes);
-            }
-        }
+    const QChar desde = TheCase().desde, hasta = TheCase().hasta;
+    const bool permitida = permitidas.contains(QString(desde) + hasta);
+    EXPECT_EQ(TransicionPrevista(desde, hasta), permitida);
+    Poner(desde);
+    const int antes = Eventos(QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6"));
+    const QString motivo = T()->MotivoNoPermitido(hasta, Hoy());
+    const QString refusal =
+        Refusal([&] { T()->CambiarEstado(hasta, QStringLiteral("EL TRABAJADOR DESISTIÓ"), Hoy()); });
+    EXPECT_EQ(refusal, motivo);
+    if (permitida) {
+        EXPECT_EQ(motivo, QString());
+        EXPECT_EQ(Estado(), QString(hasta));
+        EXPECT_EQ(Eventos(QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6")), antes + 1);
+        const QVariantList evento =
+            base->admin
+                ->Query(QStringLiteral("SELECT EST_ANTE, EST_NUEV, MOT_EVEN FROM NM_ANEVE WHERE COD_EMPR = 1 AND "
+                                       "RMT_ANTI = 6 ORDER BY NRO_EVEN DESC"))
+                .rows.value(0);
+        EXPECT_EQ(evento.value(0).toString(), QString(desde));
+        EXPECT_EQ(evento.value(1).toString(), QString(hasta));
+        EXPECT_EQ(evento.value(2).toString(),
+                  hasta == kRechazado || hasta == kAnulado ? U(u"EL TRABAJADOR DESISTIÓ") : QString());
+    } else {
+        EXPECT_NE(motivo, QString());
+        EXPECT_TRUE(motivo.contains(U(u"anticipo N.º 6"))) << motivo.toStdString();
+        EXPECT_EQ(Estado(), QString(desde));
+        EXPECT_EQ(Eventos(QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6")), antes);
     }
 }
 
-TEST_P(Tramite, RefusedMovesNameTheAdvanceAndWhatToDo)
+INSTANTIATE_TEST_SUITE_P(Engines, MovimientoTramite,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kMovimientos)),
+                         test::BackendCaseName<Movimiento>);
+
+struct MovimientoRechazado {
+    const char* nombre;
+    QChar desde, hasta;
+    const char16_t* mensaje;
+};
+void PrintTo(const MovimientoRechazado& c, std::ostream* os) { *os << c.nombre; }
+
+const MovimientoRechazado kMovimientosRechazados[] = {
+    {"de Solicitado a Aprobado", kSolicitado, kAprobado,
+     u"El anticipo N.º 6 está Solicitado: pasa a Aprobado solo desde Soportes verificados."},
+    {"de Verificado a Entregado", kVerificado, kEntregado,
+     u"El anticipo N.º 6 está Soportes verificados: pasa a Entregado solo desde Aprobado."},
+    {"de Entregado a Anulado", kEntregado, kAnulado,
+     u"El anticipo N.º 6 está Entregado: su trámite terminó y no pasa a Anulado."},
+    {"de Rechazado a Verificado", kRechazado, kVerificado,
+     u"El anticipo N.º 6 está Rechazado: su trámite terminó y no pasa a Soportes verificados."},
+};
+
+class MovimientoRechazadoTramite : public TramiteCasos<MovimientoRechazado> {};
+
+TEST_P(MovimientoRechazadoTramite, RefusedMovesNameTheAdvanceAndWhatToDo)
 {
-    struct Caso {
-        QChar desde, hasta;
-        const char16_t* mensaje;
-    };
-    const Caso casos[] = {
-        {kSolicitado, kAprobado,
-         u"El anticipo N.º 6 está Solicitado: pasa a Aprobado solo desde Soportes verificados."},
-        {kVerificado, kEntregado,
-         u"El anticipo N.º 6 está Soportes verificados: pasa a Entregado solo desde Aprobado."},
-        {kEntregado, kAnulado, u"El anticipo N.º 6 está Entregado: su trámite terminó y no pasa a Anulado."},
-        {kRechazado, kVerificado,
-         u"El anticipo N.º 6 está Rechazado: su trámite terminó y no pasa a Soportes verificados."},
-    };
+    const MovimientoRechazado& c = TheCase();
     ViviendaCompleta();
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(QString(c.desde).toStdString() + QString(c.hasta).toStdString());
-        Poner(c.desde);
-        EXPECT_EQ(Refusal([&] { T()->CambiarEstado(c.hasta, QString(), Hoy()); }), U(c.mensaje));
-    }
+    Poner(c.desde);
+    EXPECT_EQ(Refusal([&] { T()->CambiarEstado(c.hasta, QString(), Hoy()); }), U(c.mensaje));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MovimientoRechazadoTramite,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kMovimientosRechazados)),
+                         test::BackendCaseName<MovimientoRechazado>);
 
 TEST_P(Tramite, RejectingAndAnnullingNeedAReason)
 {
@@ -199,34 +251,42 @@ TEST_P(Tramite, AMoveSavesThePendingEditsInTheSameEvent)
 
 // ---------------------------------------------------------------- documents and their validity
 
-TEST_P(Tramite, ADocumentOlderThanItsValidityIsRefusedWhenReceived)
+struct Vigencia {
+    const char* nombre;
+    const char* requisito;
+    int dias;
+    const char16_t* mensaje;  // null: the date is after today's
+};
+void PrintTo(const Vigencia& c, std::ostream* os) { *os << c.nombre; }
+
+const Vigencia kVigencias[] = {
+    {"TRADICION de hoy", "TRADICION", 0, u""},
+    {"TRADICION de 30 dias", "TRADICION", 30, u""},
+    {"TRADICION de 31 dias", "TRADICION", 31,
+     u"El certificado de tradición y libertad tiene 31 días de expedido; se aceptan hasta 30."},
+    {"TRADICION de 45 dias", "TRADICION", 45,
+     u"El certificado de tradición y libertad tiene 45 días de expedido; se aceptan hasta 30."},
+    {"PROMESA de 400 dias", "PROMESA", 400, u""},  // a document without validity does not expire
+    {"TRADICION de manana", "TRADICION", -1, nullptr},
+    {"OBRA", "OBRA", 1, u"El soporte «OBRA» no es de los que pide el destino del anticipo N.º 6."},
+};
+
+class VigenciaSoporte : public TramiteCasos<Vigencia> {};
+
+TEST_P(VigenciaSoporte, ADocumentOlderThanItsValidityIsRefusedWhenReceived)
 {
-    struct Caso {
-        const char* requisito;
-        int dias;
-        const char16_t* mensaje;
-    };
-    const Caso casos[] = {
-        {"TRADICION", 0, u""},
-        {"TRADICION", 30, u""},
-        {"TRADICION", 31, u"El certificado de tradición y libertad tiene 31 días de expedido; se aceptan hasta 30."},
-        {"TRADICION", 45, u"El certificado de tradición y libertad tiene 45 días de expedido; se aceptan hasta 30."},
-        {"PROMESA", 400, u""},  // a document without validity does not expire
-        {"TRADICION", -1, nullptr},
-        {"OBRA", 1, u"El soporte «OBRA» no es de los que pide el destino del anticipo N.º 6."},
-    };
+    const Vigencia& c = TheCase();
     ViviendaCompleta();
-    int recibidos = 0;
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.requisito) + " " + std::to_string(c.dias));
-        const QString esperado = c.mensaje ? U(c.mensaje)
-                                           : QStringLiteral("La fecha del documento (%1) es posterior a hoy.")
-                                                 .arg(Hoy().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
-        EXPECT_EQ(Refusal([&] { Recibir(c.requisito, c.dias); }), esperado);
-        if (esperado.isEmpty()) ++recibidos;
-        EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANSOP"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6")), recibidos);
-    }
+    const QString esperado = c.mensaje ? U(c.mensaje)
+                                       : QStringLiteral("La fecha del documento (%1) es posterior a hoy.")
+                                             .arg(Hoy().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(Refusal([&] { Recibir(c.requisito, c.dias); }), esperado);
+    const int recibidos = esperado.isEmpty() ? 1 : 0;
+    EXPECT_EQ(base->Cuenta(QStringLiteral("NM_ANSOP"), QStringLiteral("COD_EMPR = 1 AND RMT_ANTI = 6")), recibidos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, VigenciaSoporte, testing::Combine(test::AllBackends(), testing::ValuesIn(kVigencias)),
+                         test::BackendCaseName<Vigencia>);
 
 TEST_P(Tramite, VerifyingNeedsEveryRequiredDocumentReceivedAndStillValid)
 {
@@ -258,61 +318,64 @@ TEST_P(Tramite, VerifyingNeedsEveryRequiredDocumentReceivedAndStillValid)
     EXPECT_FALSE(estado[2].ultimo.has_value());
 }
 
-TEST_P(Tramite, TheFileIsTakenForWhatItsBytesSayAndNeverMoreThanTenMegabytes)
+struct Archivo {
+    const char* nombre;
+    QByteArray contenido;
+    const char* tipo;  // what its first bytes say; null: nothing a document may be
+    const char16_t* mensaje;
+};
+void PrintTo(const Archivo& c, std::ostream* os) { *os << c.nombre; }
+
+const int kLimite = static_cast<int>(TdtmNmTramite::kMaximoBytes);
+
+const Archivo kArchivos[] = {
+    {"escritura.pdf", Pdf(), "PDF", u""},
+    {"foto.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "PNG", u""},
+    {"foto.jpg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF", 10), "JPG", u""},
+    {"escaneo.tif", QByteArray("II*\0\x08\0\0\0", 8), "TIF", u""},
+    {"animado.gif", QByteArray("GIF89a\x01\0\x01\0", 10), nullptr, u"El archivo «animado.gif» "},
+    {"texto.pdf", QByteArray("Esto no es un PDF aunque se llame asi"), nullptr, u"El archivo «texto.pdf» "},
+    {"vacio.pdf", QByteArray(), nullptr, u"El archivo «vacio.pdf» está vacío."},
+    {"grande.pdf", Pdf(kLimite - static_cast<int>(Pdf().size())), "PDF", u""},
+    {"mayor.pdf", Pdf(kLimite - static_cast<int>(Pdf().size()) + 1), "PDF",
+     u"El archivo «mayor.pdf» pesa 10.485.761 bytes; se aceptan hasta 10 MB (10.485.760 bytes)."},
+};
+
+class ArchivoSoporte : public TramiteCasos<Archivo> {};
+
+TEST_P(ArchivoSoporte, TheFileIsTakenForWhatItsBytesSayAndNeverMoreThanTenMegabytes)
 {
-    struct Caso {
-        const char* nombre;
-        QByteArray contenido;
-        const char* tipo;  // what its first bytes say; null: nothing a document may be
-        const char16_t* mensaje;
-    };
-    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), jpg("\xff\xd8\xff\xe0\0\x10JFIF", 10);
-    const QByteArray tif("II*\0\x08\0\0\0", 8), gif("GIF89a\x01\0\x01\0", 10);
-    const int limite = static_cast<int>(TdtmNmTramite::kMaximoBytes);
+    const Archivo& c = TheCase();
     const QString noEs =
         U(u"no es un PDF ni una imagen (PNG, JPEG o TIFF): adjunte el documento escaneado en uno de esos formatos.");
-    const Caso casos[] = {
-        {"escritura.pdf", Pdf(), "PDF", u""},
-        {"foto.png", png, "PNG", u""},
-        {"foto.jpg", jpg, "JPG", u""},
-        {"escaneo.tif", tif, "TIF", u""},
-        {"animado.gif", gif, nullptr, u"El archivo «animado.gif» "},
-        {"texto.pdf", QByteArray("Esto no es un PDF aunque se llame asi"), nullptr, u"El archivo «texto.pdf» "},
-        {"vacio.pdf", QByteArray(), nullptr, u"El archivo «vacio.pdf» está vacío."},
-        {"grande.pdf", Pdf(limite - static_cast<int>(Pdf().size())), "PDF", u""},
-        {"mayor.pdf", Pdf(limite - static_cast<int>(Pdf().size()) + 1), "PDF",
-         u"El archivo «mayor.pdf» pesa 10.485.761 bytes; se aceptan hasta 10 MB (10.485.760 bytes)."},
-    };
     ViviendaCompleta();
-    int recibidos = 0;
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        EXPECT_EQ(TdtmNmTramite::TipoDeArchivo(c.contenido), c.tipo ? QString::fromLatin1(c.tipo) : QString());
-        QString esperado = U(c.mensaje);
-        if (esperado.endsWith(QLatin1Char(' '))) esperado += noEs;
-        EXPECT_EQ(Refusal([&] {
-                      T()->RecibirSoporte(QStringLiteral("PROMESA"), Hoy(), QString::fromLatin1(c.nombre), c.contenido,
-                                          Hoy());
-                  }),
-                  esperado);
-        const QList<SoporteRecibido> soportes = T()->Soportes();
-        if (!esperado.isEmpty()) {
-            EXPECT_EQ(soportes.size(), recibidos) << "nothing received";
-            continue;
-        }
-        ++recibidos;
-        ASSERT_EQ(soportes.size(), recibidos);
-        EXPECT_EQ(soportes.last().tipo, QString::fromLatin1(c.tipo));
-        EXPECT_EQ(soportes.last().archivo, QString::fromLatin1(c.nombre));
-        EXPECT_EQ(soportes.last().bytes, c.contenido.size());
-        EXPECT_EQ(soportes.last().usuario, base->user.code);
-        EXPECT_EQ(soportes.last().sha256,
-                  QString::fromLatin1(QCryptographicHash::hash(c.contenido, QCryptographicHash::Sha256).toHex()));
-        QString tipo;
-        EXPECT_EQ(T()->ContenidoSoporte(soportes.last().numero, &tipo), c.contenido) << "the very bytes come back";
-        EXPECT_EQ(tipo, QString::fromLatin1(c.tipo));
+    EXPECT_EQ(TdtmNmTramite::TipoDeArchivo(c.contenido), c.tipo ? QString::fromLatin1(c.tipo) : QString());
+    QString esperado = U(c.mensaje);
+    if (esperado.endsWith(QLatin1Char(' '))) esperado += noEs;
+    EXPECT_EQ(Refusal([&] {
+                  T()->RecibirSoporte(QStringLiteral("PROMESA"), Hoy(), QString::fromLatin1(c.nombre), c.contenido,
+                                      Hoy());
+              }),
+              esperado);
+    const QList<SoporteRecibido> soportes = T()->Soportes();
+    if (!esperado.isEmpty()) {
+        EXPECT_EQ(soportes.size(), 0) << "nothing received";
+        return;
     }
+    ASSERT_EQ(soportes.size(), 1);
+    EXPECT_EQ(soportes.last().tipo, QString::fromLatin1(c.tipo));
+    EXPECT_EQ(soportes.last().archivo, QString::fromLatin1(c.nombre));
+    EXPECT_EQ(soportes.last().bytes, c.contenido.size());
+    EXPECT_EQ(soportes.last().usuario, base->user.code);
+    EXPECT_EQ(soportes.last().sha256,
+              QString::fromLatin1(QCryptographicHash::hash(c.contenido, QCryptographicHash::Sha256).toHex()));
+    QString tipo;
+    EXPECT_EQ(T()->ContenidoSoporte(soportes.last().numero, &tipo), c.contenido) << "the very bytes come back";
+    EXPECT_EQ(tipo, QString::fromLatin1(c.tipo));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchivoSoporte, testing::Combine(test::AllBackends(), testing::ValuesIn(kArchivos)),
+                         test::BackendCaseName<Archivo>);
 
 TEST_P(Tramite, AStoredFileThatNoLongerMatchesItsFingerprintIsNotOpened)
 {
@@ -336,81 +399,86 @@ TEST_P(Tramite, AStoredFileThatNoLongerMatchesItsFingerprintIsNotOpened)
 
 // ---------------------------------------------------------------- approval: value, payer, approver
 
-TEST_P(Tramite, ApprovalNeedsTheSupportedValueTheRightPayerAndAnotherUser)
+struct Aprobacion {
+    const char* nombre;
+    std::function<void(EntornoTramite*)> preparar;
+    const char16_t* mensaje;  // null: the purpose's beneficiary
+};
+void PrintTo(const Aprobacion& c, std::ostream* os) { *os << c.nombre; }
+
+std::function<void(EntornoTramite*)> Pone(std::vector<std::pair<const char*, QVariant>> valores)
 {
-    struct Caso {
-        const char* que;
-        std::function<void(Tramite*)> preparar;
-        const char16_t* mensaje;
+    return [valores](EntornoTramite* t) {
+        t->T()->QryNmAntde->Edit();
+        for (const auto& [campo, valor] : valores)
+            t->T()->QryNmAntde->FieldByName(QString::fromLatin1(campo))->SetValue(valor);
+        t->T()->QryNmAntde->Post();
     };
-    const auto pone = [](std::vector<std::pair<const char*, QVariant>> valores) {
-        return [valores](Tramite* t) {
-            t->T()->QryNmAntde->Edit();
-            for (const auto& [campo, valor] : valores)
-                t->T()->QryNmAntde->FieldByName(QString::fromLatin1(campo))->SetValue(valor);
-            t->T()->QryNmAntde->Post();
-        };
-    };
-    const Caso casos[] = {
-        {"everything in order", [](Tramite*) {}, u""},
-        {"the supported value is the advance's", pone({{"VAL_SOPO", 300000.0}}), u""},
-        {"more than the documents support", pone({{"VAL_SOPO", 250000.0}}),
-         u"El valor del anticipo (300.000,00) supera el valor soportado (250.000,00); solo puede anticiparse lo "
-         u"requerido."},
-        {"no supported value", pone({{"VAL_SOPO", QVariant()}}),
-         u"Registre el valor que soportan los documentos del anticipo N.º 6."},
-        {"no beneficiary", pone({{"DOC_BENE", QVariant()}}),
-         u"Registre el beneficiario del anticipo N.º 6: nombre, documento y parentesco."},
-        {"no property", pone({{"REF_BIEN", QVariant()}}),
-         u"Registre la matrícula inmobiliaria del inmueble del anticipo N.º 6."},
-        {"a child is no owner of the house",
-         [](Tramite* t) {
-             t->T()->QryNmAntde->Edit();
-             t->T()->QryNmAntdePAR_BENE->SetAsString(QStringLiteral("H"));
-             t->T()->QryNmAntde->Post();
-             t->Recibir("PARENTESCO", 1);
-         },
-         nullptr},
-        {"the traditional regime paid by a fund",
-         pone({{"REG_CESA", QStringLiteral("T")}, {"PAG_ANTI", QStringLiteral("F")}}),
-         u"El anticipo N.º 6 es del régimen tradicional: sus cesantías las tiene el empleador, que lo aprueba y lo "
-         u"paga; elija "
-         u"«Empleador» en quién paga."},
-        {"the traditional regime paid by the employer", pone({{"REG_CESA", QStringLiteral("T")}}), u""},
-        {"Ley 50 paid by the employer", pone({{"PAG_ANTI", QStringLiteral("E")}}),
-         u"El anticipo N.º 6 es del régimen de la Ley 50: lo paga el fondo de cesantías con la carta de la empresa, "
-         u"que no anticipa "
-         u"ella misma las cesantías del año en curso."},
-        {"Ley 50 paid by the employer where the company allows it",
-         [](Tramite* t) {
-             t->Base().Exec(QStringLiteral("INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (1, 'S', 'S')"));
-             t->T()->QryNmAntde->Edit();
-             t->T()->QryNmAntdePAG_ANTI->SetAsString(QStringLiteral("E"));
-             t->T()->QryNmAntde->Post();
-         },
-         u""},
-        {"a fund without its name", pone({{"NOM_FOND", QVariant()}}),
-         u"Registre el NIT y el nombre del fondo de cesantías que paga el anticipo N.º 6."},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.que);
-        base->Exec(QStringLiteral("DELETE FROM NM_PATRA"));
-        ViviendaCompleta(400000);
-        SoportesDeVivienda();
-        T()->CambiarEstado(kVerificado, QString(), Hoy());
-        c.preparar(this);
-        const QString esperado = c.mensaje
-            ? U(c.mensaje)
-            : U(u"El destino «Compra de vivienda con su terreno» es para el trabajador o su "
-                u"cónyuge o compañero(a) permanente; el beneficiario del anticipo N.º 6 es un hijo(a) suyo.");
-        EXPECT_EQ(Refusal([&] { T()->CambiarEstado(kAprobado, QString(), Hoy()); }), esperado);
-        EXPECT_EQ(Estado(), esperado.isEmpty() ? QStringLiteral("A") : QStringLiteral("V"));
-        // Back to a fresh request for the next case.
-        if (esperado.isEmpty()) T()->CambiarEstado(kAnulado, QStringLiteral("PRUEBA"), Hoy());
-        base->Exec(QStringLiteral("UPDATE NM_ANTDE SET EST_TRAM = 'S' WHERE COD_EMPR = 1 AND RMT_ANTI = 6"));
-        T()->Seguir();
-    }
 }
+
+const Aprobacion kAprobaciones[] = {
+    {"everything in order", [](EntornoTramite*) {}, u""},
+    {"the supported value is the advance's", Pone({{"VAL_SOPO", 300000.0}}), u""},
+    {"more than the documents support", Pone({{"VAL_SOPO", 250000.0}}),
+     u"El valor del anticipo (300.000,00) supera el valor soportado (250.000,00); solo puede anticiparse lo "
+     u"requerido."},
+    {"no supported value", Pone({{"VAL_SOPO", QVariant()}}),
+     u"Registre el valor que soportan los documentos del anticipo N.º 6."},
+    {"no beneficiary", Pone({{"DOC_BENE", QVariant()}}),
+     u"Registre el beneficiario del anticipo N.º 6: nombre, documento y parentesco."},
+    {"no property", Pone({{"REF_BIEN", QVariant()}}),
+     u"Registre la matrícula inmobiliaria del inmueble del anticipo N.º 6."},
+    {"a child is no owner of the house",
+     [](EntornoTramite* t) {
+         t->T()->QryNmAntde->Edit();
+         t->T()->QryNmAntdePAR_BENE->SetAsString(QStringLiteral("H"));
+         t->T()->QryNmAntde->Post();
+         t->Recibir("PARENTESCO", 1);
+     },
+     nullptr},
+    {"the traditional regime paid by a fund",
+     Pone({{"REG_CESA", QStringLiteral("T")}, {"PAG_ANTI", QStringLiteral("F")}}),
+     u"El anticipo N.º 6 es del régimen tradicional: sus cesantías las tiene el empleador, que lo aprueba y lo "
+     u"paga; elija "
+     u"«Empleador» en quién paga."},
+    {"the traditional regime paid by the employer", Pone({{"REG_CESA", QStringLiteral("T")}}), u""},
+    {"Ley 50 paid by the employer", Pone({{"PAG_ANTI", QStringLiteral("E")}}),
+     u"El anticipo N.º 6 es del régimen de la Ley 50: lo paga el fondo de cesantías con la carta de la empresa, "
+     u"que no anticipa "
+     u"ella misma las cesantías del año en curso."},
+    {"Ley 50 paid by the employer where the company allows it",
+     [](EntornoTramite* t) {
+         t->Base().Exec(QStringLiteral("INSERT INTO NM_PATRA (COD_EMPR, APR_DIST, ANT_CAUS) VALUES (1, 'S', 'S')"));
+         t->T()->QryNmAntde->Edit();
+         t->T()->QryNmAntdePAG_ANTI->SetAsString(QStringLiteral("E"));
+         t->T()->QryNmAntde->Post();
+     },
+     u""},
+    {"a fund without its name", Pone({{"NOM_FOND", QVariant()}}),
+     u"Registre el NIT y el nombre del fondo de cesantías que paga el anticipo N.º 6."},
+};
+
+class AprobacionTramite : public TramiteCasos<Aprobacion> {};
+
+TEST_P(AprobacionTramite, ApprovalNeedsTheSupportedValueTheRightPayerAndAnotherUser)
+{
+    const Aprobacion& c = TheCase();
+    base->Exec(QStringLiteral("DELETE FROM NM_PATRA"));
+    ViviendaCompleta(400000);
+    SoportesDeVivienda();
+    T()->CambiarEstado(kVerificado, QString(), Hoy());
+    c.preparar(this);
+    const QString esperado = c.mensaje
+        ? U(c.mensaje)
+        : U(u"El destino «Compra de vivienda con su terreno» es para el trabajador o su "
+            u"cónyuge o compañero(a) permanente; el beneficiario del anticipo N.º 6 es un hijo(a) suyo.");
+    EXPECT_EQ(Refusal([&] { T()->CambiarEstado(kAprobado, QString(), Hoy()); }), esperado);
+    EXPECT_EQ(Estado(), esperado.isEmpty() ? QStringLiteral("A") : QStringLiteral("V"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AprobacionTramite,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kAprobaciones)),
+                         test::BackendCaseName<Aprobacion>);
 
 TEST_P(Tramite, EducationAdvancesArePaidByTheFund)
 {
@@ -481,25 +549,34 @@ TEST_P(Tramite, TheApproverIsAnotherUserUnlessTheCompanySaysOtherwise)
 // ---------------------------------------------------------------- the term in business days
 
 struct Plazo {
+    const char* nombre;
     QDate solicitud, vence;
 };
+void PrintTo(const Plazo& c, std::ostream* os) { *os << c.nombre; }
 
-TEST_P(Tramite, TheTermCountsFiveBusinessDaysWithTheHolidaysOfTheTable)
+const Plazo kPlazos[] = {
+    // Friday, across a weekend and Christmas (Friday 25 December 2026).
+    {"viernes antes de Navidad", QDate(2026, 12, 18), QDate(2026, 12, 28)},
+    // Monday of Holy Week: Holy Thursday and Good Friday are not counted.
+    {"lunes de Semana Santa", QDate(2026, 3, 30), QDate(2026, 4, 8)},
+    // Into the next year, past New Year's Day.
+    {"al ano siguiente", QDate(2026, 12, 28), QDate(2027, 1, 5)},
+    // A Saturday counts from the Monday after.
+    {"un sabado", QDate(2026, 7, 4), QDate(2026, 7, 10)},
+};
+
+class PlazoTramite : public TramiteCasos<Plazo> {};
+
+TEST_P(PlazoTramite, TheTermCountsFiveBusinessDaysWithTheHolidaysOfTheTable)
 {
-    const Plazo plazos[] = {
-        // Friday, across a weekend and Christmas (Friday 25 December 2026).
-        {QDate(2026, 12, 18), QDate(2026, 12, 28)},
-        // Monday of Holy Week: Holy Thursday and Good Friday are not counted.
-        {QDate(2026, 3, 30), QDate(2026, 4, 8)},
-        // Into the next year, past New Year's Day.
-        {QDate(2026, 12, 28), QDate(2027, 1, 5)},
-        // A Saturday counts from the Monday after.
-        {QDate(2026, 7, 4), QDate(2026, 7, 10)},
-    };
-    for (const Plazo& p : plazos) {
-        SCOPED_TRACE(p.solicitud.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(T()->VenceEn(p.solicitud), p.vence);
-    }
+    EXPECT_EQ(T()->VenceEn(TheCase().solicitud), TheCase().vence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PlazoTramite, testing::Combine(test::AllBackends(), testing::ValuesIn(kPlazos)),
+                         test::BackendCaseName<Plazo>);
+
+TEST_P(Tramite, TheTermOfAYearTheHolidayTableLacksIsNotCounted)
+{
     // The table the administrator extends: a year it lacks cannot be counted.
     EXPECT_EQ(Refusal([&] { T()->VenceEn(QDate(2040, 12, 28)); }),
               U(u"La tabla de festivos tiene los años 2020 a 2040; para contar el plazo en días hábiles hacen falta "
@@ -553,6 +630,46 @@ TEST_P(Tramite, PendingRequestsWithTheirTermTheOverdueMarked)
 
 // ---------------------------------------------------------------- what an approval freezes
 
+struct CambioAprobado {
+    const char* nombre;
+    const char* campo;
+    QVariant valor;
+    const char16_t* mensaje;
+};
+void PrintTo(const CambioAprobado& c, std::ostream* os) { *os << c.nombre; }
+
+const CambioAprobado kCambiosAprobado[] = {
+    {"su valor", "VAL_ANTI", 250000.0,
+     u"El anticipo N.º 6 está Aprobado: su valor, empleado y contrato ya no cambian (Valor Anticipo). "
+     u"Anúlelo en la pestaña Trámite para corregirlo."},
+    {"su contrato", "NRO_CONT", QStringLiteral("K-2"),
+     u"El anticipo N.º 6 está Aprobado: su valor, empleado y contrato ya no cambian (Nro. "
+     u"Contrato). Anúlelo en la pestaña Trámite para corregirlo."},
+    {"su observacion", "OBS_ERVA", QStringLiteral("SOLO LA OBSERVACION"), u""},
+};
+
+class CambioDeAprobado : public TramiteCasos<CambioAprobado> {};
+
+TEST_P(CambioDeAprobado, OnceApprovedTheValueEmployeeAndContractStay)
+{
+    const CambioAprobado& c = TheCase();
+    ViviendaCompleta();
+    SoportesDeVivienda();
+    T()->CambiarEstado(kVerificado, QString(), Hoy());
+    T()->CambiarEstado(kAprobado, QString(), Hoy());
+    dtm().QryNmAntce->Edit();
+    dtm().QryNmAntce->FieldByName(QString::fromLatin1(c.campo))->SetValue(c.valor);
+    EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
+    dtm().QryNmAntce->Cancel();
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toDouble(),
+        300000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CambioDeAprobado,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kCambiosAprobado)),
+                         test::BackendCaseName<CambioAprobado>);
+
 TEST_P(Tramite, OnceApprovedTheValueEmployeeContractAndPurposeStay)
 {
     ViviendaCompleta();
@@ -567,26 +684,6 @@ TEST_P(Tramite, OnceApprovedTheValueEmployeeContractAndPurposeStay)
     T()->QryNmAntde->Cancel();
     T()->CambiarEstado(kAprobado, QString(), Hoy());
 
-    const struct {
-        const char* campo;
-        QVariant valor;
-        const char16_t* mensaje;
-    } cambios[] = {
-        {"VAL_ANTI", 250000.0,
-         u"El anticipo N.º 6 está Aprobado: su valor, empleado y contrato ya no cambian (Valor Anticipo). "
-         u"Anúlelo en la pestaña Trámite para corregirlo."},
-        {"NRO_CONT", QStringLiteral("K-2"),
-         u"El anticipo N.º 6 está Aprobado: su valor, empleado y contrato ya no cambian (Nro. "
-         u"Contrato). Anúlelo en la pestaña Trámite para corregirlo."},
-        {"OBS_ERVA", QStringLiteral("SOLO LA OBSERVACION"), u""},
-    };
-    for (const auto& c : cambios) {
-        SCOPED_TRACE(c.campo);
-        dtm().QryNmAntce->Edit();
-        dtm().QryNmAntce->FieldByName(QString::fromLatin1(c.campo))->SetValue(c.valor);
-        EXPECT_EQ(Refusal([&] { dtm().QryNmAntce->Post(); }), U(c.mensaje));
-        dtm().QryNmAntce->Cancel();
-    }
     EXPECT_EQ(
         base->Valor(QStringLiteral("SELECT VAL_ANTI FROM NM_ANTCE WHERE COD_EMPR = 1 AND RMT_ANTI = 6")).toDouble(),
         300000);
@@ -604,15 +701,40 @@ TEST_P(Tramite, OnceApprovedTheValueEmployeeContractAndPurposeStay)
     dtm().QryNmAntce->Cancel();
 }
 
+struct DestinoProcesado {
+    const char* nombre;
+    QChar destino;
+};
+void PrintTo(const DestinoProcesado& c, std::ostream* os) { *os << c.nombre; }
+
+const DestinoProcesado kDestinosProcesado[] = {
+    {"a Verificado", kVerificado},
+    {"a Rechazado", kRechazado},
+    {"a Anulado", kAnulado},
+};
+
+class MovimientoProcesado : public TramiteCasos<DestinoProcesado> {};
+
+TEST_P(MovimientoProcesado, AProcessedAdvancesProcedureDoesNotMove)
+{
+    const QChar destino = TheCase().destino;
+    En(1, 7);  // PRO_CESA 'S'
+    const QString procesado = U(u"El anticipo N.º 7 ya fue procesado por la nómina: su trámite no cambia.");
+    EXPECT_EQ(T()->MotivoNoPermitido(destino, Hoy()), procesado);
+    EXPECT_EQ(Refusal([&] { T()->CambiarEstado(destino, QStringLiteral("MOTIVO"), Hoy()); }), procesado);
+    EXPECT_EQ(
+        base->Valor(QStringLiteral("SELECT EST_TRAM FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 7")).toString(),
+        QStringLiteral("S"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MovimientoProcesado,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kDestinosProcesado)),
+                         test::BackendCaseName<DestinoProcesado>);
+
 TEST_P(Tramite, AProcessedAdvancesProcedureDoesNotChange)
 {
     En(1, 7);  // PRO_CESA 'S'
     const QString procesado = U(u"El anticipo N.º 7 ya fue procesado por la nómina: su trámite no cambia.");
-    for (QChar destino : {kVerificado, kRechazado, kAnulado}) {
-        SCOPED_TRACE(QString(destino).toStdString());
-        EXPECT_EQ(T()->MotivoNoPermitido(destino, Hoy()), procesado);
-        EXPECT_EQ(Refusal([&] { T()->CambiarEstado(destino, QStringLiteral("MOTIVO"), Hoy()); }), procesado);
-    }
     EXPECT_EQ(Refusal([&] { T()->QryNmAntde->Edit(); }), procesado);
     EXPECT_EQ(Refusal([&] { Recibir("PROMESA", 1); }), procesado);
     EXPECT_EQ(

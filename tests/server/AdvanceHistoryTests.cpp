@@ -10,11 +10,11 @@
 namespace zentra::test {
 namespace {
 
-class AdvanceHistory : public BackendTest {
+class AdvanceHistoryFixture : public BackendFixture {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        BackendFixture::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         admin = Db().Admin();
         admin->RunScript(QString::fromUtf8(embedded::kDemoScript));
@@ -32,10 +32,37 @@ protected:
         if (error) *error = why;
         return result;
     }
+    // A document received for advance 1, which also writes an event.
+    void ReceiveADocument()
+    {
+        admin->Execute(
+            S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
+              "FEC_RECI, "
+              "NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, 1, 1, 'VIV_COMPRA', 'PROMESA', :F, :U, "
+              ":F, 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK' FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1"),
+            {QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
+             Db().GetBackend() == Backend::Sqlite ? admin->Query(S("SELECT zentra_usuario()")).rows[0][0]
+                                                  : QVariant(S("x"))});
+    }
+    QVariantList Everything()
+    {
+        return admin->Query(S("SELECT (SELECT COUNT(*) FROM NM_ANEVE), (SELECT COUNT(*) FROM NM_ANCAM), "
+                              "(SELECT COUNT(*) FROM NM_ANSOP), (SELECT MAX(MOT_EVEN) FROM NM_ANEVE), "
+                              "(SELECT MAX(NOM_ARCH) FROM NM_ANSOP)"))
+            .rows.value(0);
+    }
     std::unique_ptr<AdminConnection> admin;
     TestUser user;
     std::unique_ptr<IAppServer> server;
 };
+
+class AdvanceHistory : public OnEngines<AdvanceHistoryFixture> {};
+
+struct Attempt {
+    const char* what;
+    const char* sql;
+};
+void PrintTo(const Attempt& c, std::ostream* os) { *os << c.what; }
 
 TEST_P(AdvanceHistory, OneEventPerTransactionWithEveryFieldItChanged)
 {
@@ -101,64 +128,61 @@ TEST_P(AdvanceHistory, OneEventPerTransactionWithEveryFieldItChanged)
     EXPECT_EQ(Count(events), 4);
 }
 
-TEST_P(AdvanceHistory, NoOneRewritesTheHistoryOrADocumentReceived)
+const Attempt kRewrites[] = {
+    {"every event's reason rewritten", "UPDATE NM_ANEVE SET MOT_EVEN = 'REESCRITO'"},
+    {"an event's user rewritten", "UPDATE NM_ANEVE SET USU_EVEN = 'OTRO' WHERE NRO_EVEN = 1"},
+    {"the events deleted", "DELETE FROM NM_ANEVE"},
+    {"the changes rewritten", "UPDATE NM_ANCAM SET VAL_NUEV = 'REESCRITO'"},
+    {"an advance's changes deleted", "DELETE FROM NM_ANCAM WHERE NOM_TABL = 'NM_ANTCE'"},
+    {"a document's file renamed", "UPDATE NM_ANSOP SET NOM_ARCH = 'otro.pdf'"},
+    {"the documents deleted", "DELETE FROM NM_ANSOP"},
+};
+const Attempt kTruncates[] = {
+    {"the events truncated", "TRUNCATE NM_ANEVE CASCADE"},
+    {"the changes truncated", "TRUNCATE NM_ANCAM"},
+    {"the documents truncated", "TRUNCATE NM_ANSOP"},
+};
+
+class HistoryRewrite : public OnEnginesWithCases<AdvanceHistoryFixture, Attempt> {};
+
+TEST_P(HistoryRewrite, NoOneRewritesTheHistoryOrADocumentReceived)
 {
-    // A document received for advance 1, which also writes an event.
-    admin->Execute(
-        S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
-          "FEC_RECI, "
-          "NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, 1, 1, 'VIV_COMPRA', 'PROMESA', :F, :U, "
-          ":F, 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK' FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1"),
-        {QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
-         Db().GetBackend() == Backend::Sqlite ? admin->Query(S("SELECT zentra_usuario()")).rows[0][0]
-                                              : QVariant(S("x"))});
-    const QString everything = S("SELECT (SELECT COUNT(*) FROM NM_ANEVE), (SELECT COUNT(*) FROM NM_ANCAM), "
-                                 "(SELECT COUNT(*) FROM NM_ANSOP), (SELECT MAX(MOT_EVEN) FROM NM_ANEVE), "
-                                 "(SELECT MAX(NOM_ARCH) FROM NM_ANSOP)");
-    const QVariantList before = admin->Query(everything).rows.value(0);
+    ReceiveADocument();
+    const QVariantList before = Everything();
     ASSERT_EQ(before.value(2).toInt(), 1);
-    const char* const attempts[] = {
-        "UPDATE NM_ANEVE SET MOT_EVEN = 'REESCRITO'",
-        "UPDATE NM_ANEVE SET USU_EVEN = 'OTRO' WHERE NRO_EVEN = 1",
-        "DELETE FROM NM_ANEVE",
-        "UPDATE NM_ANCAM SET VAL_NUEV = 'REESCRITO'",
-        "DELETE FROM NM_ANCAM WHERE NOM_TABL = 'NM_ANTCE'",
-        "UPDATE NM_ANSOP SET NOM_ARCH = 'otro.pdf'",
-        "DELETE FROM NM_ANSOP",
-    };
     // The owner of the tables, or whoever may write the SQLite file: the database itself refuses.
-    for (const char* sql : attempts) {
-        SCOPED_TRACE(sql);
-        EXPECT_THROW(admin->Execute(S(sql)), Error);
-        EXPECT_EQ(admin->Query(everything).rows.value(0), before);
-    }
+    EXPECT_THROW(admin->Execute(S(TheCase().sql)), Error);
+    EXPECT_EQ(Everything(), before);
     // Nor through the application's server.
-    for (const char* sql : attempts) {
-        SCOPED_TRACE(sql);
-        QString error;
-        EXPECT_EQ(Execute(S(sql), &error), QVariant(1));
-        EXPECT_FALSE(error.isEmpty());
-    }
-    EXPECT_EQ(admin->Query(everything).rows.value(0), before);
-    if (Db().GetBackend() == Backend::Postgres) {
-        for (const char* sql : {"TRUNCATE NM_ANEVE CASCADE", "TRUNCATE NM_ANCAM", "TRUNCATE NM_ANSOP"}) {
-            SCOPED_TRACE(sql);
-            EXPECT_THROW(admin->RunScript(S(sql)), Error);
-        }
-        EXPECT_EQ(admin->Query(everything).rows.value(0), before);
-    }
+    QString error;
+    EXPECT_EQ(Execute(S(TheCase().sql), &error), QVariant(1));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Everything(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryRewrite, testing::Combine(AllBackends(), testing::ValuesIn(kRewrites)),
+                         BackendCaseName<Attempt>);
+
+class HistoryTruncate : public OnEnginesWithCases<AdvanceHistoryFixture, Attempt> {};
+
+TEST_P(HistoryTruncate, NoOneTruncatesTheHistoryOrTheDocuments)
+{
+    ReceiveADocument();
+    const QVariantList before = Everything();
+    ASSERT_EQ(before.value(2).toInt(), 1);
+    EXPECT_THROW(admin->RunScript(S(TheCase().sql)), Error);
+    EXPECT_EQ(Everything(), before);
+}
+
+// SQLite has no TRUNCATE.
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryTruncate,
+                         testing::Combine(testing::Values(Backend::Postgres), testing::ValuesIn(kTruncates)),
+                         BackendCaseName<Attempt>);
 
 TEST_P(AdvanceHistory, AProcedureComesAndGoesWithItsAdvanceOnly)
 {
     const int procedures = Count(S("SELECT COUNT(*) FROM NM_ANTDE"));
     ASSERT_EQ(procedures, Count(S("SELECT COUNT(*) FROM NM_ANTCE")));
-    for (const char* sql : {"DELETE FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1",
-                            "UPDATE NM_ANTDE SET RMT_ANTI = 77 WHERE COD_EMPR = 1 AND RMT_ANTI = 1",
-                            "UPDATE NM_ANTDE SET ID_ANTI = ID_ANTI + 1000 WHERE COD_EMPR = 1 AND RMT_ANTI = 1"}) {
-        SCOPED_TRACE(sql);
-        EXPECT_THROW(admin->Execute(S(sql)), Error);
-    }
     // The advance's own number change carries its procedure along.
     admin->Execute(S("UPDATE NM_ANTCE SET RMT_ANTI = 77 WHERE COD_EMPR = 1 AND RMT_ANTI = 3"));
     EXPECT_EQ(Count(S("SELECT COUNT(*) FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 77")), 1);
@@ -167,7 +191,38 @@ TEST_P(AdvanceHistory, AProcedureComesAndGoesWithItsAdvanceOnly)
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdvanceHistory, AllBackends(), BackendParamName);
 
+const Attempt kProcedureChanges[] = {
+    {"the procedure deleted", "DELETE FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1"},
+    {"the procedure moved to another number", "UPDATE NM_ANTDE SET RMT_ANTI = 77 WHERE COD_EMPR = 1 AND RMT_ANTI = 1"},
+    {"the procedure moved to another advance",
+     "UPDATE NM_ANTDE SET ID_ANTI = ID_ANTI + 1000 WHERE COD_EMPR = 1 AND RMT_ANTI = 1"},
+};
+
+class ProcedureChange : public OnEnginesWithCases<AdvanceHistoryFixture, Attempt> {};
+
+TEST_P(ProcedureChange, AProcedureDoesNotChangeApartFromItsAdvance)
+{
+    const int procedures = Count(S("SELECT COUNT(*) FROM NM_ANTDE"));
+    ASSERT_EQ(procedures, Count(S("SELECT COUNT(*) FROM NM_ANTCE")));
+    EXPECT_THROW(admin->Execute(S(TheCase().sql)), Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProcedureChange,
+                         testing::Combine(AllBackends(), testing::ValuesIn(kProcedureChanges)),
+                         BackendCaseName<Attempt>);
+
 // ---------------------------------------------------------------- an application role on PostgreSQL
+
+QString Document(int id, int company, int number)
+{
+    return S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
+             "FEC_RECI, "
+             "NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) VALUES (%1, %3, %2, 1, 'VIV_COMPRA', 'PROMESA', "
+             "CURRENT_TIMESTAMP, 'SUPLANTADO', '2001-01-01', 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK')")
+        .arg(id)
+        .arg(company)
+        .arg(number);
+}
 
 class AdvanceHistoryRoles : public testing::Test {
 protected:
@@ -186,55 +241,63 @@ protected:
         session->Must(Document(1, 1, 1));
         owner->Must(Document(4, 2, 1));
     }
-    static QString Document(int id, int company, int number)
-    {
-        return S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
-                 "FEC_RECI, "
-                 "NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) VALUES (%1, %3, %2, 1, 'VIV_COMPRA', 'PROMESA', "
-                 "CURRENT_TIMESTAMP, 'SUPLANTADO', '2001-01-01', 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK')")
-            .arg(id)
-            .arg(company)
-            .arg(number);
-    }
     std::unique_ptr<TestDatabase> db;
     TestUser clerk;
     std::unique_ptr<PgSession> owner, session;
+    QStringList Everything()
+    {
+        return owner
+            ->Must(S("SELECT (SELECT COUNT(*) FROM NM_ANEVE), (SELECT COUNT(*) FROM NM_ANCAM), "
+                     "(SELECT COUNT(*) FROM NM_ANSOP), (SELECT string_agg(MOT_EVEN, ',') FROM NM_ANEVE), "
+                     "(SELECT string_agg(NOM_ARCH || USU_RECI, ',') FROM NM_ANSOP)"))
+            .rows.value(0);
+    }
 };
 
-TEST_F(AdvanceHistoryRoles, AnApplicationRoleReadsItsHistoryAndRewritesNoneOfIt)
-{
-    const QString everything = S("SELECT (SELECT COUNT(*) FROM NM_ANEVE), (SELECT COUNT(*) FROM NM_ANCAM), "
-                                 "(SELECT COUNT(*) FROM NM_ANSOP), (SELECT string_agg(MOT_EVEN, ',') FROM NM_ANEVE), "
-                                 "(SELECT string_agg(NOM_ARCH || USU_RECI, ',') FROM NM_ANSOP)");
-    const QStringList before = owner->Must(everything).rows.value(0);
-    const QString attempts[] = {
-        S("UPDATE NM_ANEVE SET MOT_EVEN = 'REESCRITO'"),
-        S("DELETE FROM NM_ANEVE"),
-        S("INSERT INTO NM_ANEVE (ID_ANTI, NRO_EVEN, COD_EMPR, RMT_ANTI, NRO_TRAN, USU_EVEN, FEC_EVEN) "
-          "VALUES (1, 90, 1, 1, 0, 'FALSO', CURRENT_TIMESTAMP)"),
-        S("UPDATE NM_ANCAM SET VAL_NUEV = 'REESCRITO'"),
-        S("DELETE FROM NM_ANCAM"),
-        S("UPDATE NM_ANSOP SET NOM_ARCH = 'otro.pdf'"),
-        S("DELETE FROM NM_ANSOP"),
-        S("TRUNCATE NM_ANEVE CASCADE"),
-        S("TRUNCATE NM_ANSOP"),
-        // The server's own functions are the triggers' alone.
-        S("SELECT ZENTRA_EVENTO(1, CAST(1 AS SMALLINT), 1, 'S', 'A')"),
-        S("SELECT ZENTRA_CAMBIOS(1, 1, CAST(1 AS SMALLINT), 'NM_ANTCE', NULL, NULL, '{\"VAL_ANTI\": 1}', '{}')"),
-        // A procedure is made and ended with its advance.
-        S("INSERT INTO NM_ANTDE (COD_EMPR, RMT_ANTI, EST_TRAM, FEC_SOLI) VALUES (1, 500, 'S', CURRENT_TIMESTAMP)"),
-        S("DELETE FROM NM_ANTDE WHERE COD_EMPR = 1"),
-        // A document for another company's advance, said to be of its own.
-        Document(4, 1, 7),
-    };
-    for (const QString& sql : attempts) {
-        SCOPED_TRACE(sql.toStdString());
-        const PgOutcome out = session->Exec(sql);
-        EXPECT_FALSE(out.ok);
-        EXPECT_EQ(out.sqlstate, QByteArray("42501")) << out.error.toStdString();
-    }
-    EXPECT_EQ(owner->Must(everything).rows.value(0), before);
+struct RoleAttempt {
+    const char* what;
+    QString sql;
+};
+void PrintTo(const RoleAttempt& c, std::ostream* os) { *os << c.what; }
 
+const RoleAttempt kRoleAttempts[] = {
+    {"every event's reason rewritten", S("UPDATE NM_ANEVE SET MOT_EVEN = 'REESCRITO'")},
+    {"the events deleted", S("DELETE FROM NM_ANEVE")},
+    {"an event made up", S("INSERT INTO NM_ANEVE (ID_ANTI, NRO_EVEN, COD_EMPR, RMT_ANTI, NRO_TRAN, USU_EVEN, FEC_EVEN) "
+                           "VALUES (1, 90, 1, 1, 0, 'FALSO', CURRENT_TIMESTAMP)")},
+    {"the changes rewritten", S("UPDATE NM_ANCAM SET VAL_NUEV = 'REESCRITO'")},
+    {"the changes deleted", S("DELETE FROM NM_ANCAM")},
+    {"a document's file renamed", S("UPDATE NM_ANSOP SET NOM_ARCH = 'otro.pdf'")},
+    {"the documents deleted", S("DELETE FROM NM_ANSOP")},
+    {"the events truncated", S("TRUNCATE NM_ANEVE CASCADE")},
+    {"the documents truncated", S("TRUNCATE NM_ANSOP")},
+    // The server's own functions are the triggers' alone.
+    {"the event function called", S("SELECT ZENTRA_EVENTO(1, CAST(1 AS SMALLINT), 1, 'S', 'A')")},
+    {"the changes function called",
+     S("SELECT ZENTRA_CAMBIOS(1, 1, CAST(1 AS SMALLINT), 'NM_ANTCE', NULL, NULL, '{\"VAL_ANTI\": 1}', '{}')")},
+    // A procedure is made and ended with its advance.
+    {"a procedure made on its own",
+     S("INSERT INTO NM_ANTDE (COD_EMPR, RMT_ANTI, EST_TRAM, FEC_SOLI) VALUES (1, 500, 'S', CURRENT_TIMESTAMP)")},
+    {"the procedures deleted", S("DELETE FROM NM_ANTDE WHERE COD_EMPR = 1")},
+    // A document for another company's advance, said to be of its own.
+    {"another company's document as its own", Document(4, 1, 7)},
+};
+
+class AnApplicationRole : public AdvanceHistoryRoles, public testing::WithParamInterface<RoleAttempt> {};
+
+TEST_P(AnApplicationRole, RewritesNoneOfTheHistory)
+{
+    const QStringList before = Everything();
+    const PgOutcome out = session->Exec(GetParam().sql);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.sqlstate, QByteArray("42501")) << out.error.toStdString();
+    EXPECT_EQ(Everything(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnApplicationRole, testing::ValuesIn(kRoleAttempts), CaseParamName<RoleAttempt>);
+
+TEST_F(AdvanceHistoryRoles, AnApplicationRoleReadsItsCompanysHistoryAndNothingOfTheOthers)
+{
     // It reads its company's history and documents, and nothing of the other's.
     EXPECT_EQ(session->Must(S("SELECT COUNT(*) FROM NM_ANEVE WHERE COD_EMPR = 2")).Value(), S("0"));
     EXPECT_EQ(session->Must(S("SELECT COUNT(*) FROM NM_ANCAM WHERE COD_EMPR = 2")).Value(), S("0"));

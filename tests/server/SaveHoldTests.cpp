@@ -59,11 +59,11 @@ std::optional<Error> Save(IAppServer& server, const Hold& hold)
     return std::nullopt;
 }
 
-class SaveHolds : public BackendTest {
+class SaveHoldsFixture : public BackendFixture {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        BackendFixture::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         user = Db().MakeUser(S("OP"), {1, 2});
         Db().Admin()->RunScript(
@@ -74,53 +74,62 @@ protected:
     TestUser user;
 };
 
-TEST_P(SaveHolds, AnotherSaveWaitsForWhatTheFirstHoldsUntilItEnds)
+class SaveHolds : public OnEngines<SaveHoldsFixture> {};
+
+struct HoldCase {
+    const char* what;
+    Hold first;
+    bool firstInTransaction;
+    Hold second;
+    bool waitsOnSqlite, waitsOnPostgres;
+};
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.what; }
+
+const HoldCase kHolds[] = {
+    {"the same contract", Contract(1, 1001, "C-1"), true, Contract(1, 1001, "C-1"), true, true},
+    {"another contract", Contract(1, 1001, "C-1"), true, Contract(1, 1002, "K-1"), true, false},
+    {"the same company's numbering", Numbering(1), true, Numbering(1), true, true},
+    {"another company's numbering", Numbering(1), true, Numbering(2), true, false},
+    {"a contract and a numbering", Contract(1, 1001, "C-1"), true, Numbering(1), true, false},
+    {"the contract asked outside a transaction", Contract(1, 1001, "C-1"), false, Contract(1, 1001, "C-1"), false,
+     false},
+    {"the numbering asked outside a transaction", Numbering(1), false, Numbering(1), false, false},
+};
+
+class HeldBySaves : public OnEnginesWithCases<SaveHoldsFixture, HoldCase> {};
+
+TEST_P(HeldBySaves, AnotherSaveWaitsForWhatTheFirstHoldsUntilItEnds)
 {
-    const bool sqlite = GetParam() == Backend::Sqlite;
-    struct Case {
-        const char* what;
-        Hold first;
-        bool firstInTransaction;
-        Hold second;
-        bool waits;  // on this engine
-    };
-    const Case cases[] = {
-        {"the same contract", Contract(1, 1001, "C-1"), true, Contract(1, 1001, "C-1"), true},
-        {"another contract", Contract(1, 1001, "C-1"), true, Contract(1, 1002, "K-1"), sqlite},
-        {"the same company's numbering", Numbering(1), true, Numbering(1), true},
-        {"another company's numbering", Numbering(1), true, Numbering(2), sqlite},
-        {"a contract and a numbering", Contract(1, 1001, "C-1"), true, Numbering(1), sqlite},
-        {"the contract asked outside a transaction", Contract(1, 1001, "C-1"), false, Contract(1, 1001, "C-1"), false},
-        {"the numbering asked outside a transaction", Numbering(1), false, Numbering(1), false},
-    };
-    const ShortWaits waits;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Db().Admin()->Execute(S("DELETE FROM NM_DANTC"));
-        auto first = Db().Connect(user);
-        auto second = Db().Connect(user);
-        if (c.firstInTransaction) first->BeginTransaction();
-        c.first(*first);
+    const HoldCase& c = TheCase();
+    const bool waits = Engine() == Backend::Sqlite ? c.waitsOnSqlite : c.waitsOnPostgres;
+    const ShortWaits shortWaits;
+    Db().Admin()->Execute(S("DELETE FROM NM_DANTC"));
+    auto first = Db().Connect(user);
+    auto second = Db().Connect(user);
+    if (c.firstInTransaction) first->BeginTransaction();
+    c.first(*first);
 
-        const std::optional<Error> refused = Save(*second, c.second);
-        if (c.waits) {
-            ASSERT_TRUE(refused.has_value()) << "the second save went through while the first held the same";
-            EXPECT_EQ(refused->Code(), ErrorCode::Busy);
-            EXPECT_EQ(refused->Message(), msg::Busy());
-        } else {
-            EXPECT_FALSE(refused.has_value()) << refused->Message().toStdString();
-        }
-        EXPECT_FALSE(second->InTransaction());
-        EXPECT_EQ(Lines(), c.waits ? 0 : 1) << "a save told busy keeps nothing";
+    const std::optional<Error> refused = Save(*second, c.second);
+    if (waits) {
+        ASSERT_TRUE(refused.has_value()) << "the second save went through while the first held the same";
+        EXPECT_EQ(refused->Code(), ErrorCode::Busy);
+        EXPECT_EQ(refused->Message(), msg::Busy());
+    } else {
+        EXPECT_FALSE(refused.has_value()) << refused->Message().toStdString();
+    }
+    EXPECT_FALSE(second->InTransaction());
+    EXPECT_EQ(Lines(), waits ? 0 : 1) << "a save told busy keeps nothing";
 
-        if (c.firstInTransaction) first->CommitTransaction();
-        if (c.waits) {
-            const std::optional<Error> again = Save(*second, c.second);
-            EXPECT_FALSE(again.has_value()) << "once the first ended: " << again->Message().toStdString();
-            EXPECT_EQ(Lines(), 1);
-        }
+    if (c.firstInTransaction) first->CommitTransaction();
+    if (waits) {
+        const std::optional<Error> again = Save(*second, c.second);
+        EXPECT_FALSE(again.has_value()) << "once the first ended: " << again->Message().toStdString();
+        EXPECT_EQ(Lines(), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, HeldBySaves, testing::Combine(AllBackends(), testing::ValuesIn(kHolds)),
+                         BackendCaseName<HoldCase>);
 
 TEST_P(SaveHolds, EachHoldIsOneRequestOnEitherEngine)
 {

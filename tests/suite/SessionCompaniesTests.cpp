@@ -17,11 +17,11 @@ using zentra::test::S;
 
 namespace {
 
-class CompaniesOfTheSession : public zentra::test::BackendTest {
+class SessionCompaniesFixture : public zentra::test::BackendFixture {
 protected:
     void SetUp() override
     {
-        zentra::test::BackendTest::SetUp();
+        zentra::test::BackendFixture::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         Db().Admin()->RunScript(S(
             "INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR, NIT_EMPR) VALUES (1, 'EMPRESA UNO  ', '900000001');\n"
@@ -39,7 +39,93 @@ protected:
     SClientDataSet list{nullptr, S("CdsGnEmpre")};
 };
 
-TEST_P(CompaniesOfTheSession, TheUsersCompaniesAreAllowedAndTheSenaIsToldByItsTaxNumber)
+class CompaniesOfTheSession : public zentra::test::OnEngines<SessionCompaniesFixture> {};
+
+struct CompanyCase {
+    const char* what;
+    int company;
+    bool allowed;
+    bool sena;
+};
+void PrintTo(const CompanyCase& c, std::ostream* os) { *os << c.what; }
+
+const CompanyCase kCompanies[] = {
+    {"a company of the user", 1, true, false},
+    {"the SENA of the user", 2, true, true},
+    {"the SENA's number, but not the user's company", 3, false, false},
+    {"blanks around the number do not count", 4, true, true},
+    {"a text that is no number", 5, true, false},
+    {"no number at all", 6, true, false},
+    {"no such company", 7, false, false},
+    {"company zero", 0, false, false},
+};
+
+class ACompanyOfTheSession : public zentra::test::OnEnginesWithCases<SessionCompaniesFixture, CompanyCase> {};
+
+TEST_P(ACompanyOfTheSession, IsAllowedWhenItIsTheUsersAndIsTheSenaByItsTaxNumber)
+{
+    const CompanyCase& c = TheCase();
+    SessionCompanies companies(&list);
+    companies.Load(user.code);
+    EXPECT_EQ(companies.Allows(c.company), c.allowed);
+    EXPECT_EQ(companies.IsSena(c.company), c.sena);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ACompanyOfTheSession,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kCompanies)),
+                         test::BackendCaseName<CompanyCase>);
+
+struct ClaimCase {
+    const char* what;
+    const char* claimed;  // none when null; %1 is the verified user
+    const char* after;
+    const char* refusal;  // none when null
+};
+void PrintTo(const ClaimCase& c, std::ostream* os) { *os << c.what; }
+
+const ClaimCase kClaims[] = {
+    {"none claimed", nullptr, "%1", nullptr},
+    {"the verified one", "%1", "%1", nullptr},
+    {"another one", "OTRO", "OTRO",
+     "La sesión dice ser del usuario OTRO, pero el servidor verificó al usuario %1; no se abre la ventana."},
+};
+
+class TheUserOfTheSession : public zentra::test::OnEnginesWithCases<SessionCompaniesFixture, ClaimCase> {
+protected:
+    QString WithUser(const char* text) const
+    {
+        return text ? QString::fromUtf8(text).replace(QStringLiteral("%1"), user.code) : QString();
+    }
+};
+
+// The session's user is the one the server verified with the session's password.
+TEST_P(TheUserOfTheSession, IsTheOneTheServerVerified)
+{
+    const ClaimCase& c = TheCase();
+    const QString claimed = WithUser(c.claimed), after = WithUser(c.after), refusal = WithUser(c.refusal);
+    const QString before = gStCodiUsua;
+    gStCodiUsua = claimed;
+    ErrorCode code = ErrorCode::General;
+    EXPECT_EQ(test::Refusal([&] {
+                  try {
+                      VerifySessionUser(*connection.AppServer());
+                  } catch (const Error& e) {
+                      code = e.Code();
+                      throw;
+                  }
+              }),
+              refusal);
+    if (!refusal.isEmpty()) {
+        EXPECT_EQ(code, ErrorCode::Login);
+    }
+    EXPECT_EQ(gStCodiUsua, after);
+    gStCodiUsua = before;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TheUserOfTheSession, testing::Combine(test::AllBackends(), testing::ValuesIn(kClaims)),
+                         test::BackendCaseName<ClaimCase>);
+
+TEST_P(CompaniesOfTheSession, TheUsersCompaniesAreLoadedAndNoneIsAllowedOnceTheListIsClosed)
 {
     SessionCompanies companies(&list);
     EXPECT_TRUE(companies.Codes().isEmpty()) << "nothing before the load";
@@ -48,26 +134,6 @@ TEST_P(CompaniesOfTheSession, TheUsersCompaniesAreAllowedAndTheSenaIsToldByItsTa
     EXPECT_EQ(companies.Codes(), (QList<int>{1, 2, 4, 5, 6}));
     EXPECT_EQ(companies.Captions(), (QStringList{S("1 - EMPRESA UNO"), S("2 - SERVICIO NACIONAL"), S("4 - CON BLANCOS"),
                                                  S("5 - CON PUNTOS"), S("6 - SIN NIT")}));
-    struct Case {
-        int company;
-        bool allowed;
-        bool sena;
-    };
-    const Case cases[] = {
-        {1, true, false},
-        {2, true, true},
-        {3, false, false},  // the SENA's number, but not the user's company
-        {4, true, true},    // blanks around the number do not count
-        {5, true, false},   // a text that is no number
-        {6, true, false},   // no number at all
-        {7, false, false},  // no such company
-        {0, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.company);
-        EXPECT_EQ(companies.Allows(c.company), c.allowed);
-        EXPECT_EQ(companies.IsSena(c.company), c.sena);
-    }
     list.Close();
     EXPECT_FALSE(companies.Allows(1)) << "nothing is allowed once the list is closed";
     EXPECT_FALSE(companies.IsSena(2));
@@ -103,44 +169,6 @@ TEST_P(CompaniesOfTheSession, AUserWithoutCompaniesMayOpenNone)
     EXPECT_TRUE(companies.Captions().isEmpty());
     EXPECT_FALSE(companies.Allows(1));
     EXPECT_FALSE(companies.Locate(1));
-}
-
-// The session's user is the one the server verified with the session's password.
-TEST_P(CompaniesOfTheSession, TheSessionsUserIsTheOneTheServerVerified)
-{
-    struct Case {
-        const char* what;
-        QString claimed;
-        QString after;
-        QString refusal;
-    };
-    const Case cases[] = {
-        {"none claimed", QString(), user.code, QString()},
-        {"the verified one", user.code, user.code, QString()},
-        {"another one", S("OTRO"), S("OTRO"),
-         S("La sesión dice ser del usuario OTRO, pero el servidor verificó al usuario %1; no se abre la ventana.")
-             .arg(user.code)},
-    };
-    const QString before = gStCodiUsua;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        gStCodiUsua = c.claimed;
-        ErrorCode code = ErrorCode::General;
-        EXPECT_EQ(test::Refusal([&] {
-                      try {
-                          VerifySessionUser(*connection.AppServer());
-                      } catch (const Error& e) {
-                          code = e.Code();
-                          throw;
-                      }
-                  }),
-                  c.refusal);
-        if (!c.refusal.isEmpty()) {
-            EXPECT_EQ(code, ErrorCode::Login);
-        }
-        EXPECT_EQ(gStCodiUsua, c.after);
-    }
-    gStCodiUsua = before;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CompaniesOfTheSession, test::AllBackends(), test::BackendParamName);
