@@ -37,9 +37,9 @@ protected:
     {
         admin->Execute(
             S("INSERT INTO NM_ANSOP (ID_ANTI, NRO_SOPO, COD_EMPR, RMT_ANTI, COD_DEST, COD_REQU, FEC_DOCU, USU_RECI, "
-              "FEC_RECI, "
-              "NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, 1, 1, 'VIV_COMPRA', 'PROMESA', :F, :U, "
-              ":F, 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK' FROM NM_ANTDE WHERE COD_EMPR = 1 AND RMT_ANTI = 1"),
+              "FEC_RECI, NOM_ARCH, TIP_ARCH, TAM_ARCH, SHA_ARCH, CON_ARCH) SELECT ID_ANTI, 1, 1, 1, 'VIV_COMPRA', "
+              "'PROMESA', :F, :U, :F, 'promesa.pdf', 'PDF', 9, 'x', 'JVBERi0xLjQK' FROM NM_ANTDE "
+              "WHERE COD_EMPR = 1 AND RMT_ANTI = 1"),
             {QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
              Db().GetBackend() == Backend::Sqlite ? admin->Query(S("SELECT zentra_usuario()")).rows[0][0]
                                                   : QVariant(S("x"))});

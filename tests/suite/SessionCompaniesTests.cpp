@@ -122,7 +122,8 @@ TEST_P(TheUserOfTheSession, IsTheOneTheServerVerified)
     gStCodiUsua = before;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TheUserOfTheSession, testing::Combine(test::AllBackends(), testing::ValuesIn(kClaims)),
+INSTANTIATE_TEST_SUITE_P(Engines, TheUserOfTheSession,
+                         testing::Combine(test::AllBackends(), testing::ValuesIn(kClaims)),
                          test::BackendCaseName<ClaimCase>);
 
 TEST_P(CompaniesOfTheSession, TheUsersCompaniesAreLoadedAndNoneIsAllowedOnceTheListIsClosed)
