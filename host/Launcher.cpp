@@ -9,9 +9,11 @@
 #include "Globals.h"
 #include "HostWindow.h"
 #include "LoginDialog.h"
+#include "MessageService.h"
 #include "ServerAddress.h"
 #include "ServerAdmin.h"
 #include "SessionRegistry.h"
+#include "TMessageBoxService.h"
 #include "UserCompanies.h"
 #include <QApplication>
 #include <QDir>
@@ -187,6 +189,12 @@ void Launcher::ShowModule(QWidget* form)
 {
     m_window = std::make_unique<HostWindow>(m_resize, m_unload);
     m_window->Embed(form);
+    // Without the login dialog the launcher told its failures on stderr; a window a clerk works in
+    // tells its refusals in message boxes (a check that only loads it keeps stderr).
+    if (!m_interactive && !m_options.exitAfterLoad) {
+        zentra::SetMessageService(nullptr);
+        zentra::TMessageBoxService::Install();
+    }
     m_window->show();
 }
 
