@@ -1,4 +1,5 @@
 // The zentra launcher run as a program, offscreen and without dialogs (ZENTRA_PASSWORD set).
+#include "LauncherProcess.h"
 #include "PdfTools.h"
 #include "PgSession.h"
 #include "TestDatabase.h"
@@ -17,28 +18,6 @@
 namespace {
 
 const QString kTitulo = QStringLiteral("GESTION Y ADMON. DE REC. HUMANOS - Nómina - Anticipos sobre Cesantias");
-
-struct Resultado {
-    int codigo = -1;
-    QString salida, errores;
-};
-
-Resultado Ejecutar(const QStringList& args, const QList<QPair<QString, QString>>& env)
-{
-    QProcess proceso;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : env) {
-        if (value.isNull())
-            entorno.remove(name);
-        else
-            entorno.insert(name, value);
-    }
-    proceso.setProcessEnvironment(entorno);
-    proceso.start(QString::fromUtf8(ZENTRA_PATH), args);
-    EXPECT_TRUE(proceso.waitForFinished(-1));
-    return {proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -1,
-            QString::fromUtf8(proceso.readAllStandardOutput()), QString::fromUtf8(proceso.readAllStandardError())};
-}
 
 QByteArray Huella(const QString& file)
 {

@@ -2,6 +2,7 @@
 // display, the password in ZENTRA_PASSWORD, on either engine. Exit 0 only with the file complete;
 // every failure says why on stderr, exits non-zero and leaves nothing under the name given (a
 // file already there stays as it was).
+#include "LauncherProcess.h"
 #include "ServerAdmin.h"
 #include "TestDatabase.h"
 #include "TestHelpers.h"
@@ -19,28 +20,6 @@ namespace {
 using zentra::test::Backend;
 
 QString S(const char* text) { return QString::fromUtf8(text); }
-
-struct Resultado {
-    int codigo = -1;
-    QString salida, errores;
-};
-
-Resultado Ejecutar(const QStringList& args, const QList<QPair<QString, QString>>& env)
-{
-    QProcess proceso;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : env) {
-        if (value.isNull())
-            entorno.remove(name);
-        else
-            entorno.insert(name, value);
-    }
-    proceso.setProcessEnvironment(entorno);
-    proceso.start(QString::fromUtf8(ZENTRA_PATH), args);
-    EXPECT_TRUE(proceso.waitForFinished(-1));
-    return {proceso.exitStatus() == QProcess::NormalExit ? proceso.exitCode() : -1,
-            QString::fromUtf8(proceso.readAllStandardOutput()), QString::fromUtf8(proceso.readAllStandardError())};
-}
 
 enum class Formato { Csv, Xlsx };
 
