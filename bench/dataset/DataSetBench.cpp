@@ -231,6 +231,8 @@ void Populate(const QString& file, const QString& password)
     driver.Commit();
 }
 
+}  // namespace
+
 void AddAdvanceFields(SClientDataSet* ds)
 {
     struct F { const char* name; FieldType type; int size; };
@@ -247,6 +249,8 @@ void AddAdvanceFields(SClientDataSet* ds)
                         {"PAG_MENS", FieldType::String, 1}};
     for (const F& f : fields) new SField(ds, QString::fromLatin1(f.name), f.type, f.size);
 }
+
+namespace {
 
 void Connect(SDCOMConnection& connection, const QString& file)
 {

@@ -172,22 +172,6 @@ ServerConfig ConfigOf(const Target& target)
 }
 
 // ---- the dataset side
-void AddFields(SClientDataSet* ds)
-{
-    struct F { const char* name; FieldType type; int size; };
-    const F fields[] = {{"ACT_USUA", FieldType::String, 8},    {"ACT_HORA", FieldType::DateTime, 0},
-                        {"ACT_ESTA", FieldType::FixedChar, 1}, {"COD_EMPR", FieldType::SmallInt, 0},
-                        {"RMT_ANTI", FieldType::Integer, 0},   {"FEC_LIQU", FieldType::DateTime, 0},
-                        {"ANO_LIQU", FieldType::SmallInt, 0},  {"COD_EMPL", FieldType::Float, 0},
-                        {"NRO_CONT", FieldType::String, 12},   {"COD_PROT", FieldType::SmallInt, 0},
-                        {"COD_REGI", FieldType::Integer, 0},   {"VAL_ANTI", FieldType::Float, 0},
-                        {"TOT_ANTI", FieldType::Float, 0},     {"CES_CONS", FieldType::Float, 0},
-                        {"TIP_ANTI", FieldType::FixedChar, 1}, {"PRO_CESA", FieldType::FixedChar, 1},
-                        {"EST_ANTI", FieldType::FixedChar, 1}, {"OBS_ERVA", FieldType::FixedChar, 100},
-                        {"CAS_CONT", FieldType::Integer, 0},   {"ADJ_GUID", FieldType::String, 36},
-                        {"PAG_MENS", FieldType::String, 1}};
-    for (const F& f : fields) new SField(ds, QString::fromLatin1(f.name), f.type, f.size);
-}
 
 std::unique_ptr<SClientDataSet> OpenDataSet(SDCOMConnection& connection, int rows)
 {
@@ -195,7 +179,7 @@ std::unique_ptr<SClientDataSet> OpenDataSet(SDCOMConnection& connection, int row
     ds->setObjectName(QStringLiteral("QryNmAntce"));
     ds->SetRemoteServer(&connection);
     ds->SetProviderName(QStringLiteral("DtsPNmAntce"));
-    AddFields(ds.get());
+    AddAdvanceFields(ds.get());
     ds->SQL().Add(QString::fromLatin1(ListSql(rows)));
     ds->Open();
     return ds;

@@ -9,6 +9,13 @@
 //   - the peak memory of that opening against the typed-column loop, each in a fresh process of
 //     its own, goal <= 1.5x.
 // Min, median and max of interleaved runs; the tables show the medians.
+namespace zentra {
+class SClientDataSet;
+}
+
+// The advances' 21 fields as the list's dataset declares them (DataSetBench.cpp).
+void AddAdvanceFields(zentra::SClientDataSet* ds);
+
 namespace typedcolumns {
 
 struct Options {
