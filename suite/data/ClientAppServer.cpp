@@ -72,9 +72,16 @@ const ReusedAnswers::Answer* ReusedAnswers::Find(const QByteArray& key) const
     return it == m_answers.constEnd() ? nullptr : it->get();
 }
 
+bool ReusedAnswers::Answer::Reads(const QString& table) const
+{
+    if (function) return !tablesKnown || tables.contains(table);
+    if (!m_words) m_words = Words(statement);
+    return m_words->contains(table);
+}
+
 void ReusedAnswers::Keep(const QByteArray& key, const QString& statement, Answer answer)
 {
-    if (!answer.function) answer.words = Words(statement);
+    if (!answer.function) answer.statement = statement;
     m_answers.insert(key, std::make_shared<const Answer>(std::move(answer)));
 }
 
@@ -103,7 +110,7 @@ void ReusedAnswers::KeepFunction(const QByteArray& key, int functionResult, cons
     a.result = result;
     a.error = error;
     a.tablesKnown = !tables.isEmpty();
-    for (const QString& t : tables) a.words.insert(t.toUpper());
+    for (const QString& t : tables) a.tables.insert(t.toUpper());
     Keep(key, QString(), std::move(a));
 }
 
@@ -111,7 +118,7 @@ void ReusedAnswers::Forget(const QString& table)
 {
     const QString name = table.toUpper();
     for (auto it = m_answers.begin(); it != m_answers.end();) {
-        if (((*it)->function && !(*it)->tablesKnown) || (*it)->words.contains(name)) it = m_answers.erase(it);
+        if ((*it)->Reads(name)) it = m_answers.erase(it);
         else ++it;
     }
 }
@@ -162,6 +169,9 @@ std::vector<Reply> ClientAppServer::AskMany(const std::vector<Question>& questio
     Writing();
     return Server().AskMany(questions);
 }
+
+bool ClientAppServer::AsksManyAtOnce() const { return Server().AsksManyAtOnce(); }
+void ClientAppServer::ShareReads(bool on) noexcept { Server().ShareReads(on); }
 
 bool ClientAppServer::IsQueryFunction(const QString& name) const { return Server().IsQueryFunction(name); }
 QStringList ClientAppServer::QueryFunctionTables(const QString& name) const

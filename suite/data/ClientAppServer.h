@@ -7,6 +7,7 @@
 #include "AppServer.h"
 #include <QHash>
 #include <QSet>
+#include <optional>
 #include <memory>
 
 namespace zentra {
@@ -25,8 +26,16 @@ public:
         int functionResult = 0;
         QVariant result;
         QString error;
-        QSet<QString> words;  // the statement's words, upper case: the tables it may read
-        bool tablesKnown = false;  // a function's: `words` holds the tables it reads
+        QString statement;  // what was asked: the tables it may read are among its words
+        QSet<QString> tables;  // a function's, upper case, when tablesKnown
+        bool tablesKnown = false;
+        // Whether a write to `table` (upper case) may have changed this answer.
+        bool Reads(const QString& table) const;
+
+    private:
+        // The statement's words, upper case; worked out at the first write that asks, since most
+        // answers end with their reuse before anything is written.
+        mutable std::optional<QSet<QString>> m_words;
     };
     static QByteArray OpenKey(const QString& provider, const ParsedSql& sql, const QVariantList& values);
     static QByteArray FunctionKey(const QString& name, const QVariant& args);
@@ -64,6 +73,8 @@ public:
     void SetCompany(int company) override;
     ResultSet Open(const QString& provider, const ParsedSql& sql, const QVariantList& values) override;
     std::vector<Reply> AskMany(const std::vector<Question>& questions) override;
+    bool AsksManyAtOnce() const override;
+    void ShareReads(bool on) noexcept override;
     bool IsQueryFunction(const QString& name) const override;
     QStringList QueryFunctionTables(const QString& name) const override;
     qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) override;

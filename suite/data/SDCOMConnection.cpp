@@ -1,4 +1,5 @@
 #include "SDCOMConnection.h"
+#include <algorithm>
 #include "SClientDataSet.h"
 #include "Error.h"
 #include "Globals.h"
@@ -14,7 +15,11 @@ SDCOMConnection::SDCOMConnection(QObject* owner, const QString& name) : QObject(
     if (!name.isEmpty()) setObjectName(name);
 }
 
-SDCOMConnection::~SDCOMConnection() = default;
+SDCOMConnection::~SDCOMConnection()
+{
+    m_sharedReadsDepth = std::min(m_sharedReadsDepth, 1);
+    EndSharedReads();
+}
 
 ServerConfig SDCOMConnection::SessionConfig()
 {
@@ -83,6 +88,20 @@ void SDCOMConnection::EndReuse()
     if (--m_reuseDepth == 0) m_answers.ForgetAll();
 }
 
+void SDCOMConnection::BeginSharedReads()
+{
+    if (m_sharedReadsDepth++ > 0 || !m_server) return;
+    m_sharedReadsServer = m_server;
+    m_sharedReadsServer->ShareReads(true);
+}
+
+void SDCOMConnection::EndSharedReads() noexcept
+{
+    if (m_sharedReadsDepth == 0 || --m_sharedReadsDepth > 0 || !m_sharedReadsServer) return;
+    m_sharedReadsServer->ShareReads(false);
+    m_sharedReadsServer.reset();
+}
+
 bool SDCOMConnection::NoteIfUnknown(const Question& question)
 {
     const QByteArray key = question.IsFunction()
@@ -98,7 +117,7 @@ bool SDCOMConnection::NoteIfUnknown(const Question& question)
 
 void SDCOMConnection::AskAhead(const std::vector<std::function<void()>>& works)
 {
-    if (!Reusing() || m_askingAhead || works.empty() || !m_server) return;
+    if (!Reusing() || m_askingAhead || works.empty() || !m_server || !m_server->AsksManyAtOnce()) return;
     m_noted.clear();
     m_notedKeys.clear();
     m_askingAhead = true;

@@ -17,7 +17,8 @@
 // server (an Open's rows, the result of a remote function that only reads) is reused only while a
 // reuse lasts, and is dropped when the outermost one ends. A reuse lasts one chain of field rules
 // (SField's assignments, while SClientDataSet::AssignmentChain runs), one save (BeginSave to
-// EndSave), or one screen of rows being calculated (SClientDataSet::CalculateRows). A write
+// EndSave), one screen of rows being calculated (SClientDataSet::CalculateRows), or the rows of
+// one page of a report being laid out (TfrxDBDataset). A write
 // through this connection forgets what it may have changed: the answers that name the table it
 // wrote (ApplyUpdate's table; an EjecutarSQL of one INSERT INTO, UPDATE or DELETE FROM names its
 // table) and every function's answer that does not say which tables it reads
@@ -98,8 +99,9 @@ public:
     private:
         QPointer<SDCOMConnection> m_connection;
     };
-    // Asks ahead what the works will ask (above); does nothing outside a reuse or while already
-    // asking ahead. A failure of a question is known as its answer (its real request throws it);
+    // Asks ahead what the works will ask (above); does nothing outside a reuse, while already
+    // asking ahead, or where the server takes as many round trips for the questions together as
+    // one by one (IAppServer::AsksManyAtOnce). A failure of a question is known as its answer (its real request throws it);
     // nothing is thrown here.
     void AskAhead(const std::vector<std::function<void()>>& works);
     bool AskingAhead() const { return m_askingAhead; }
@@ -107,6 +109,26 @@ public:
     bool NoteIfUnknown(const Question& question);
     // The answers the current reuse knows (for tests and measurements).
     qsizetype KnownAnswers() const { return m_answers.Count(); }
+
+    // --- one snapshot for the reads of one page of a report (IAppServer::ShareReads)
+    void BeginSharedReads();
+    void EndSharedReads() noexcept;
+    class SharedReads {
+    public:
+        explicit SharedReads(SDCOMConnection* connection) : m_connection(connection)
+        {
+            if (m_connection) m_connection->BeginSharedReads();
+        }
+        ~SharedReads()
+        {
+            if (m_connection) m_connection->EndSharedReads();
+        }
+        SharedReads(const SharedReads&) = delete;
+        SharedReads& operator=(const SharedReads&) = delete;
+
+    private:
+        QPointer<SDCOMConnection> m_connection;
+    };
 
     // --- one save, one transaction
     void BeginSave();
@@ -145,6 +167,8 @@ private:
     bool m_failed = false;
     void RollbackAndReopen() noexcept;
     QVector<QPointer<SClientDataSet>> m_touched;
+    int m_sharedReadsDepth = 0;
+    std::shared_ptr<IAppServer> m_sharedReadsServer;  // the server told to share them
     // The reuse of answers.
     int m_reuseDepth = 0;
     bool m_askingAhead = false;

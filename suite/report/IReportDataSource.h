@@ -28,6 +28,13 @@ public:
     virtual QString DisplayText(const QString& field) const = 0;
     // A sum of the field shown as the field shows its own values (an amount: "500.000,00").
     virtual QString FormatSum(const QString& field, double sum) const = 0;
+
+    // A page of the report is being laid out from PageBegins to PageEnds: what the source asks
+    // its server for the rows of one page may be reused within it. Every source hears PageEnds
+    // before any hears the next PageBegins, and PageEnds once more when the run ends, however it
+    // ends; both may come more than once.
+    virtual void PageBegins() {}
+    virtual void PageEnds() noexcept {}
 };
 
 }  // namespace zentra

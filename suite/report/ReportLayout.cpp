@@ -95,6 +95,15 @@ struct ReportLayout::State : ReportLayoutContext {
     struct Stop {};
 
     explicit State(const ReportLayout& l) : layout(l), def(l.m_definition), fonts(doc) {}
+    ~State() { EndPage(); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    void EndPage() noexcept
+    {
+        for (IReportDataSource* s : layout.m_sources)
+            if (s) s->PageEnds();
+    }
 
     IReportDataSource* Source(const QString& name) override { return layout.m_sources.value(name); }
     ReportFonts& Fonts() override { return fonts; }
@@ -367,6 +376,9 @@ struct ReportLayout::State : ReportLayoutContext {
     void StartPage()
     {
         HandOver();
+        EndPage();
+        for (IReportDataSource* s : layout.m_sources)
+            if (s) s->PageBegins();
         doc.AddPage(QSizeF(def.page.widthMm, def.page.heightMm));
         ++pageNumber;
         if (pageHeader) Reset(pageHeader);

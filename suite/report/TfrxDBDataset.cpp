@@ -29,6 +29,19 @@ void TfrxDBDataset::Next()
     if (m_dataSet && m_dataSet->Active()) m_dataSet->Next();
 }
 
+void TfrxDBDataset::PageBegins()
+{
+    if (m_range != Range::AllRows || m_pageReuse || !m_dataSet || !m_dataSet->RemoteServer()) return;
+    m_pageReads = std::make_unique<SDCOMConnection::SharedReads>(m_dataSet->RemoteServer());
+    m_pageReuse = std::make_unique<SDCOMConnection::Reuse>(m_dataSet->RemoteServer());
+}
+
+void TfrxDBDataset::PageEnds() noexcept
+{
+    m_pageReuse.reset();
+    m_pageReads.reset();
+}
+
 bool TfrxDBDataset::Eof() const
 {
     if (m_range == Range::CurrentRow) return m_currentDone;

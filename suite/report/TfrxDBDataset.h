@@ -6,14 +6,22 @@
 // current when the report runs and never moves the dataset (the company of the session).
 // An inactive dataset offers no row.
 //
+// The rows of one page: while a page is laid out (PageBegins to PageEnds), the answers the
+// dataset's connection gets for its rows (their calculated fields' look-ups, the detail rows an
+// after-scroll handler reopens) are reused within that page, as for one screen of a grid
+// (SDCOMConnection, "Answers reused within one operation"), and dropped when the page ends; the
+// page's reads see one snapshot of the database (SDCOMConnection::SharedReads).
+//
 // Lifetime: the dataset is not owned and is watched (QPointer): a dataset deleted before the
 // report runs reads as inactive. The adapter itself must outlive every report it is bound to, or
 // be unbound (TfrxReport::SetDataSet(name, nullptr)).
 #include "IReportDataSource.h"
 #include "SClientDataSet.h"
+#include "SDCOMConnection.h"
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 namespace zentra {
 
@@ -35,6 +43,8 @@ public:
     QVariant Value(const QString& field) const override;
     QString DisplayText(const QString& field) const override;
     QString FormatSum(const QString& field, double sum) const override;
+    void PageBegins() override;
+    void PageEnds() noexcept override;
 
 private:
     bool HasRow() const;
@@ -46,6 +56,8 @@ private:
     mutable QHash<QString, QPointer<SField>> m_fields;
     Range m_range;
     bool m_currentDone = true;
+    std::unique_ptr<SDCOMConnection::SharedReads> m_pageReads;
+    std::unique_ptr<SDCOMConnection::Reuse> m_pageReuse;
 };
 
 }  // namespace zentra

@@ -81,6 +81,14 @@ public:
     // inside a transaction that failure fails the transaction, as it would have alone. Never
     // throws for a question's own failure. A server that cannot batch answers them one by one.
     virtual std::vector<Reply> AskMany(const std::vector<Question>& questions);
+    // Whether AskMany answers its questions in fewer round trips than asking them one by one
+    // (PostgreSQL); where it does not (SQLite, in this process), asking ahead would only cost.
+    virtual bool AsksManyAtOnce() const { return false; }
+    // On: the reads that follow outside a transaction may see one snapshot of the database, until
+    // off or until any other request (which ends the snapshot first): for the reads of one page of
+    // a report. It spares each statement a transaction of its own where that costs (SQLite);
+    // elsewhere nothing changes.
+    virtual void ShareReads(bool on) noexcept { Q_UNUSED(on); }
     // Whether a remote function only reads, so that AskMany may ask it and its answer can stand
     // for another call with the same arguments within one operation ("LiquidarConcepto").
     virtual bool IsQueryFunction(const QString& name) const

@@ -400,6 +400,8 @@ QStringList AppServerImpl::QueryFunctionTables(const QString& name) const
     return {};
 }
 
+bool AppServerImpl::AsksManyAtOnce() const { return m_driver->RunsManyAtOnce(); }
+
 std::vector<Reply> AppServerImpl::AskMany(const std::vector<Question>& questions)
 {
     std::vector<Reply> replies(questions.size());

@@ -473,6 +473,14 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
 {
     CheckStatement(sql, values);
     sqlite3_stmt* st = Prepare(m_dialect.Render(sql));
+    // A read gives rows and changes nothing; BEGIN and COMMIT also count as read-only for SQLite.
+    const bool read = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
+    if (m_readTransaction && !read) EndSharedReads();
+    if (m_shareReads && read && sqlite3_get_autocommit(m_db)) {
+        Exec("BEGIN");
+        m_readTransaction = true;
+        NewTransactionNumber();
+    }
     // A transaction checked the file when it began.
     if (!InTransaction() && !sqlite3_stmt_readonly(st)) RefuseIfMoved();
     struct Reset {
@@ -528,6 +536,7 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
 void SqliteDriver::RunScript(const QString& script)
 {
     CheckScript(script);
+    EndSharedReads();
     if (!InTransaction()) RefuseIfMoved();
     const QByteArray utf8 = script.toUtf8();
     if (sqlite3_get_autocommit(m_db)) NewTransactionNumber();
@@ -536,6 +545,7 @@ void SqliteDriver::RunScript(const QString& script)
 
 void SqliteDriver::Begin()
 {
+    EndSharedReads();
     RefuseIfMoved();
     Exec("BEGIN IMMEDIATE");
     NewTransactionNumber();
@@ -555,11 +565,27 @@ void SqliteDriver::Commit()
 
 void SqliteDriver::Rollback() noexcept
 {
+    m_readTransaction = false;
     if (m_db && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool SqliteDriver::InTransaction() const { return !sqlite3_get_autocommit(m_db); }
+bool SqliteDriver::InTransaction() const { return !m_readTransaction && !sqlite3_get_autocommit(m_db); }
+
+void SqliteDriver::ShareReads(bool on) noexcept
+{
+    m_shareReads = on;
+    if (!on) EndSharedReads();
+}
+
+void SqliteDriver::EndSharedReads() noexcept
+{
+    if (!m_readTransaction) return;
+    m_readTransaction = false;
+    // It only read: nothing is lost if it cannot commit.
+    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 QString SqliteDriver::QuoteIdentifier(const QString& name) const
 {

@@ -234,6 +234,31 @@ TEST(Layout, TheReportMovesTheAdvancesAndLeavesThemOpen)
         << "line and total of the third advance";
 }
 
+// What the rows of one page ask is reused within that page (and read from one snapshot), never
+// past it: a concept renamed by another user while the first page is laid out shows from a later
+// page on.
+TEST(Layout, WhatAPageAskedIsForgottenWhenThePageEnds)
+{
+    rt::DatosReporte d;
+    d.AgregarVarios(40, 1);
+    d.Abrir();
+    auto seguir = d.QryNmAntce.AfterScroll;
+    d.QryNmAntce.AfterScroll = [&d, seguir](SClientDataSet* ds) {
+        if (ds->RecNo() == 2)
+            d.admin->Execute(QStringLiteral("UPDATE NM_CONCE SET NOM_CONC = 'ANTICIPO RENOMBRADO' WHERE COD_CONC = 120"));
+        seguir(ds);
+    };
+    const ReportDocument& doc = d.Preparar();
+    ASSERT_GT(doc.PageCount(), 2);
+    const QString antes = QStringLiteral("ANTICIPO CESANTIAS"), despues = QStringLiteral("ANTICIPO RENOMBRADO");
+    EXPECT_GT(Todos(doc, 0, antes).size(), 1u) << "the first page keeps what it read";
+    EXPECT_TRUE(Todos(doc, 0, despues).empty());
+    const int ultima = doc.PageCount() - 1;
+    EXPECT_TRUE(Todos(doc, ultima, antes).empty()) << "a later page asks again";
+    EXPECT_FALSE(Todos(doc, ultima, despues).empty());
+    EXPECT_EQ(Contar(doc, antes) + Contar(doc, despues), 40);
+}
+
 TEST(Layout, TheCompanyIsTheCurrentRowAndDoesNotMove)
 {
     rt::DatosReporte d;

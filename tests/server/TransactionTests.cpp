@@ -97,6 +97,41 @@ TEST_P(Transactions, RequestCountCountsEveryCall)
     EXPECT_EQ(server->RequestCount() - before, 6);
 }
 
+// Reads shared for a report page: on SQLite they see one snapshot, and anything else ends it
+// first, so no write waits behind it or slips into it.
+TEST_P(Transactions, SharedReadsEndAtTheFirstOtherRequestAndWhenTurnedOff)
+{
+    const bool snapshot = GetParam() == Backend::Sqlite;
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 1));
+    server->ShareReads(true);
+    EXPECT_EQ(Count(*server), 1);
+    other->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 2));
+    EXPECT_EQ(Count(*server), snapshot ? 1 : 2) << "another session's commit during the shared reads";
+    EXPECT_FALSE(server->InTransaction());
+    // A write ends the snapshot first and is stored at once.
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 3));
+    EXPECT_EQ(Count(*other), 3);
+    EXPECT_EQ(Count(*server), 3);
+    // So does a transaction, which stays the client's own.
+    server->BeginTransaction();
+    server->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 4));
+    EXPECT_EQ(Count(*other), 3);
+    server->CommitTransaction();
+    EXPECT_EQ(Count(*other), 4);
+    QVariant sql = QVariantList{S("DELETE FROM NM_ANTCE WHERE RMT_ANTI = 4")}, rows;
+    QString error;
+    EXPECT_EQ(Count(*server), 4);
+    EXPECT_EQ(server->EjecutarSQL(sql, rows, error), QVariant(0)) << error.toStdString();
+    EXPECT_EQ(Count(*other), 3);
+    // Turned off, the next read sees the latest commit.
+    EXPECT_EQ(Count(*server), 3);
+    other->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 5));
+    server->ShareReads(false);
+    EXPECT_EQ(Count(*server), 4);
+    other->ApplyUpdate(S("DtsPNmAntce"), NewAdvance(1, 6));
+    EXPECT_EQ(Count(*server), 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Transactions, AllBackends(), BackendParamName);
 
 // Two writers at once on one SQLite file: the second waits for the first instead of failing.

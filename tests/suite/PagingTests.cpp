@@ -281,21 +281,30 @@ TEST_P(ReuseTest, OutsideAnOperationEveryQuestionGoesToTheServer)
     EXPECT_EQ(c.KnownAnswers(), 0);
 }
 
+// Where the questions cost as many round trips together as one by one (SQLite in this process),
+// nothing is asked ahead: the work would only run twice.
 TEST_P(ReuseTest, QuestionsAskedAheadGoTogetherAndTheRealRunFindsTheirAnswers)
 {
     SDCOMConnection& c = fx->connection;
+    const bool together = GetParam() == Backend::Postgres;
+    EXPECT_EQ(c.AppServer()->AsksManyAtOnce(), together);
     const SDCOMConnection::Reuse operation(&c);
     const qint64 start = Requests(c);
     double seen = 0;
-    const auto work = [&] { seen += ValueOf(c, 10) + ValueOf(c, 20) + ValueOf(c, 30); };
+    int runs = 0;
+    const auto work = [&] {
+        ++runs;
+        seen += ValueOf(c, 10) + ValueOf(c, 20) + ValueOf(c, 30);
+    };
     c.AskAhead({work});
-    EXPECT_EQ(Requests(c) - start, 3) << "a question asked ahead was missed";
-    EXPECT_EQ(c.KnownAnswers(), 3);
+    EXPECT_EQ(Requests(c) - start, together ? 3 : 0) << "a question asked ahead was missed";
+    EXPECT_EQ(c.KnownAnswers(), together ? 3 : 0);
+    EXPECT_EQ(runs, together ? 1 : 0);
     seen = 0;
     const qint64 ahead = Requests(c);
     work();
     EXPECT_EQ(seen, 1001.0 + 1002.0 + 1003.0);
-    EXPECT_EQ(Requests(c), ahead) << "the real run asked again";
+    EXPECT_EQ(Requests(c) - ahead, together ? 0 : 3) << "the real run asked again";
 }
 
 TEST_P(ReuseTest, AWorkAskedAheadStopsAtAWriteWithoutSendingIt)

@@ -27,6 +27,8 @@ public:
 
     ResultSet Open(const QString& provider, const ParsedSql& sql, const QVariantList& values) override;
     std::vector<Reply> AskMany(const std::vector<Question>& questions) override;
+    bool AsksManyAtOnce() const override;
+    void ShareReads(bool on) noexcept override { m_driver->ShareReads(on); }
     bool IsQueryFunction(const QString& name) const override;
     QStringList QueryFunctionTables(const QString& name) const override;
     qint64 ApplyUpdate(const QString& provider, const RowDelta& delta) override;

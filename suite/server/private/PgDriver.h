@@ -50,6 +50,7 @@ public:
     qint64 Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows) override;
     void RunScript(const QString& script) override;
     std::vector<Outcome> RunMany(const std::vector<Request>& requests) override;
+    bool RunsManyAtOnce() const override { return true; }
     void Defer(const ParsedSql& sql, const QVariantList& values) override;
     void Begin() override;
     // Waits for the synchronous standby up to PgCommitWaitMs, then cancels the wait: the commit

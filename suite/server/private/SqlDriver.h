@@ -88,6 +88,8 @@ public:
         std::optional<DbError> failure;
     };
     virtual std::vector<Outcome> RunMany(const std::vector<Request>& requests);
+    // Whether RunMany takes fewer round trips than running its statements one by one.
+    virtual bool RunsManyAtOnce() const { return false; }
     // Inside a transaction, a statement whose rows and count nobody waits for (a lock, an insert)
     // is held and goes ahead of the next request (or the commit, or a rollback drops it); when it
     // fails, that request throws its failure as DeferredFailure and the transaction has failed.
@@ -106,6 +108,11 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
     virtual bool InTransaction() const = 0;
+    // On: the reads outside a transaction that follow may see one snapshot of the database, until
+    // off, or until anything but a read comes (which ends the snapshot first). Where each
+    // statement outside a transaction costs a transaction of its own (SQLite), that cost is then
+    // paid once. Nothing elsewhere.
+    virtual void ShareReads(bool on) noexcept { Q_UNUSED(on); }
     // Once after a commit that stands but is not yet where the engine was told to copy it
     // (PostgreSQL: the synchronous standby did not confirm it), the user's warning; then, and
     // otherwise, empty. A statement outside a transaction commits too and may leave it.

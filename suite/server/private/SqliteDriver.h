@@ -54,6 +54,7 @@ public:
     void Commit() override;
     void Rollback() noexcept override;
     bool InTransaction() const override;
+    void ShareReads(bool on) noexcept override;
     void SetSessionUser(const QString& user) override { m_sessionUser = user; }
 
     // Identifiers are quoted as SQL has it ("…", a quote doubled); the rest is not applicable.
@@ -70,6 +71,8 @@ private:
     void RefuseIfMoved() const;
     void RefuseDamagedFile();
     void Exec(const char* sql);
+    // Ends the read transaction ShareReads opened, if one is open.
+    void EndSharedReads() noexcept;
 
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
@@ -85,6 +88,8 @@ private:
     void RegisterFunctions();
     QString m_sessionUser;
     qint64 m_transaction = 0;
+    bool m_shareReads = false;
+    bool m_readTransaction = false;  // a BEGIN of ours that only reads
 };
 
 // The operating-system account this process runs as: who a SQLite session or a backup is.
