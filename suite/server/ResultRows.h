@@ -20,6 +20,12 @@
 #include <iterator>
 #include <vector>
 
+#if defined(__GNUC__)
+#define ZENTRA_ROW_BUILDER [[gnu::always_inline]]
+#else
+#define ZENTRA_ROW_BUILDER
+#endif
+
 namespace zentra {
 
 // How one column of ResultRows holds its values.
@@ -107,7 +113,8 @@ public:
     friend bool operator==(const QVector<QVariantList>& list, const ResultRows& rows) { return rows == list; }
 
     // --- building, a row at a time: each column given one value, in any order, then EndRow.
-    void AppendNull(int column)
+    // These run for every value a driver reads: always inlined into its loop.
+    ZENTRA_ROW_BUILDER void AppendNull(int column)
     {
         Column& c = m_columns[static_cast<std::size_t>(column)];
         c.PushNullBit(true);
@@ -122,7 +129,7 @@ public:
         }
         ++c.rows;
     }
-    void AppendInt32(int column, qint32 value)
+    ZENTRA_ROW_BUILDER void AppendInt32(int column, qint32 value)
     {
         Column& c = m_columns[static_cast<std::size_t>(column)];
         if (c.kind != ColumnKind::Int32) return AppendOther(c, QVariant(value), ColumnKind::Int32);
@@ -130,7 +137,7 @@ public:
         c.i32.push_back(value);
         ++c.rows;
     }
-    void AppendInt64(int column, qint64 value)
+    ZENTRA_ROW_BUILDER void AppendInt64(int column, qint64 value)
     {
         Column& c = m_columns[static_cast<std::size_t>(column)];
         if (c.kind != ColumnKind::Int64)
@@ -139,7 +146,7 @@ public:
         c.i64.push_back(value);
         ++c.rows;
     }
-    void AppendDouble(int column, double value)
+    ZENTRA_ROW_BUILDER void AppendDouble(int column, double value)
     {
         Column& c = m_columns[static_cast<std::size_t>(column)];
         if (c.kind != ColumnKind::Double) return AppendOther(c, QVariant(value), ColumnKind::Double);
@@ -148,7 +155,7 @@ public:
         ++c.rows;
     }
     // The wall-clock value's milliseconds since the epoch (its Qt::UTC form).
-    void AppendMsecs(int column, qint64 msecs)
+    ZENTRA_ROW_BUILDER void AppendMsecs(int column, qint64 msecs)
     {
         Column& c = m_columns[static_cast<std::size_t>(column)];
         if (c.kind != ColumnKind::DateTime)
@@ -157,7 +164,7 @@ public:
         c.i64.push_back(msecs);
         ++c.rows;
     }
-    void AppendText(int column, const char* utf8, qsizetype length)
+    ZENTRA_ROW_BUILDER void AppendText(int column, const char* utf8, qsizetype length)
     {
         Column& c = m_columns[static_cast<std::size_t>(column)];
         if (c.kind != ColumnKind::Text || c.text.size() + std::size_t(length) > kTextLimit)
@@ -198,7 +205,7 @@ private:
         std::vector<QVariant> variants;
 
         bool NullAt(qsizetype row) const { return (nulls[static_cast<std::size_t>(row >> 6)] >> (row & 63)) & 1U; }
-        void PushNullBit(bool isNull)
+        ZENTRA_ROW_BUILDER void PushNullBit(bool isNull)
         {
             if ((rows & 63) == 0) nulls.push_back(0);
             if (isNull) nulls.back() |= quint64(1) << (rows & 63);

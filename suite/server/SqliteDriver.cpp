@@ -113,7 +113,7 @@ QVariant ByStorageClass(sqlite3_stmt* st, int col)
     }
 }
 
-void AppendText(ResultRows& rows, int c, sqlite3_stmt* st, int col)
+ZENTRA_ROW_BUILDER inline void AppendText(ResultRows& rows, int c, sqlite3_stmt* st, int col)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
     rows.AppendText(c, text, sqlite3_column_bytes(st, col));
@@ -121,7 +121,7 @@ void AppendText(ResultRows& rows, int c, sqlite3_stmt* st, int col)
 
 // One value into its column, read as the column's type says; what the type does not fit (SQLite
 // keeps what it is given) goes in by its storage class.
-void AppendColumn(ResultRows& rows, sqlite3_stmt* st, int col, FieldType type)
+ZENTRA_ROW_BUILDER inline void AppendColumn(ResultRows& rows, sqlite3_stmt* st, int col, FieldType type)
 {
     const int storage = sqlite3_column_type(st, col);
     if (storage == SQLITE_NULL) return rows.AppendNull(col);
@@ -500,11 +500,13 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(m_db);
     const int ncol = sqlite3_column_count(st);
     QVector<ResultColumn> columns(ncol);
-    QVector<bool> undeclared(ncol, false);
+    std::vector<char> undeclared(static_cast<std::size_t>(ncol), 0);
+    bool anyUndeclared = false;
     for (int c = 0; c < ncol; ++c) {
         columns[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
         columns[c].type = DeclaredType(sqlite3_column_decltype(st, c), &columns[c].size);
-        undeclared[c] = columns[c].type == FieldType::Unknown;
+        undeclared[std::size_t(c)] = columns[c].type == FieldType::Unknown;
+        anyUndeclared = anyUndeclared || undeclared[std::size_t(c)];
     }
     ResultRows data(columns);
     const ResultColumn* types = columns.constData();
@@ -513,14 +515,20 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) Fail(sqlite3_extended_errcode(m_db));
         if (!rows) continue;
-        for (int c = 0; c < ncol; ++c) {
-            if (undeclared[c] && sqlite3_column_type(st, c) != SQLITE_NULL) {
+        if (anyUndeclared) {
+            anyUndeclared = false;
+            for (int c = 0; c < ncol; ++c) {
+                if (!undeclared[std::size_t(c)]) continue;
+                if (sqlite3_column_type(st, c) == SQLITE_NULL) {
+                    anyUndeclared = true;
+                    continue;
+                }
                 columns[c].type = TypeOfValue(st, c);
-                types = columns.constData();
-                undeclared[c] = false;
+                undeclared[std::size_t(c)] = 0;
             }
-            AppendColumn(data, st, c, types[c].type);
+            types = columns.constData();
         }
+        for (int c = 0; c < ncol; ++c) AppendColumn(data, st, c, types[c].type);
         data.EndRow();
     }
     // changes64 keeps the count of the last DML, so a DDL statement would report stale rows.
