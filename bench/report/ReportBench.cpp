@@ -15,8 +15,8 @@
 // Each side runs in a fresh process (fork before any Qt object exists), so none inherits another's
 // heap; the databases are made beforehand, each in a process of its own.
 //   bench_report [--advances N[,M...]] [--rounds R] [--only bare|engine|real]
-//     sizes: 1,000, 10,000 and 100,000 by default; rounds: 3 by default, the median printed (one
-//     round above 10,000 advances); --only: one side, for a profiler
+//     sizes: 1,000, 10,000 and 100,000 by default; rounds: 3 by default, the sides taking turns,
+//     min/median/max printed and the medians compared; --only: one side, for a profiler
 // Times run from the first thing the side does (the login, the report made from its definition)
 // to the file written.
 #include "Application.h"
@@ -623,10 +623,14 @@ int main(int argc, char** argv)
             lados = {only == "bare" ? Lado::Bare : only == "engine" ? Lado::Engine : Lado::Real};
         }
     QTemporaryDir folder;
-    std::printf("Advance report, %d concept lines per advance, exported to PDF (each side in a fresh process)\n\n",
-                kLines);
-    std::printf("%9s %-10s %7s %9s %10s %11s %11s %9s\n", "advances", "side", "pages", "time s", "pages/s", "peak MB",
-                "added MB", "file MB");
+    // Qt wants the user's runtime folder, which a bare session lacks: one of ours, not a warning a side.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    std::printf("Advance report, %d concept lines per advance, exported to PDF (each side in a fresh process; "
+                "%d rounds, the sides taking turns)\n\n",
+                kLines, rounds);
+    std::printf("%9s %-10s %7s %9s %9s %9s %10s %11s %11s %9s\n", "advances", "side", "pages", "min s", "median s",
+                "max s", "pages/s", "peak MB", "added MB", "file MB");
     struct Row {
         int n;
         Figures side[3];
@@ -636,8 +640,8 @@ int main(int argc, char** argv)
         const QString database = folder.filePath(QStringLiteral("anticipos-%1.sqlite").arg(n));
         if (!Database(database, n)) return 1;
         Row row{n, {}};
-        // A shared machine: at the smaller sizes the sides take turns, and the median round counts.
-        const int times = n <= 10000 ? rounds : 1;
+        // A shared machine: the sides take turns, and the median round counts.
+        const int times = rounds;
         std::vector<Figures> runs[3];
         for (int round = 0; round < times; ++round)
             for (Lado lado : lados) {
@@ -654,9 +658,9 @@ int main(int argc, char** argv)
             Figures f = all[all.size() / 2];
             f.addedMb = added[added.size() / 2];
             row.side[static_cast<int>(lado)] = f;
-            std::printf("%9d %-10s %7d %9.2f %10.0f %11.1f %11.1f %9.2f%s\n", n, Nombre(lado), f.pages, f.seconds,
-                        f.pages / f.seconds, f.peakKb / 1024.0, f.addedMb, f.fileMb,
-                        times > 1 ? "   (median of the rounds)" : "");
+            std::printf("%9d %-10s %7d %9.2f %9.2f %9.2f %10.0f %11.1f %11.1f %9.2f\n", n, Nombre(lado), f.pages,
+                        all.front().seconds, f.seconds, all.back().seconds, f.pages / f.seconds, f.peakKb / 1024.0,
+                        f.addedMb, f.fileMb);
         }
         QFile::remove(database);
         rows.push_back(row);
