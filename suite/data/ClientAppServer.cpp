@@ -6,28 +6,52 @@ namespace zentra {
 
 namespace {
 
+template <typename T>
+void AddBytes(QByteArray& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A text with its length first, so no text can run into the next value.
+void AddText(QByteArray& key, const QByteArray& utf8)
+{
+    AddBytes(key, static_cast<qint64>(utf8.size()));
+    key += utf8;
+}
+
+// A value as its type and its exact contents: two keys are equal only for equal questions.
 void AddValue(QByteArray& key, const QVariant& value)
 {
-    key += '\x1f';
-    key += QByteArray::number(value.metaType().id());
-    key += ':';
-    switch (value.metaType().id()) {
+    const int type = value.metaType().id();
+    AddBytes(key, type);
+    switch (type) {
     case QMetaType::UnknownType: break;
-    case QMetaType::Double:
-    case QMetaType::Float: key += QByteArray::number(value.toDouble(), 'g', 17); break;
+    case QMetaType::Double: AddBytes(key, value.toDouble()); break;
+    case QMetaType::Float: AddBytes(key, value.toFloat()); break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar: AddBytes(key, value.toLongLong()); break;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Bool: AddBytes(key, value.toULongLong()); break;
     case QMetaType::QDateTime: {
         const QDateTime when = value.toDateTime();
-        key += when.toString(Qt::ISODateWithMs).toUtf8() + '@' + QByteArray::number(int(when.timeSpec()));
+        AddText(key, when.toString(Qt::ISODateWithMs).toUtf8() + '@' + QByteArray::number(int(when.timeSpec())));
         break;
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList items = value.toList();
-        key += QByteArray::number(items.size());
+        AddBytes(key, static_cast<qint64>(items.size()));
         for (const QVariant& item : items) AddValue(key, item);
         break;
     }
-    default: key += value.toString().toUtf8(); break;
+    case QMetaType::QByteArray: AddText(key, value.toByteArray()); break;
+    default: AddText(key, value.toString().toUtf8()); break;
     }
 }
 
@@ -54,14 +78,19 @@ QString WrittenTable(const QString& statement)
 
 QByteArray ReusedAnswers::OpenKey(const QString& provider, const ParsedSql& sql, const QVariantList& values)
 {
-    QByteArray key = "O" + provider.toLower().toUtf8() + '\x1e' + sql.Text().toUtf8();
+    QByteArray key;
+    key.reserve(64 + sql.Text().size() + 16 * values.size());
+    key += 'O';
+    AddText(key, provider.toLower().toUtf8());
+    AddText(key, sql.Text().toUtf8());
     for (const QVariant& v : values) AddValue(key, v);
     return key;
 }
 
 QByteArray ReusedAnswers::FunctionKey(const QString& name, const QVariant& args)
 {
-    QByteArray key = "F" + name.toLower().toUtf8() + '\x1e';
+    QByteArray key = "F";
+    AddText(key, name.toLower().toUtf8());
     AddValue(key, args);
     return key;
 }

@@ -81,7 +81,7 @@ void SDCOMConnection::BeginReuse()
     ++m_reuseDepth;
 }
 
-void SDCOMConnection::EndReuse()
+void SDCOMConnection::EndReuse() noexcept
 {
     if (m_reuseDepth == 0) return;
     // The operation ended: what it was told is not kept for the next one.

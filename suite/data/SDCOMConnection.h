@@ -79,30 +79,35 @@ public:
     // The session's server itself.
     std::shared_ptr<IAppServer> SharedAppServer();
 
-    // --- answers reused within one operation (above)
-    void BeginReuse();
-    void EndReuse();
-    bool Reusing() const { return m_reuseDepth > 0; }
-    class Reuse {
+    // A begin of this connection's, ended when the scope ends (a connection gone meanwhile is
+    // left alone).
+    template <void (SDCOMConnection::*Begin)(), void (SDCOMConnection::*End)() noexcept>
+    class Scope {
     public:
-        explicit Reuse(SDCOMConnection* connection) : m_connection(connection)
+        explicit Scope(SDCOMConnection* connection) : m_connection(connection)
         {
-            if (m_connection) m_connection->BeginReuse();
+            if (m_connection) (m_connection->*Begin)();
         }
-        ~Reuse()
+        ~Scope()
         {
-            if (m_connection) m_connection->EndReuse();
+            if (m_connection) (m_connection->*End)();
         }
-        Reuse(const Reuse&) = delete;
-        Reuse& operator=(const Reuse&) = delete;
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
 
     private:
         QPointer<SDCOMConnection> m_connection;
     };
+
+    // --- answers reused within one operation (above)
+    void BeginReuse();
+    void EndReuse() noexcept;
+    bool Reusing() const { return m_reuseDepth > 0; }
+    using Reuse = Scope<&SDCOMConnection::BeginReuse, &SDCOMConnection::EndReuse>;
     // Asks ahead what the works will ask (above); does nothing outside a reuse, while already
     // asking ahead, or where the server takes as many round trips for the questions together as
-    // one by one (IAppServer::AsksManyAtOnce). A failure of a question is known as its answer (its real request throws it);
-    // nothing is thrown here.
+    // one by one (IAppServer::AsksManyAtOnce). A failure of a question is known as its answer
+    // (its real request throws it); nothing is thrown here.
     void AskAhead(const std::vector<std::function<void()>>& works);
     bool AskingAhead() const { return m_askingAhead; }
     // While asking ahead: true, and the question noted, when the reuse does not know it.
@@ -113,22 +118,7 @@ public:
     // --- one snapshot for the reads of one page of a report (IAppServer::ShareReads)
     void BeginSharedReads();
     void EndSharedReads() noexcept;
-    class SharedReads {
-    public:
-        explicit SharedReads(SDCOMConnection* connection) : m_connection(connection)
-        {
-            if (m_connection) m_connection->BeginSharedReads();
-        }
-        ~SharedReads()
-        {
-            if (m_connection) m_connection->EndSharedReads();
-        }
-        SharedReads(const SharedReads&) = delete;
-        SharedReads& operator=(const SharedReads&) = delete;
-
-    private:
-        QPointer<SDCOMConnection> m_connection;
-    };
+    using SharedReads = Scope<&SDCOMConnection::BeginSharedReads, &SDCOMConnection::EndSharedReads>;
 
     // --- one save, one transaction
     void BeginSave();

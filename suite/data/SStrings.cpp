@@ -32,8 +32,14 @@ void SStrings::SetText(const QString& text)
 
 QString SStrings::Text() const
 {
+    qsizetype size = 0;
+    for (const QString& line : m_lines) size += line.size() + 2;
     QString text;
-    for (const QString& line : m_lines) text += line + QLatin1String("\r\n");
+    text.reserve(size);
+    for (const QString& line : m_lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
     return text;
 }
 

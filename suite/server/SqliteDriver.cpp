@@ -438,12 +438,12 @@ void SqliteDriver::Exec(const char* sql)
     if (rc != SQLITE_OK) Fail(sqlite3_extended_errcode(m_db));
 }
 
-sqlite3_stmt* SqliteDriver::Prepare(const QString& text)
+SqliteDriver::Cached& SqliteDriver::Prepare(const QString& text)
 {
     auto it = m_cache.find(text);
     if (it != m_cache.end()) {
         it->used = ++m_clock;
-        return it->stmt;
+        return *it;
     }
     const QByteArray utf8 = text.toUtf8();
     sqlite3_stmt* st = nullptr;
@@ -465,14 +465,14 @@ sqlite3_stmt* SqliteDriver::Prepare(const QString& text)
         sqlite3_finalize(oldest->stmt);
         m_cache.erase(oldest);
     }
-    m_cache.insert(text, Cached{st, ++m_clock});
-    return st;
+    return *m_cache.insert(text, Cached{st, ++m_clock, {}, -1});
 }
 
 qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, ResultSet* rows)
 {
     CheckStatement(sql, values);
-    sqlite3_stmt* st = Prepare(m_dialect.Render(sql));
+    Cached& prepared = Prepare(m_dialect.Render(sql));
+    sqlite3_stmt* st = prepared.stmt;
     // A read gives rows and changes nothing; BEGIN and COMMIT also count as read-only for SQLite.
     const bool read = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
     if (m_readTransaction && !read) EndSharedReads();
@@ -499,13 +499,21 @@ qint64 SqliteDriver::Run(const ParsedSql& sql, const QVariantList& values, Resul
 
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(m_db);
     const int ncol = sqlite3_column_count(st);
-    QVector<ResultColumn> columns(ncol);
+    const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepared.prepared != reprepared || prepared.columns.size() != ncol) {
+        QVector<ResultColumn> declared(ncol);
+        for (int c = 0; c < ncol; ++c) {
+            declared[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
+            declared[c].type = DeclaredType(sqlite3_column_decltype(st, c), &declared[c].size);
+        }
+        prepared.columns = declared;
+        prepared.prepared = reprepared;
+    }
+    QVector<ResultColumn> columns = prepared.columns;
     std::vector<char> undeclared(static_cast<std::size_t>(ncol), 0);
     bool anyUndeclared = false;
     for (int c = 0; c < ncol; ++c) {
-        columns[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
-        columns[c].type = DeclaredType(sqlite3_column_decltype(st, c), &columns[c].size);
-        undeclared[std::size_t(c)] = columns[c].type == FieldType::Unknown;
+        undeclared[std::size_t(c)] = columns.at(c).type == FieldType::Unknown;
         anyUndeclared = anyUndeclared || undeclared[std::size_t(c)];
     }
     ResultRows data(columns);

@@ -270,6 +270,30 @@ TEST_P(ReuseTest, AQuestionIsAskedOnceWithinAnOperationAndAgainAfterAWriteOrItsE
     EXPECT_EQ(c.KnownAnswers(), 1);
 }
 
+// An answer stands only for the very same question: no two different ones share a key.
+TEST(ReusedAnswersKey, TellsEveryDifferentQuestionApart)
+{
+    const ParsedSql sql(QStringLiteral("SELECT NOM_EMPL FROM BI_EMPLE WHERE COD_EMPL = :E"));
+    const QString p = QStringLiteral("DtsPTemporal");
+    const auto key = [&](const QVariantList& values) { return ReusedAnswers::OpenKey(p, sql, values); };
+    const QString junto = QStringLiteral("x") + QChar(0x1f) + QString::number(QMetaType::QString) + QStringLiteral(":y");
+    const std::vector<std::pair<QVariantList, QVariantList>> distintas = {
+        {{junto}, {QStringLiteral("x"), QStringLiteral("y")}},
+        {{0.1 + 0.2}, {0.3}},
+        {{1}, {1.0}},
+        {{1}, {QStringLiteral("1")}},
+        {{QVariant()}, {QStringLiteral("")}},
+        {{QStringLiteral("ab"), QStringLiteral("c")}, {QStringLiteral("a"), QStringLiteral("bc")}},
+        {QVariantList{QVariant(QVariantList{1, 2})}, {1, 2}},
+    };
+    for (const auto& [a, b] : distintas) EXPECT_NE(key(a), key(b)) << a.size() << " / " << b.size();
+    EXPECT_EQ(key({1001.0, QStringLiteral("C-1")}), key({1001.0, QStringLiteral("C-1")}));
+    EXPECT_EQ(ReusedAnswers::OpenKey(QStringLiteral("DTSPTEMPORAL"), sql, {1}), key({1})) << "providers ignore case";
+    EXPECT_NE(ReusedAnswers::OpenKey(p, ParsedSql(sql.Text() + QStringLiteral(" ")), {1}), key({1}));
+    EXPECT_NE(ReusedAnswers::FunctionKey(QStringLiteral("LiquidarConcepto"), QVariantList{1, 2.5}),
+              ReusedAnswers::FunctionKey(QStringLiteral("LiquidarConcepto"), QVariantList{1, 2.50001}));
+}
+
 TEST_P(ReuseTest, OutsideAnOperationEveryQuestionGoesToTheServer)
 {
     SDCOMConnection& c = fx->connection;

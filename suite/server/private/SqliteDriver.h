@@ -66,7 +66,9 @@ public:
     void CreateDatabase(const QString& name) override;
 
 private:
-    sqlite3_stmt* Prepare(const QString& text);
+    struct Cached;
+    // The statement prepared once by its text; the reference holds until the next Prepare.
+    Cached& Prepare(const QString& text);
     [[noreturn]] void Fail(int code) const;
     void RefuseIfMoved() const;
     void RefuseDamagedFile();
@@ -77,6 +79,9 @@ private:
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
         quint64 used = 0;
+        // Its result's columns as declared, worked out again when SQLite prepared it anew.
+        QVector<ResultColumn> columns;
+        int prepared = -1;  // SQLITE_STMTSTATUS_REPREPARE when `columns` were worked out
     };
     QString m_file;
     sqlite3* m_db = nullptr;
