@@ -15,8 +15,8 @@
 // Each side runs in a fresh process (fork before any Qt object exists), so none inherits another's
 // heap; the databases are made beforehand, each in a process of its own.
 //   bench_report [--advances N[,M...]] [--rounds R] [--only bare|engine|real]
-//     sizes: 1,000, 10,000 and 100,000 by default; rounds: 5 by default (at most 3 above 10,000
-//     advances), the sides taking turns, min/median/max printed and the medians compared; --only:
+//     sizes: 1,000, 10,000 and 100,000 by default; rounds: 5 by default, the sides taking turns,
+//     min/median/max printed and the medians compared (the default takes about 15 minutes); --only:
 //     one side, for a profiler
 // Times run from the first thing the side does (the login, the report made from its definition)
 // to the file written.
@@ -628,7 +628,7 @@ int main(int argc, char** argv)
     QTemporaryDir runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     std::printf("Advance report, %d concept lines per advance, exported to PDF (each side in a fresh process; "
-                "%d rounds, at most 3 above 10,000 advances, the sides taking turns)\n\n",
+                "%d rounds, the sides taking turns)\n\n",
                 kLines, rounds);
     std::printf("%9s %-10s %7s %9s %9s %9s %10s %11s %11s %9s\n", "advances", "side", "pages", "min s", "median s",
                 "max s", "pages/s", "peak MB", "added MB", "file MB");
@@ -642,7 +642,7 @@ int main(int argc, char** argv)
         if (!Database(database, n)) return 1;
         Row row{n, {}};
         // A shared machine: the sides take turns, and the median round counts.
-        const int times = n <= 10000 ? rounds : std::min(rounds, 3);
+        const int times = rounds;
         std::vector<Figures> runs[3];
         for (int round = 0; round < times; ++round)
             for (Lado lado : lados) {
