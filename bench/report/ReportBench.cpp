@@ -16,8 +16,8 @@
 // heap; the databases are made beforehand, each in a process of its own.
 //   bench_report [--advances N[,M...]] [--rounds R] [--only bare|engine|real]
 //     sizes: 1,000, 10,000 and 100,000 by default; rounds: 5 by default, the sides taking turns,
-//     min/median/max printed and the medians compared (the default takes about 15 minutes); --only:
-//     one side, for a profiler
+//     min/median/max printed; the times compared are the two sides of the round whose ratio is the
+//     median of the rounds' (the default takes about 15 minutes); --only: one side, for a profiler
 // Times run from the first thing the side does (the login, the report made from its definition)
 // to the file written.
 #include "Application.h"
@@ -635,6 +635,10 @@ int main(int argc, char** argv)
     struct Row {
         int n;
         Figures side[3];
+        // The round whose ratio of one side to the side it is compared with is the median one:
+        // sides of one round ran minutes apart at most, so a slow spell of a shared machine
+        // weighs on both. [0]: engine against the bare loop, [1]: real path against the engine.
+        double pair[2][2] = {{0, 0}, {0, 0}};
     };
     std::vector<Row> rows;
     for (int n : sizes) {
@@ -649,6 +653,16 @@ int main(int argc, char** argv)
                 const Figures f = Side(lado, n, folder.path(), database);
                 if (f.failed) return 1;
                 runs[static_cast<int>(lado)].push_back(f);
+            }
+        if (lados.size() == 3)
+            for (int k = 0; k < 2; ++k) {
+                std::vector<std::pair<double, int>> ratios;
+                for (int r = 0; r < times; ++r)
+                    ratios.push_back({runs[k + 1][std::size_t(r)].seconds / runs[k][std::size_t(r)].seconds, r});
+                std::sort(ratios.begin(), ratios.end());
+                const int r = ratios[ratios.size() / 2].second;
+                row.pair[k][0] = runs[k + 1][std::size_t(r)].seconds;
+                row.pair[k][1] = runs[k][std::size_t(r)].seconds;
             }
         for (Lado lado : lados) {
             std::vector<Figures>& all = runs[static_cast<int>(lado)];
@@ -667,13 +681,13 @@ int main(int argc, char** argv)
         rows.push_back(row);
     }
     const auto mb = [](const Figures& f) { return f.addedMb; };
-    bench::Table time("Time");
+    bench::Table time("Time: the round whose ratio is the median of the rounds' (the two sides of one round)");
     bench::Table memory("Memory the export adds to its process (peak)");
     for (const Row& r : rows) {
         const std::string n = QLocale(QLocale::English).toString(r.n).toStdString();
-        time.Add(n + " advances: engine against the bare loop", "s", r.side[1].seconds, r.side[0].seconds,
+        time.Add(n + " advances: engine against the bare loop", "s", r.pair[0][0], r.pair[0][1],
                  bench::Goal::RatioAtMost(2.0));
-        time.Add(n + " advances: real path against the engine", "s", r.side[2].seconds, r.side[1].seconds,
+        time.Add(n + " advances: real path against the engine", "s", r.pair[1][0], r.pair[1][1],
                  bench::Goal::RatioAtMost(1.3));
         memory.Add(n + " advances: engine against the bare loop", "MB", mb(r.side[1]), mb(r.side[0]));
         memory.Add(n + " advances: real path against the engine", "MB", mb(r.side[2]), mb(r.side[1]));
