@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include "../common/BenchTable.h"
+#include "../common/PeakMemory.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -89,18 +90,6 @@ double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// The peak resident memory of this process's own memory, in KiB. Not ru_maxrss: Linux carries
-// that over an exec from the process that forked, so a child started by a big parent reports
-// the parent's peak.
-long PeakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 // Peak resident memory that one load of a side adds, in a fresh process of this program, so that
@@ -288,10 +277,10 @@ int PeakOfOneLoad(const QByteArray& side, const QString& file)
     if (side == "dataset") Connect(connection, file);
     else if (side == "bare") bare = std::make_unique<BareReader>(file);
     else return 2;
-    const long before = PeakResidentKiB();
+    const long before = bench::PeakResidentKiB();
     if (side == "dataset") OpenDataSet(connection);
     else OpenBare(*bare);
-    std::printf("%ld\n", PeakResidentKiB() - before);
+    std::printf("%ld\n", bench::PeakResidentKiB() - before);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "TypedColumnsBench.h"
 #include "../common/BenchTable.h"
+#include "../common/PeakMemory.h"
 #include "AppServer.h"
 #include "SClientDataSet.h"
 #include "SDCOMConnection.h"
@@ -384,17 +385,6 @@ Spread SpreadOf(std::vector<double> v)
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
-// The peak resident memory of this process, in KiB (not ru_maxrss, which an exec carries over
-// from the parent).
-long PeakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // One load of a side in a fresh process of this program. -1 when the child fails.
 long PeakKiB(const Target& target, const char* side, int rows)
 {
@@ -574,7 +564,7 @@ int PeakChild(const char* engine, const char* side, const char* rows)
         if (which == "dataset")
             connection.SetAppServer(std::shared_ptr<IAppServer>(ConnectAppServer(ConfigOf(target))));
         else loop = MakeLoop(target);
-        const long before = PeakResidentKiB();
+        const long before = bench::PeakResidentKiB();
         std::size_t read = 0;
         std::unique_ptr<SClientDataSet> ds;
         TypedRows kept;
@@ -586,7 +576,7 @@ int PeakChild(const char* engine, const char* side, const char* rows)
             read = std::size_t(ds->RecordCount());
         }
         if (read != std::size_t(count)) std::fprintf(stderr, "unexpected count %zu of %d\n", read, count);
-        std::printf("%ld\n", PeakResidentKiB() - before);
+        std::printf("%ld\n", bench::PeakResidentKiB() - before);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

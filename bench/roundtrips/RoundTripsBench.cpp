@@ -10,6 +10,7 @@
 //
 //   bench/roundtrips/run [rounds]      starts a throw-away PostgreSQL and runs this program
 //   bench_roundtrips [rounds]          with the ZENTRA_TEST_PG* variables of scripts/test
+#include "../common/DirectChoice.h"
 #include "Application.h"
 #include "DelayRelay.h"
 #include "Error.h"
@@ -189,18 +190,7 @@ int main(int argc, char** argv)
         if (refused("opening the window")) return 1;
 
         const int y = zt::AnoActual();
-        const ParsedSql direct(
-            QStringLiteral("SELECT e.NOM_EMPL, e.APE_EMPL, c.NRO_CONT,"
-                           " (SELECT s.CES_CONS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = "
-                           "c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT AND s.ANO_LIQU = :ANT),"
-                           " (SELECT SUM(a.VAL_ANTI) FROM NM_ANTCE a WHERE a.COD_EMPR = c.COD_EMPR AND a.COD_EMPL = "
-                           "c.COD_EMPL AND a.NRO_CONT = c.NRO_CONT AND a.ANO_LIQU = :ANO),"
-                           " (SELECT s.CES_CAUS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = "
-                           "c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT"
-                           "    ORDER BY s.FEC_LIQU DESC LIMIT 1),"
-                           " (SELECT p.NOM_PROT FROM NM_TPROT p WHERE p.COD_EMPR = c.COD_EMPR AND p.COD_PROT = :PROT)"
-                           " FROM BI_EMPLE e JOIN NM_CONTR c ON c.COD_EMPR = e.COD_EMPR AND c.COD_EMPL = e.COD_EMPL"
-                           " WHERE e.COD_EMPR = :EMPR AND e.COD_EMPL = :EMPL ORDER BY c.IND_ACTI LIMIT 1"));
+        const ParsedSql direct = bench::DirectEmployeeChoice();
 
         Sample choose, chooseDirect, save, list;
         for (int round = 0; round < rounds; ++round) {

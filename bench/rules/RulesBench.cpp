@@ -11,6 +11,7 @@
 #include "NmAntceFixture.h"
 #include "UNmAntCe.h"
 #include "../common/BenchTable.h"
+#include "../common/DirectChoice.h"
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -209,18 +210,7 @@ int main(int argc, char** argv)
         }
         // The same result in one statement: contract, consolidated severance, sum, accrued, names; an
         // employee without a contract is refused as the rules refuse it.
-        const ParsedSql sqlA(
-            QStringLiteral("SELECT e.NOM_EMPL, e.APE_EMPL, c.NRO_CONT,"
-                           " (SELECT s.CES_CONS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = "
-                           "c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT AND s.ANO_LIQU = :ANT),"
-                           " (SELECT SUM(a.VAL_ANTI) FROM NM_ANTCE a WHERE a.COD_EMPR = c.COD_EMPR AND a.COD_EMPL = "
-                           "c.COD_EMPL AND a.NRO_CONT = c.NRO_CONT AND a.ANO_LIQU = :ANO),"
-                           " (SELECT s.CES_CAUS FROM NM_CESEN s WHERE s.COD_EMPR = c.COD_EMPR AND s.COD_EMPL = "
-                           "c.COD_EMPL AND s.NRO_CONT = c.NRO_CONT"
-                           "    ORDER BY s.FEC_LIQU DESC LIMIT 1),"
-                           " (SELECT p.NOM_PROT FROM NM_TPROT p WHERE p.COD_EMPR = c.COD_EMPR AND p.COD_PROT = :PROT)"
-                           " FROM BI_EMPLE e JOIN NM_CONTR c ON c.COD_EMPR = e.COD_EMPR AND c.COD_EMPL = e.COD_EMPL"
-                           " WHERE e.COD_EMPR = :EMPR AND e.COD_EMPL = :EMPL ORDER BY c.IND_ACTI LIMIT 1"));
+        const ParsedSql sqlA = bench::DirectEmployeeChoice();
         for (int i = 0; i < vueltas; ++i) {
             rondaDA.Medir(*servidor, [&] {
                 const ResultSet r = servidor->Open(QStringLiteral("DtsPTemporal"), sqlA, {y - 1, y, 10, 1, 1001.0});
